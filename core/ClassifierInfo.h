@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace zedo {
+
+// Where the description texts of a code come from.
+struct DescriptionSource {
+    enum class Kind { None, Columns, AuxiliaryTables };
+    Kind kind = Kind::None;
+    int firstPosition = 0; // Columns: positions firstPosition .. firstPosition + count - 1
+    int count = 0;
+    bool trimmed = false;  // Columns: leading and trailing blanks removed
+    QString firstTable;    // AuxiliaryTables: row 0
+    QString secondTable;   // AuxiliaryTables: row 1
+};
+
+// Sizes of the list panel and the hierarchy panel grids, in pixels at 96 dpi;
+// -1 leaves the design value.
+struct PanelGeometry {
+    int panel2Width = -1;
+    int grid1Height = -1;
+    int grid1Rows = -1;
+    int grid1Col0 = -1;
+    int grid1Col1 = -1;
+    int grid2Rows = -1;
+    int grid2Height = -1;
+    int grid2Col0 = -1;
+};
+
+// A table beside the classifier table: related codes or additional units.
+struct AuxiliaryTable {
+    QString Name;
+    QStringList Columns; // the key column first
+};
+
+// Everything that differs between the fourteen classifiers.
+struct ClassifierInfo {
+    QString TableName;
+    QString MenuName;
+    QString Title;
+    QStringList LevelNames;
+    QStringList DescriptionNames;
+    DescriptionSource Source;
+    // The caption of the view command for descriptions; empty = the command is hidden.
+    QString DescriptionMenu;
+    PanelGeometry Geometry;
+    // Names of the description columns at positions 4 onwards, as the import tool
+    // creates them and the context search refers to them.
+    QStringList DescriptionColumns;
+    QList<AuxiliaryTable> AuxiliaryTables;
+};
+
+inline constexpr int ClassifierCount = 14;
+inline constexpr char16_t DesignDescriptionMenu[] = u"Описание группировки. Исключения";
+
+const std::array<ClassifierInfo, ClassifierCount>& classifiers();
+const ClassifierInfo& classifierInfo(int index);
+
+// The index whose TableName equals the name exactly; 0 when none does.
+int ClassifierIndexOf(const QString& tableName);
+// The index, or -1 when the name is not a table of the fourteen.
+int findClassifier(const QString& tableName);
+
+} // namespace zedo

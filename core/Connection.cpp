@@ -1,0 +1,199 @@
+#include "core/Connection.h"
+
+#include "core/DbError.h"
+#include "core/TextFold.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace zedo {
+
+namespace {
+
+int noCaseCollation(void*, int aLen, const void* a, int bLen, const void* b) {
+    return textfold::compare(static_cast<const char*>(a), aLen, static_cast<const char*>(b), bLen);
+}
+
+QString argText(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+// like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern".
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return; // NULL result
+    QChar escape;
+    if (argc == 3) {
+        const QString e = argText(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    // The folded pattern is kept between rows of one statement.
+    auto* cached = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+    if (!cached) {
+        cached = new QString(argText(argv[0]).toCaseFolded());
+        sqlite3_set_auxdata(ctx, 0, cached, [](void* p) { delete static_cast<QString*>(p); });
+        cached = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+        if (!cached) {
+            // SQLite may drop auxdata at once; fall back to a local copy.
+            const QString pattern = argText(argv[0]).toCaseFolded();
+            sqlite3_result_int(ctx,
+                               textfold::like(pattern, argText(argv[1]).toCaseFolded(), escape));
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, textfold::like(*cached, argText(argv[1]).toCaseFolded(), escape));
+}
+
+void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const QString s = argText(argv[0]);
+    const QByteArray out = (upper ? s.toUpper() : s.toLower()).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+Connection::~Connection() { close(); }
+
+void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
+    close();
+    int flags = 0;
+    switch (mode) {
+    case Mode::ReadOnly:
+        flags = SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadWrite:
+        flags = SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::Create:
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("Не задан путь к базе данных"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open");
+        sqlite3_close(db);
+        throw DbError(msg + QStringLiteral(": ") + path, rc);
+    }
+    m_db = db;
+    m_path = path;
+    try {
+        if (!key.isEmpty()) {
+            if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
+                throw DbError(lastError());
+            exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(CipherPageSize));
+        }
+        // Reading the schema is what detects a wrong key or a damaged file.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        registerFunctions();
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Connection::close() {
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_path.clear();
+}
+
+QString Connection::lastError() const {
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+void Connection::exec(const QString& sql) {
+    if (!m_db)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : lastError();
+        sqlite3_free(err);
+        throw DbError(msg, rc);
+    }
+}
+
+bool Connection::tableExists(const QString& name) const {
+    if (!m_db)
+        return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
+void Connection::registerFunctions() {
+    // Overriding NOCASE makes columns declared COLLATE NOCASE compare Cyrillic
+    // without regard to case in "=", "IN", ORDER BY and their indexes.
+    sqlite3_create_collation(m_db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCollation);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(m_db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(m_db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(
+        m_db, "upper", 1, flags, nullptr,
+        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); }, nullptr,
+        nullptr);
+    sqlite3_create_function(
+        m_db, "lower", 1, flags, nullptr,
+        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); },
+        nullptr, nullptr);
+}
+
+QString Connection::createCodeTable(const QStringList& codes) {
+    const QString name = QStringLiteral("zedo_codes_%1").arg(++m_tempCounter);
+    exec(QStringLiteral("CREATE TEMP TABLE %1 (K TEXT COLLATE NOCASE PRIMARY KEY)").arg(name));
+    exec(QStringLiteral("BEGIN"));
+    sqlite3_stmt* st = nullptr;
+    try {
+        const QByteArray sql = QStringLiteral("INSERT OR IGNORE INTO temp.%1 (K) VALUES (?)")
+                                   .arg(name)
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw DbError(lastError());
+        for (const QString& code : codes) {
+            const QByteArray c = code.toUtf8();
+            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE)
+                throw DbError(lastError());
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_finalize(st);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        dropTempTable(name);
+        throw;
+    }
+    return name;
+}
+
+void Connection::dropTempTable(const QString& name) {
+    if (m_db)
+        sqlite3_exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+}
+
+void Connection::setCacheForFileSize(qint64 bytes) {
+    const qint64 kib = bytes / 1024 + 2048;
+    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+}
+
+} // namespace zedo

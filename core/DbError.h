@@ -1,0 +1,19 @@
+#pragma once
+
+#include <stdexcept>
+#include <QString>
+
+namespace zedo {
+
+// A statement or connection the database refused. The message is the engine's own.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& message, int code = 0);
+    QString message() const { return QString::fromUtf8(what()); }
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+} // namespace zedo

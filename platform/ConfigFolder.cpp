@@ -1,0 +1,23 @@
+#include "platform/ConfigFolder.h"
+
+#include <QDir>
+
+namespace zedo {
+
+QString configFolder() {
+    const QString own = qEnvironmentVariable("ZEDO_CONFIG_DIR");
+    if (!own.isEmpty())
+        return QDir::cleanPath(own);
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base + QStringLiteral("/zedo"));
+}
+
+bool ensureConfigFolder() { return QDir().mkpath(configFolder()); }
+
+QString settingsFilePath() { return configFolder() + QStringLiteral("/ZEDO.ini"); }
+
+QString workStateFilePath() { return configFolder() + QStringLiteral("/Doda.ini"); }
+
+} // namespace zedo

@@ -1,0 +1,145 @@
+#include "core/ClassifierInfo.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Query.h"
+#include "platform/SettingsStore.h"
+#include "support/TestInstallation.h"
+#include "tools/ClassifierImporter.h"
+#include "tools/CsvReader.h"
+#include "tools/Installer.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace zedo;
+
+TEST(CsvReader, QuotedFieldsSpanLinesAndKeepTheirCommas) {
+    CsvReader csv;
+    csv.setText(QStringLiteral("a,b,c\r\n1,\"x, \"\"y\"\"\",\"two\nlines\"\n\n2,,\n"));
+    QStringList f;
+    ASSERT_TRUE(csv.next(f));
+    EXPECT_EQ(f, QStringList({"a", "b", "c"}));
+    ASSERT_TRUE(csv.next(f));
+    EXPECT_EQ(f, QStringList({"1", "x, \"y\"", "two\nlines"}));
+    EXPECT_EQ(csv.line(), 2);
+    ASSERT_TRUE(csv.next(f));
+    EXPECT_EQ(f, QStringList({"2", "", ""}));
+    EXPECT_EQ(csv.line(), 5);
+    EXPECT_FALSE(csv.next(f));
+    EXPECT_TRUE(csv.error().isEmpty());
+}
+
+TEST(Import, BadInputNamesFileLineAndProblemAndLeavesNothingBehind) {
+    struct Case {
+        const char* table;
+        const char* file;
+        const char* needle; // expected part of the message
+    };
+    const Case cases[] = {
+        {"OKVED", "OKVED_missing_column.csv", "OKVED_missing_column.csv: строка 1: нет столбца ISKL"},
+        {"OKVED", "OKVED_duplicate.csv", "строка 4: код a повторяется (впервые в строке 2)"},
+        {"OKVED", "OKVED_orphan.csv", "строка 4: родительский код 01.9 кода 01.1 не существует"},
+        {"OKVED", "OKVED_level.csv", "строка 3: уровень \"7\" кода 01 вне пределов 1..6"},
+        {"OKVED", "OKVED_fields.csv", "строка 3: 4 полей вместо 6"},
+        {"OKVED", "OKVED_quote.csv", "строка 3: кавычка не закрыта"},
+        {"OKVED", "OKVED_parent_level.csv", "строка 4: уровень кода 02 не ниже уровня его родителя 01"},
+        {"OKVED", "no_such_file.csv", "не удалось открыть файл"},
+        {"NOSUCH", "OKVED.csv", "NOSUCH: нет такого классификатора"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestInstallation inst;
+        inst.install();
+        SettingsStore settings = inst.settings();
+        Installer installer(settings, inst.dataDir());
+        EXPECT_FALSE(installer.importClassifier(QString::fromUtf8(c.table), testData(c.file), {}));
+        EXPECT_TRUE(installer.error().contains(QString::fromUtf8(c.needle)))
+            << installer.error().toStdString();
+        EXPECT_FALSE(inst.settings().hasClassifier(QString::fromUtf8(c.table)));
+        const QStringList left = QDir(inst.dataDir() + QStringLiteral("/classifiers")).entryList(QDir::Files);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+TEST(Import, BadAuxiliaryTableRejectsTheWholeClassifier) {
+    TestInstallation inst;
+    inst.install();
+    SettingsStore settings = inst.settings();
+    Installer installer(settings, inst.dataDir());
+    EXPECT_FALSE(installer.importClassifier(QStringLiteral("TNVD"), testData(QStringLiteral("TNVD.csv")),
+                                            {{"TNVD_UNIT", testData(QStringLiteral("TNVD_UNIT_bad.csv"))}}));
+    EXPECT_TRUE(installer.error().contains(QStringLiteral("строка 2: пустой ключ K_O_D")));
+    EXPECT_FALSE(installer.importClassifier(QStringLiteral("TNVD"), testData(QStringLiteral("TNVD.csv")),
+                                            {{"OK_P_OKZ", testData(QStringLiteral("TNVD.csv"))}}));
+    EXPECT_TRUE(installer.error().contains(QStringLiteral("нет таблицы OK_P_OKZ")));
+    EXPECT_FALSE(QFile::exists(inst.databasePath(QStringLiteral("TNVD"))));
+}
+
+TEST(Import, AFailedReimportKeepsTheGoodDatabase) {
+    TestInstallation inst;
+    inst.install();
+    inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    SettingsStore settings = inst.settings();
+    Installer installer(settings, inst.dataDir());
+    EXPECT_FALSE(installer.importClassifier(QStringLiteral("OKVED"), testData(QStringLiteral("OKVED_orphan.csv")), {}));
+    Connection db;
+    db.open(inst.databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
+            inst.settings().databasePassword());
+    Query q(&db);
+    q.addLine(QStringLiteral("SELECT count(*) FROM OKVED"));
+    q.open();
+    EXPECT_EQ(q.fieldInt(0), 12);
+    EXPECT_EQ(inst.settings().classifierValue(QStringLiteral("OKVED"), QStringLiteral("Path")),
+              inst.databasePath(QStringLiteral("OKVED")));
+}
+
+TEST(Import, KeysTheDatabaseWithThePasswordSetting) {
+    TestInstallation inst;
+    inst.install();
+    {
+        SettingsStore s = inst.settings();
+        s.setProgramValue(QStringLiteral("Password"), QStringLiteral("другой ключ"));
+        ASSERT_TRUE(s.save());
+    }
+    inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    Connection db;
+    EXPECT_THROW(db.open(inst.databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
+                         QByteArray("71kqx48HRTme")),
+                 DbError);
+    db.open(inst.databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
+            QStringLiteral("другой ключ").toUtf8());
+    Query q(&db);
+    q.addLine(QStringLiteral("SELECT * FROM OKVED WHERE K_O_D = ?"));
+    q.addValue(QStringLiteral("01"));
+    q.open();
+    // Columns by position: code, name, parent, level, then the descriptions.
+    EXPECT_EQ(q.fieldNames(), QStringList({"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR", "GROUP_NAME", "ISKL"}));
+    EXPECT_EQ(q.fieldText(4), QStringLiteral("Эта группировка включает:\n- растениеводство;\n- животноводство"));
+    EXPECT_EQ(q.fieldInt(3), 2);
+}
+
+TEST(Import, DemoInstallsAllFourteenClassifiers) {
+    if (!QFile::exists(QStringLiteral(ZEDO_DEMO_DATA "/OKVED.csv")))
+        GTEST_SKIP() << "no demonstration data";
+    TestInstallation inst;
+    SettingsStore settings = inst.settings();
+    Installer installer(settings, inst.dataDir());
+    ASSERT_TRUE(installer.demo(QStringLiteral(ZEDO_DEMO_DATA))) << installer.error().toStdString();
+    const SettingsStore after = inst.settings();
+    for (const ClassifierInfo& info : classifiers()) {
+        SCOPED_TRACE(info.TableName.toStdString());
+        ASSERT_TRUE(after.hasClassifier(info.TableName));
+        Connection db;
+        db.open(after.classifierValue(info.TableName, QStringLiteral("Path")), Connection::Mode::ReadOnly,
+                after.databasePassword());
+        Query q(&db);
+        q.addLine(QStringLiteral("SELECT count(*), max(NUM_UR) FROM ") + info.TableName);
+        q.open();
+        EXPECT_GE(q.fieldInt(0), 40);
+        EXPECT_EQ(q.fieldInt(1), info.LevelNames.size()); // a branch reaches the deepest level
+        for (const AuxiliaryTable& a : info.AuxiliaryTables)
+            EXPECT_TRUE(db.tableExists(a.Name)) << a.Name.toStdString();
+    }
+    EXPECT_TRUE(installer.hasUsableInstallation());
+}

@@ -1,0 +1,49 @@
+#include "support/FakePlatform.h"
+
+#include <QDialog>
+#include <stdexcept>
+
+FakePlatform::FakePlatform() { zedo::setPlatform(this); }
+
+FakePlatform::~FakePlatform() { zedo::setPlatform(nullptr); }
+
+bool FakePlatform::confirm(const QString& text) {
+    return confirmYesNoCancel(text) == Answer::Yes;
+}
+
+zedo::Platform::Answer FakePlatform::confirmYesNoCancel(const QString& text) {
+    questions << text;
+    if (answers.empty())
+        throw std::logic_error("FakePlatform: unexpected question: " + text.toStdString());
+    const Answer a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+QString FakePlatform::openFileName(const QString&, const QString&, const QString&) {
+    if (fileNames.empty())
+        return {};
+    const QString f = fileNames.front();
+    fileNames.pop_front();
+    return f;
+}
+
+QString FakePlatform::saveFileName(const QString& t, const QString& d, const QString& f,
+                                   const QString&) {
+    return openFileName(t, d, f);
+}
+
+int FakePlatform::runModal(QDialog* dialog) {
+    dialogs << dialog->windowTitle();
+    return onDialog ? onDialog(dialog) : QDialog::Rejected;
+}
+
+void FakePlatform::beginWait() {
+    ++waitDepth;
+    maxWaitDepth = std::max(maxWaitDepth, waitDepth);
+}
+
+bool FakePlatform::openUrl(const QUrl& url) {
+    openedUrls << url.toString();
+    return true;
+}

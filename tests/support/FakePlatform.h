@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// Answers questions in the order given and records every text it was shown.
+class FakePlatform : public zedo::Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    QStringList messages;  // plain boxes
+    QStringList errors;    // error boxes
+    QStringList questions; // confirmations of both kinds
+    QStringList dialogs;   // titles of modal dialogs run
+    QStringList openedUrls;
+    int beeps = 0;
+    int waitDepth = 0;
+    int maxWaitDepth = 0;
+    QString clipboard;
+
+    std::deque<Answer> answers;   // for confirmYesNoCancel and confirm (Yes/No)
+    std::deque<QString> fileNames;
+    // Called with each modal dialog before it "closes"; returns the result code.
+    std::function<int(QDialog*)> onDialog;
+
+    void message(const QString& text) override { messages << text; }
+    void error(const QString& text) override { errors << text; }
+    bool confirm(const QString& text) override;
+    Answer confirmYesNoCancel(const QString& text) override;
+    QString openFileName(const QString&, const QString&, const QString&) override;
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override;
+    int runModal(QDialog* dialog) override;
+    void beep() override { ++beeps; }
+    void beginWait() override;
+    void endWait() override { --waitDepth; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    QString clipboardText() override { return clipboard; }
+    bool openUrl(const QUrl& url) override;
+
+    QStringList allTexts() const { return messages + errors + questions; }
+};

@@ -1,0 +1,49 @@
+#include "support/TestInstallation.h"
+
+#include "tools/Installer.h"
+
+#include <QDir>
+#include <stdexcept>
+
+QString testData(const QString& name) { return QStringLiteral(ZEDO_TEST_DATA "/") + name; }
+
+TestInstallation::TestInstallation()
+    : m_oldConfig(qgetenv("ZEDO_CONFIG_DIR")), m_hadConfig(qEnvironmentVariableIsSet("ZEDO_CONFIG_DIR")) {
+    QDir().mkpath(configDir());
+    qputenv("ZEDO_CONFIG_DIR", configDir().toUtf8());
+}
+
+TestInstallation::~TestInstallation() {
+    if (m_hadConfig)
+        qputenv("ZEDO_CONFIG_DIR", m_oldConfig);
+    else
+        qunsetenv("ZEDO_CONFIG_DIR");
+}
+
+zedo::SettingsStore TestInstallation::settings() const {
+    zedo::SettingsStore s(settingsPath());
+    s.load();
+    return s;
+}
+
+void TestInstallation::install() {
+    zedo::SettingsStore s = settings();
+    zedo::Installer installer(s, dataDir());
+    if (!installer.install())
+        throw std::runtime_error(installer.error().toStdString());
+}
+
+void TestInstallation::importClassifier(const QString& table, const QString& csvFile) {
+    zedo::SettingsStore s = settings();
+    zedo::Installer installer(s, dataDir());
+    if (!installer.importClassifier(table, testData(csvFile), {}))
+        throw std::runtime_error(installer.error().toStdString());
+}
+
+QString TestInstallation::databasePath(const QString& table) const {
+    return dataDir() + QStringLiteral("/classifiers/") + table + QStringLiteral(".db");
+}
+
+QString TestInstallation::cataloguePath() const { return dataDir() + QStringLiteral("/Catalog.db"); }
+
+QString TestInstallation::workFolder() const { return dataDir() + QStringLiteral("/work/"); }

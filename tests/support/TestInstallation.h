@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/SettingsStore.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A throw-away installation: its own configuration folder (ZEDO_CONFIG_DIR) and
+// data folder, with classifier databases built by the import tool's code.
+class TestInstallation {
+public:
+    TestInstallation();
+    ~TestInstallation();
+
+    QString root() const { return m_dir.path(); }
+    QString configDir() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString dataDir() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString settingsPath() const { return configDir() + QStringLiteral("/ZEDO.ini"); }
+    QString iniFilePath() const { return configDir() + QStringLiteral("/Doda.ini"); }
+
+    // install, then import tests/data/<file> as the table; throws on failure.
+    void install();
+    void importClassifier(const QString& table, const QString& csvFile);
+    QString databasePath(const QString& table) const;
+    QString cataloguePath() const;
+    QString workFolder() const;
+
+    zedo::SettingsStore settings() const; // freshly loaded
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+    bool m_hadConfig;
+};
+
+QString testData(const QString& name);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace zedo {
+
+// Builds a classifier database from CSV files: the classifier table (header
+// K_O_D,INTERPRET,REL_KOD,NUM_UR and the classifier's description columns) and
+// its auxiliary tables. Everything is checked before the database appears: on
+// any error no file is left at the destination and error() names the file, the
+// line and the problem.
+class ClassifierImporter {
+public:
+    // auxiliary: auxiliary table name -> its CSV file.
+    bool import(const QString& table, const QString& csvPath, const QMap<QString, QString>& auxiliary,
+                const QString& databasePath, const QByteArray& password);
+    QString error() const { return m_error; }
+    int rowCount() const { return m_rows; }
+
+private:
+    bool fail(const QString& file, int line, const QString& problem);
+
+    QString m_error;
+    int m_rows = 0;
+};
+
+} // namespace zedo

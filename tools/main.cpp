@@ -1,0 +1,202 @@
+// zedo-admin: makes the installation the program reads: the catalogue, the work
+// folder, ZEDO.ini and the classifier databases.
+#include "core/ClassifierInfo.h"
+#include "platform/ConfigFolder.h"
+#include "platform/SettingsStore.h"
+#include "tools/Installer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QTextStream>
+
+#ifndef ZEDO_DEMO_DIR
+#define ZEDO_DEMO_DIR ""
+#endif
+
+using namespace zedo;
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+QTextStream& err() {
+    static QTextStream s(stderr);
+    return s;
+}
+
+const char* const GeneralHelp = R"(zedo-admin — установка данных ZEDO
+
+Использование: zedo-admin КОМАНДА [ПАРАМЕТРЫ]
+
+Команды:
+  install   создать каталог списков, рабочую папку и раздел [ZEDO] в ZEDO.ini
+  import    построить базу классификатора из CSV-файла и зарегистрировать её
+  demo      демонстрационная установка всех четырнадцати классификаторов
+  status    проверить, есть ли пригодная установка (код возврата 0 — есть)
+
+Общие параметры:
+  --data-dir ПАПКА   папка данных (по умолчанию $ZEDO_DATA_DIR или ~/.local/share/zedo)
+  --help             справка; "zedo-admin КОМАНДА --help" — справка по команде
+
+Настройки пишутся в ZEDO.ini в папке конфигурации: $ZEDO_CONFIG_DIR,
+иначе $XDG_CONFIG_HOME/zedo (~/.config/zedo).
+)";
+
+const char* const InstallHelp = R"(zedo-admin install [--data-dir ПАПКА]
+
+Создаёт папку данных, в ней базу каталога Catalog.db с таблицей Catalogue и
+рабочую папку work, и записывает в раздел [ZEDO] файла ZEDO.ini значения
+Help, Path (каталог) и Upgrade (рабочая папка). Существующий каталог сохраняется.
+)";
+
+const char* const ImportHelp = R"(zedo-admin import ТАБЛИЦА ФАЙЛ.csv [--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--data-dir ПАПКА]
+
+Строит базу классификатора ТАБЛИЦА (одно из имён ниже) из CSV-файла в UTF-8 с
+заголовком K_O_D,INTERPRET,REL_KOD,NUM_UR и столбцами описаний классификатора,
+шифрует её паролем баз данных и регистрирует в разделе [ZEDO\ТАБЛИЦА] (Path, Help).
+Вспомогательные таблицы (OK_P_ETKC, OK_P_OKZ, OK_D_KT, OK_D_OKZ, TNVD_UNIT,
+TNVDR_UNIT) задаются параметром --aux. --doc задаёт файл документации классификатора.
+При ошибке во входных данных база не создаётся и ничего не регистрируется.
+
+Таблицы и их столбцы описаний:
+)";
+
+const char* const DemoHelp = R"(zedo-admin demo [--data-dir ПАПКА] [--demo-dir ПАПКА]
+
+Выполняет install и импортирует все классификаторы из папки демонстрационных
+данных (ТАБЛИЦА.csv, вспомогательные таблицы ИМЯ.csv, документация ТАБЛИЦА.html).
+)";
+
+const char* const StatusHelp = R"(zedo-admin status
+
+Сообщает, есть ли установка с хотя бы одним классификатором, чья база на месте.
+Код возврата 0 — есть, 1 — нет.
+)";
+
+QString importHelp() {
+    QString s = QString::fromUtf8(ImportHelp);
+    for (const ClassifierInfo& info : classifiers()) {
+        s += QStringLiteral("  %1 (%2): %3\n")
+                 .arg(info.TableName, -8)
+                 .arg(info.MenuName)
+                 .arg(info.DescriptionColumns.isEmpty() ? QStringLiteral("—")
+                                                        : info.DescriptionColumns.join(u','));
+    }
+    return s;
+}
+
+int usageError(const QString& text) {
+    err() << "zedo-admin: " << text << "\n"
+          << "Справка: zedo-admin --help\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        out() << QString::fromUtf8(GeneralHelp);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString command = args.takeFirst();
+    const bool wantsHelp = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+
+    QString dataDir = Installer::defaultDataDir();
+    QString demoDir = QString::fromUtf8(ZEDO_DEMO_DIR);
+    QString docPath;
+    QMap<QString, QString> aux;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& target) {
+            if (i + 1 >= args.size())
+                return false;
+            target = args[++i];
+            return true;
+        };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            continue;
+        } else if (a == QLatin1String("--data-dir")) {
+            if (!value(dataDir))
+                return usageError(QStringLiteral("после --data-dir нужна папка"));
+        } else if (a == QLatin1String("--demo-dir")) {
+            if (!value(demoDir))
+                return usageError(QStringLiteral("после --demo-dir нужна папка"));
+        } else if (a == QLatin1String("--doc")) {
+            if (!value(docPath))
+                return usageError(QStringLiteral("после --doc нужен файл"));
+        } else if (a == QLatin1String("--aux")) {
+            QString spec;
+            if (!value(spec) || !spec.contains(u'='))
+                return usageError(QStringLiteral("после --aux нужно ТАБЛИЦА=ФАЙЛ.csv"));
+            aux.insert(spec.section(u'=', 0, 0), spec.section(u'=', 1));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("неизвестный параметр %1").arg(a));
+        } else {
+            positional << a;
+        }
+    }
+
+    if (command == QLatin1String("install") && wantsHelp) {
+        out() << QString::fromUtf8(InstallHelp);
+        return 0;
+    }
+    if (command == QLatin1String("import") && wantsHelp) {
+        out() << importHelp();
+        return 0;
+    }
+    if (command == QLatin1String("demo") && wantsHelp) {
+        out() << QString::fromUtf8(DemoHelp);
+        return 0;
+    }
+    if (command == QLatin1String("status") && wantsHelp) {
+        out() << QString::fromUtf8(StatusHelp);
+        return 0;
+    }
+
+    if (!ensureConfigFolder()) {
+        err() << "zedo-admin: " << configFolder() << ": не удалось создать папку конфигурации\n";
+        return 1;
+    }
+    SettingsStore settings(settingsFilePath());
+    if (!settings.load()) {
+        err() << "zedo-admin: " << settingsFilePath() << ": не удалось прочитать\n";
+        return 1;
+    }
+    Installer installer(settings, dataDir);
+    bool ok = false;
+    if (command == QLatin1String("install")) {
+        ok = installer.install();
+    } else if (command == QLatin1String("import")) {
+        if (positional.size() != 2)
+            return usageError(QStringLiteral("import ожидает ТАБЛИЦА ФАЙЛ.csv"));
+        if (!settings.hasProgramKey() && !installer.install()) {
+            err() << "zedo-admin: " << installer.error() << "\n";
+            return 1;
+        }
+        ok = installer.importClassifier(positional[0], positional[1], aux, docPath);
+    } else if (command == QLatin1String("demo")) {
+        if (demoDir.isEmpty() || !QDir(demoDir).exists())
+            return usageError(QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
+        ok = installer.demo(demoDir);
+    } else if (command == QLatin1String("status")) {
+        const bool usable = installer.hasUsableInstallation();
+        out() << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
+        return usable ? 0 : 1;
+    } else {
+        return usageError(QStringLiteral("неизвестная команда %1").arg(command));
+    }
+    for (const QString& line : installer.log())
+        out() << line << "\n";
+    if (!ok) {
+        err() << "zedo-admin: " << installer.error() << "\n";
+        return 1;
+    }
+    out() << "Настройки: " << settingsFilePath() << "\n";
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "worklist/WorkingListModel.h"
+
+#include "core/Query.h"
+#include "core/ResultSet.h"
+
+namespace zedo {
+
+namespace {
+const QString CodeColumn = QStringLiteral("K_O_D");
+}
+
+WorkingListModel::WorkingListModel(Query* query, QObject* parent)
+    : QAbstractTableModel(parent), m_query(query) {
+    reload();
+    if (m_query)
+        connect(m_query, &Query::rowsChanged, this, [this] {
+            beginResetModel();
+            reload();
+            endResetModel();
+        });
+}
+
+void WorkingListModel::reload() {
+    m_rows = m_query ? m_query->rows() : nullptr;
+    m_codeColumn = m_rows ? m_rows->columnIndex(CodeColumn) : -1;
+}
+
+int WorkingListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_rows)
+        return 0;
+    return m_rows->rowCount();
+}
+
+int WorkingListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
+
+QVariant WorkingListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !m_rows || m_codeColumn < 0 || !index.isValid() ||
+        index.column() != 0 || index.row() >= m_rows->rowCount())
+        return {};
+    return m_rows->text(index.row(), m_codeColumn);
+}
+
+QVariant WorkingListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section == 0 ? QVariant(CodeColumn) : QVariant();
+    return section + 1;
+}
+
+} // namespace zedo
