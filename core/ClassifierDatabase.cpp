@@ -14,7 +14,9 @@ QString classifierMissingMessage() {
                           "Целесообразно восстановить БД с дистрибутивного диска.");
 }
 
-QString catalogueMissingMessage() { return QStringLiteral("База данных Catalog.mdb не найдена"); }
+QString catalogueMissingMessage() {
+    return QStringLiteral("База данных Catalog.mdb не найдена");
+}
 
 bool OpenClassifierDatabase(Connection& connection, const QString& databasePath,
                             const QByteArray& password, const QString& table) {

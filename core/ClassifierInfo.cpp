@@ -19,7 +19,8 @@ const QString PdtrTitle = QStringLiteral(
 
 std::array<ClassifierInfo, ClassifierCount> build() {
     std::array<ClassifierInfo, ClassifierCount> t;
-    t[0] = {QStringLiteral("ZEDO_VD"), QStringLiteral("ОКДП виды деятельности"),
+    t[0] = {QStringLiteral("ZEDO_VD"),
+            QStringLiteral("ОКДП виды деятельности"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ВИДОВ ЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ, "
                            "ПРОДУКЦИИ И УСЛУГ. Часть 1"),
             {"Раздел", "Подраздел", "Группа", "Подгруппа"},
@@ -29,7 +30,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 104, 4, 64, 64, 2, 54, 128},
             {"GROUP_NAME", "ISKL"},
             {}};
-    t[1] = {QStringLiteral("ZEDO"), QStringLiteral("ОКДП продукция и услуги"),
+    t[1] = {QStringLiteral("ZEDO"),
+            QStringLiteral("ОКДП продукция и услуги"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ВИДОВ ЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ, "
                            "ПРОДУКЦИИ И УСЛУГ. Часть 2"),
             {"Раздел", "Подраздел", "Группа", "Класс", "Подкласс", "Вид"},
@@ -39,7 +41,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 154, 6, 78, 70, -1, -1, -1},
             {},
             {}};
-    t[2] = {QStringLiteral("OKP"), QStringLiteral("ОКП"),
+    t[2] = {QStringLiteral("OKP"),
+            QStringLiteral("ОКП"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ПРОДУКЦИИ (ОКП). Рег. № ОК 005-93"),
             {"Класс", "Подкласс", "Группа", "Подгруппа/вид"},
             {"Примечание", "ПП РФ N 908", "ПП РФ N 19", "ПП РФ N 766"},
@@ -48,7 +51,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 104, 4, 105, 64, 4, 104, 90},
             {"NB1", "NB2", "NB3", "NB4"},
             {}};
-    t[3] = {QStringLiteral("OKONX"), QStringLiteral("ОКОНХ"),
+    t[3] = {QStringLiteral("OKONX"),
+            QStringLiteral("ОКОНХ"),
             QStringLiteral("ОБЩЕСОЮЗНЫЙ КЛАССИФИКАТОР ОТРАСЛЕЙ НАРОДНОГО ХОЗЯЙСТВА"),
             {"Отрасли/подотрасли", "Группировки"},
             {"Описание группировки"},
@@ -57,7 +61,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 54, 2, 128, 64, 1, 29, 128},
             {"NOTE"},
             {}};
-    t[4] = {QStringLiteral("OKVED"), QStringLiteral("ОКВЭД"),
+    t[4] = {QStringLiteral("OKVED"),
+            QStringLiteral("ОКВЭД"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ВИДОВ ЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ"),
             {"Раздел", "Класс", "Подкласс", "Группа", "Подгруппа", "Вид"},
             {"Описание группировки", "Исключения"},
@@ -66,7 +71,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 154, 6, 64, 64, 2, 54, 128},
             {"GROUP_NAME", "ISKL"},
             {}};
-    t[5] = {QStringLiteral("OKOF"), QStringLiteral("ОКОФ"),
+    t[5] = {QStringLiteral("OKOF"),
+            QStringLiteral("ОКОФ"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ОСНОВНЫХ ФОНДОВ"),
             {"Раздел", "Подраздел", "Класс", "Подкласс", "Вид"},
             {"Группа амортизации", "Примечание"},
@@ -75,7 +81,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 129, 5, 78, 70, 2, 54, 128},
             {"AMRT", "PRIM"},
             {}};
-    t[6] = {QStringLiteral("OKZ"), QStringLiteral("ОКЗ"),
+    t[6] = {QStringLiteral("OKZ"),
+            QStringLiteral("ОКЗ"),
             QStringLiteral("ОБЩЕРОССИЙСКИЙ КЛАССИФИКАТОР ЗАНЯТИЙ"),
             {"Укрупненная группа", "Подгруппа", "Составная группа", "Базовая группа"},
             {"Примечание"},
@@ -84,7 +91,9 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 104, 4, 112, 40, 1, 29, 80},
             {"NOTE"},
             {}};
-    t[7] = {QStringLiteral("OK_P"), QStringLiteral("ОКПДТР рабочие"), PdtrTitle,
+    t[7] = {QStringLiteral("OK_P"),
+            QStringLiteral("ОКПДТР рабочие"),
+            PdtrTitle,
             {"Профессия"},
             {"Номер выпуска ЕТКС", "ОКЗ"},
             tables(QStringLiteral("OK_P_ETKC"), QStringLiteral("OK_P_OKZ")),
@@ -92,7 +101,9 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {132, 29, 1, 90, 90, 2, 54, 128},
             {},
             {{"OK_P_ETKC", {"OK_P", "ETKC"}}, {"OK_P_OKZ", {"OK_P", "OKZ", "OKZ_NAME"}}}};
-    t[8] = {QStringLiteral("OK_D"), QStringLiteral("ОКПДТР служащие"), PdtrTitle,
+    t[8] = {QStringLiteral("OK_D"),
+            QStringLiteral("ОКПДТР служащие"),
+            PdtrTitle,
             {"Должность"},
             {"Категория", "ОКЗ"},
             tables(QStringLiteral("OK_D_KT"), QStringLiteral("OK_D_OKZ")),
@@ -100,7 +111,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {132, 29, 1, 90, 90, 2, 54, 90},
             {},
             {{"OK_D_KT", {"OK_D", "KT"}}, {"OK_D_OKZ", {"OK_D", "OKZ", "OKZ_NAME"}}}};
-    t[9] = {QStringLiteral("TNVD"), QStringLiteral("ТН ВЭД СНГ"),
+    t[9] = {QStringLiteral("TNVD"),
+            QStringLiteral("ТН ВЭД СНГ"),
             QStringLiteral("ТОВАРНАЯ НОМЕНКЛАТУРА ВНЕШНЕЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ СОДРУЖЕСТВА "
                            "НЕЗАВИСИМЫХ ГОСУДАРСТВ"),
             {"Группа", "Позиция", "Субпозиция", "Подсубпозиция"},
@@ -110,7 +122,8 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {-1, 104, 4, 90, 64, 1, 29, 110},
             {"NOTE"},
             {{"TNVD_UNIT", {"K_O_D", "UNIT"}}}};
-    t[10] = {QStringLiteral("ENAO"), QStringLiteral("ЕНАО"),
+    t[10] = {QStringLiteral("ENAO"),
+             QStringLiteral("ЕНАО"),
              QStringLiteral("ЕДИНЫЕ НОРМЫ АМОРТИЗАЦИОННЫХ ОТЧИСЛЕНИЙ НА ПОЛНОЕ ВОССТАНОВЛЕНИЕ "
                             "ОСНОВНЫХ ФОНДОВ"),
              {"Раздел", "Подраздел", "Группа"},
@@ -120,18 +133,20 @@ std::array<ClassifierInfo, ClassifierCount> build() {
              {-1, 79, 3, 64, 64, 1, 29, 90},
              {"PRIM"},
              {}};
-    t[11] = {QStringLiteral("TNVDR"), QStringLiteral("ТН ВЭД РФ"),
-             QStringLiteral("ТОВАРНАЯ НОМЕНКЛАТУРА ВНЕШНЕЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ РОССИЙСКОЙ "
-                            "ФЕДЕРАЦИИ"),
-             {"Группа", "Позиция", "Субпозиция", "Подсубпозиция", "- Подсубпозиция",
-              "-- Подсубпозиция"},
-             {"Примечания"},
-             columns(1),
-             Design,
-             {-1, 154, 6, 94, 66, 1, 29, 94},
-             {"NOTE"},
-             {{"TNVDR_UNIT", {"K_O_D", "UNIT"}}}};
-    t[12] = {QStringLiteral("EKPS"), QStringLiteral("ЕКПС"),
+    t[11] = {
+        QStringLiteral("TNVDR"),
+        QStringLiteral("ТН ВЭД РФ"),
+        QStringLiteral("ТОВАРНАЯ НОМЕНКЛАТУРА ВНЕШНЕЭКОНОМИЧЕСКОЙ ДЕЯТЕЛЬНОСТИ РОССИЙСКОЙ "
+                       "ФЕДЕРАЦИИ"),
+        {"Группа", "Позиция", "Субпозиция", "Подсубпозиция", "- Подсубпозиция", "-- Подсубпозиция"},
+        {"Примечания"},
+        columns(1),
+        Design,
+        {-1, 154, 6, 94, 66, 1, 29, 94},
+        {"NOTE"},
+        {{"TNVDR_UNIT", {"K_O_D", "UNIT"}}}};
+    t[12] = {QStringLiteral("EKPS"),
+             QStringLiteral("ЕКПС"),
              QStringLiteral("ЕДИНЫЙ КОДИФИКАТОР ПРЕДМЕТОВ СНАБЖЕНИЯ (Р 50.5.002-2001)"),
              {"Группа", "Класс"},
              {"Описание группировки", "Исключения", "Федеральные органы"},
@@ -140,11 +155,12 @@ std::array<ClassifierInfo, ClassifierCount> build() {
              {-1, 54, 2, 64, 64, 3, 79, 128},
              {"INCLUDE", "EXCLUDE", "NB"},
              {}};
-    t[13] = {QStringLiteral("OKPD"), QStringLiteral("ОКПД"),
+    t[13] = {QStringLiteral("OKPD"),
+             QStringLiteral("ОКПД"),
              QStringLiteral(
                  "Общероссийский классификатор продукции по видам экономической деятельности"),
-             {"Раздел", "Подраздел", "Класс", "Подкласс", "Группа", "Подгруппа", "Вид",
-              "Категория", "Подкатегория"},
+             {"Раздел", "Подраздел", "Класс", "Подкласс", "Группа", "Подгруппа", "Вид", "Категория",
+              "Подкатегория"},
              {"Группировка включает", "Группировка не включает"},
              columns(2),
              Design,

@@ -12,9 +12,9 @@ struct DescriptionSource {
     Kind kind = Kind::None;
     int firstPosition = 0; // Columns: positions firstPosition .. firstPosition + count - 1
     int count = 0;
-    bool trimmed = false;  // Columns: leading and trailing blanks removed
-    QString firstTable;    // AuxiliaryTables: row 0
-    QString secondTable;   // AuxiliaryTables: row 1
+    bool trimmed = false; // Columns: leading and trailing blanks removed
+    QString firstTable;   // AuxiliaryTables: row 0
+    QString secondTable;  // AuxiliaryTables: row 1
 };
 
 // Sizes of the list panel and the hierarchy panel grids, in pixels at 96 dpi;

@@ -59,7 +59,9 @@ void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper) {
 
 } // namespace
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     close();
@@ -152,8 +154,8 @@ void Connection::registerFunctions() {
         nullptr);
     sqlite3_create_function(
         m_db, "lower", 1, flags, nullptr,
-        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); },
-        nullptr, nullptr);
+        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); }, nullptr,
+        nullptr);
 }
 
 QString Connection::createCodeTable(const QStringList& codes) {
@@ -162,9 +164,8 @@ QString Connection::createCodeTable(const QStringList& codes) {
     exec(QStringLiteral("BEGIN"));
     sqlite3_stmt* st = nullptr;
     try {
-        const QByteArray sql = QStringLiteral("INSERT OR IGNORE INTO temp.%1 (K) VALUES (?)")
-                                   .arg(name)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("INSERT OR IGNORE INTO temp.%1 (K) VALUES (?)").arg(name).toUtf8();
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
             throw DbError(lastError());
         for (const QString& code : codes) {
@@ -187,7 +188,8 @@ QString Connection::createCodeTable(const QStringList& codes) {
 
 void Connection::dropTempTable(const QString& name) {
     if (m_db)
-        sqlite3_exec(m_db, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name).toUtf8().constData(),
+        sqlite3_exec(m_db,
+                     QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(name).toUtf8().constData(),
                      nullptr, nullptr, nullptr);
 }
 

@@ -104,7 +104,9 @@ const IniFile::Section* IniFile::find(const QString& section) const {
     return const_cast<IniFile*>(this)->find(section);
 }
 
-bool IniFile::hasSection(const QString& section) const { return find(section) != nullptr; }
+bool IniFile::hasSection(const QString& section) const {
+    return find(section) != nullptr;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;
@@ -161,9 +163,8 @@ void IniFile::eraseSection(const QString& section) {
 
 void IniFile::removeKey(const QString& section, const QString& key) {
     if (Section* s = find(section)) {
-        std::erase_if(s->entries, [&](const Entry& e) {
-            return e.key.compare(key, Qt::CaseInsensitive) == 0;
-        });
+        std::erase_if(s->entries,
+                      [&](const Entry& e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
     }
 }
 

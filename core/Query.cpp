@@ -39,10 +39,11 @@ void bind(sqlite3_stmt* st, int index, const QVariant& v) {
 
 } // namespace
 
-Query::Query(Connection* connection, QObject* parent)
-    : QObject(parent), m_connection(connection) {}
+Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
 
-Query::~Query() { dropCodeTables(); }
+Query::~Query() {
+    dropCodeTables();
+}
 
 void Query::clear() {
     m_lines.clear();
@@ -50,9 +51,13 @@ void Query::clear() {
     dropCodeTables();
 }
 
-void Query::addLine(const QString& line) { m_lines << line; }
+void Query::addLine(const QString& line) {
+    m_lines << line;
+}
 
-void Query::addValue(const QVariant& value) { m_values << value; }
+void Query::addValue(const QVariant& value) {
+    m_values << value;
+}
 
 QString Query::addCodeSet(const QStringList& codes) {
     if (!m_connection)
@@ -127,7 +132,9 @@ void Query::close() {
     notifyRows();
 }
 
-void Query::cloneFrom(const Query& other) { setRows(other.m_rows); }
+void Query::cloneFrom(const Query& other) {
+    setRows(other.m_rows);
+}
 
 void Query::setRows(std::shared_ptr<const ResultSet> rows) {
     m_rows = std::move(rows);
@@ -210,9 +217,13 @@ int Query::column(const QString& name) const {
     return c;
 }
 
-QString Query::fieldText(const QString& name) const { return fieldText(column(name)); }
+QString Query::fieldText(const QString& name) const {
+    return fieldText(column(name));
+}
 
-qint64 Query::fieldInt(const QString& name) const { return fieldInt(column(name)); }
+qint64 Query::fieldInt(const QString& name) const {
+    return fieldInt(column(name));
+}
 
 QString Query::fieldText(int position) const {
     if (isEmpty())
@@ -258,7 +269,9 @@ void Query::gotoBookmark(Bookmark b) {
     }
 }
 
-void Query::disableControls() { ++m_disabled; }
+void Query::disableControls() {
+    ++m_disabled;
+}
 
 void Query::enableControls() {
     if (m_disabled == 0)

@@ -12,7 +12,9 @@ int ResultSet::columnIndex(const QString& name) const {
     return -1;
 }
 
-bool ResultSet::isNull(int row, int col) const { return m_null[cell(row, col)]; }
+bool ResultSet::isNull(int row, int col) const {
+    return m_null[cell(row, col)];
+}
 
 const char* ResultSet::data(int row, int col, int* len) const {
     const std::size_t c = cell(row, col);
@@ -44,6 +46,8 @@ void ResultSet::appendValue(const QString& value) {
     appendValue(b.constData(), int(b.size()), value.isNull());
 }
 
-void ResultSet::endRow() { ++m_rows; }
+void ResultSet::endRow() {
+    ++m_rows;
+}
 
 } // namespace zedo

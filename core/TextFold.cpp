@@ -29,7 +29,9 @@ int asciiCompare(const char* a, int aLen, const char* b, int bLen) {
     return aLen == bLen ? 0 : (aLen < bLen ? -1 : 1);
 }
 
-QChar fold(QChar c) { return c.toCaseFolded(); }
+QChar fold(QChar c) {
+    return c.toCaseFolded();
+}
 
 } // namespace
 
@@ -93,8 +95,12 @@ static QString escaped(const QString& text) {
     return out;
 }
 
-QString containsPattern(const QString& text) { return u'%' + escaped(text) + u'%'; }
+QString containsPattern(const QString& text) {
+    return u'%' + escaped(text) + u'%';
+}
 
-QString prefixPattern(const QString& text) { return escaped(text) + u'%'; }
+QString prefixPattern(const QString& text) {
+    return escaped(text) + u'%';
+}
 
 } // namespace zedo::textfold

@@ -1,9 +1,11 @@
+// Start-up, activation, resizing and closing of the main window.
 #include "core/ZanMain.h"
 
 #include "browse/TextViewForm.h"
 #include "core/AboutBox.h"
 #include "core/ClassifierDatabase.h"
 #include "core/ErrorLog.h"
+#include "core/HelpWindow.h"
 #include "core/SplashScreen.h"
 #include "core/ZedoApplication.h"
 #include "platform/ConfigFolder.h"
@@ -15,9 +17,10 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
-#include <QStatusBar>
+#include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTextBrowser>
 
 namespace zedo {
 
@@ -30,6 +33,12 @@ TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
     ADOQuery11 = new Query(&ADOConnection1, this);
     ADOQuery12 = new Query(&ADOConnection1, this);
     createComponents();
+    connect(ADOQuery1, &Query::currentChanged, this, &TZanForm::syncGridToQuery);
+    connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_syncing && current.isValid())
+                    ADOQuery1->setRecNo(current.row() + 1);
+            });
     FormCreate();
 }
 
@@ -37,37 +46,7 @@ TZanForm::~TZanForm() {
     ZedoApplication::setExceptionHandler({});
     for (TTextView* view : TextViews)
         delete view;
-}
-
-void TZanForm::createComponents() {
-    resize(640, 480);
-    MAction = menuBar()->addMenu(QStringLiteral("Выполнить"));
-    MExit = MAction->addAction(QStringLiteral("Выход"), this, &TZanForm::MExitClick);
-    MExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    MReport = menuBar()->addMenu(QStringLiteral("Отчет"));
-    MList = menuBar()->addMenu(QStringLiteral("Список"));
-    MHelp = menuBar()->addMenu(QStringLiteral("Помощь"));
-    MAbout = MHelp->addAction(QStringLiteral("О программе"), this, &TZanForm::MAboutClick);
-
-    RxDBGrid1 = new QTableView(this);
-    DataSource1 = new WorkingListModel(ADOQuery1, this);
-    RxDBGrid1->setModel(DataSource1);
-    RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RxDBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
-    setCentralWidget(RxDBGrid1);
-
-    StatusPanel0 = new QLabel(QStringLiteral("Кодов: 0"), this);
-    StatusPanel1 = new QLabel(QStringLiteral("Выделено: 0"), this);
-    StatusPanel2 = new QLabel(this);
-    StatusPanel0->setMinimumWidth(80);
-    StatusPanel1->setMinimumWidth(100);
-    StatusPanel2->setMinimumWidth(200);
-    statusBar()->addWidget(StatusPanel0);
-    statusBar()->addWidget(StatusPanel1);
-    statusBar()->addWidget(StatusPanel2, 1);
+    delete HelpWindow;
 }
 
 void TZanForm::FormCreate() {
@@ -77,7 +56,7 @@ void TZanForm::FormCreate() {
     // 2. From here on an escaping error is logged and the rest of start-up skipped.
     ZedoApplication::setExceptionHandler([this](const QString& m) { LogException(m); });
     try {
-        // 3. The splash window, painted at once.
+        // 3. The splash window, painted at once; it closes once the event loop runs.
         auto* splash = new TSplashScreen();
         splash->showAndPaint();
         splash->startCloseTimer();
@@ -101,20 +80,23 @@ void TZanForm::FormCreate() {
         if (!OpenClassifierDatabase(ADOConnection1, DatabasePath, m_settings->databasePassword(),
                                     ClassifierTable)) {
             m_terminated = true;
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             return;
         }
-        // 9-10.
+        // 9-12.
         setWindowTitle(classifierInfo(ClassifierIndex).Title);
         DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierTable);
+        SetupDescriptionMenu();
 
-        // 13. The working list starts at the top level.
+        // 13-15. The working list starts at the top level.
         OpenTopLevel();
-        RxDBGrid1->setCurrentIndex(DataSource1->index(0, 0));
 
-        // 16.
+        // 16-17.
         FirstActivation = true;
         NavigationReady = true;
+        StringGrid1->setColumnWidth(2, 10000);
+        StringGrid2->setColumnWidth(1, 10000);
     } catch (const std::exception& e) {
         LogException(QString::fromUtf8(e.what()));
     }
@@ -130,37 +112,53 @@ void TZanForm::LoadProgramSettings(Configuration& config) {
     }
 }
 
-void TZanForm::OpenTopLevel() {
-    MarkedCount = 0;
-    ShowMarkedCount();
-    ADOQuery1->close();
-    ADOQuery1->clear();
-    ADOQuery1->addLine(QStringLiteral("SELECT * FROM ") + ClassifierTable +
-                       QStringLiteral(" WHERE NUM_UR = 1"));
-    ADOQuery1->addLine(QStringLiteral(" ORDER BY K_O_D"));
-    ADOQuery1->open();
-    ShowCodeCount();
+void TZanForm::SetupDescriptionMenu() {
+    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    if (info.DescriptionMenu.isEmpty()) {
+        MVE->setVisible(false);
+    } else if (info.DescriptionMenu != QString::fromUtf16(DesignDescriptionMenu)) {
+        MVE->setText(info.DescriptionMenu);
+        MVE->setVisible(true);
+        MTreeView->setVisible(true);
+    }
 }
 
 void TZanForm::ShowCodeCount() {
-    StatusPanel0->setText(QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
+    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
 }
 
 void TZanForm::ShowMarkedCount() {
-    StatusPanel1->setText(QStringLiteral("Выделено: %1").arg(MarkedCount));
+    setStatusText(1, QStringLiteral("Выделено: %1").arg(MarkedCount));
 }
 
-void TZanForm::LogException(const QString& message) { ErrorLog::append(message); }
+void TZanForm::syncGridToQuery() {
+    m_syncing = true;
+    const int row = ADOQuery1->currentRow();
+    if (row >= 0)
+        RxDBGrid1->setCurrentIndex(DataSource1->index(row, 0));
+    m_syncing = false;
+}
+
+void TZanForm::LogException(const QString& message) {
+    ErrorLog::append(message);
+}
 
 void TZanForm::FormActivate() {
-    if (RxDBGrid1->isVisible())
+    StringGrid1->viewport()->update();
+    StringGrid2->viewport()->update();
+    if (!OleContainer1->isVisible())
         RxDBGrid1->setFocus();
-    if (FirstActivation)
+    if (FirstActivation) {
+        ApplyOptions();
+        FillNamesPanel();
         FirstActivation = false;
+    }
     RangeAnchor = -1;
 }
 
-void TZanForm::FormResize() {}
+void TZanForm::FormResize() {
+    FillNamesPanel();
+}
 
 void TZanForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
@@ -177,7 +175,9 @@ void TZanForm::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void TZanForm::MExitClick() { close(); }
+void TZanForm::MExitClick() {
+    close();
+}
 
 void TZanForm::MAboutClick() {
     TAboutBox box(this);
@@ -193,6 +193,7 @@ bool TZanForm::FormClose() {
         WaitCursor wait;
         Configuration config(*m_settings, IniFilePath);
         if (!config.SaveWorkState(ClassifierTable, UnmarkedCodes, MarkedCodes)) {
+            // Nothing is lost silently: the window stays and the user may try again.
             platform().error(QStringLiteral("Не удалось записать файл %1").arg(IniFilePath));
             return false;
         }
@@ -210,6 +211,8 @@ void TZanForm::closeEvent(QCloseEvent* event) {
         m_closing = true;
         for (TTextView* view : TextViews)
             view->close();
+        if (HelpWindow)
+            HelpWindow->close();
         event->accept();
     } else {
         event->ignore();

@@ -10,19 +10,33 @@
 #include <memory>
 
 class QAction;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
 class QLabel;
+class QListView;
 class QMenu;
+class QMouseEvent;
+class QProgressBar;
+class QSplitter;
 class QTableView;
+class QTableWidget;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
 
 namespace zedo {
 
 class SettingsStore;
-class TSplashScreen;
+class THelpWindow;
 class TTextView;
 class WorkingListModel;
 
 // The main window. It owns the working state of the whole run: the open
 // classifier, both connections and every query, the code sets and the options.
+// Its handlers are spread over files by subsystem (ZanMain*.cpp).
 class TZanForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -36,7 +50,7 @@ public:
     // Application-wide handler of errors nobody caught: appends them to Error.log.
     void LogException(const QString& message);
 
-    // Working state (names as the rest of the program uses them).
+    // ---- Working state -------------------------------------------------------
     bool NavigationReady = false;
     bool NamesQuickMode = true;
     bool FirstActivation = false;
@@ -65,7 +79,7 @@ public:
     QString SearchText;
     std::array<bool, 5> TextWindowOpened{};
 
-    // Connections and queries.
+    // ---- Connections and queries ---------------------------------------------
     Connection ADOConnection1; // the classifier, read-only
     Connection ADOConnection2; // the catalogue, read-write
     Query* ADOQuery1;          // the working list
@@ -76,47 +90,154 @@ public:
     Query* ADOQuery11;
     Query* ADOQuery12;
 
-    // Components.
+    // ---- Layout ----------------------------------------------------------------
+    QToolBar* ToolBar1 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QFrame* StatusBar1 = nullptr;
+    std::array<QLabel*, 3> StatusPanels{};
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* RxClock1 = nullptr;
+    QSplitter* RxSplitter5 = nullptr; // list panel | working area
+    QFrame* Panel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
     QTableView* RxDBGrid1 = nullptr;
     WorkingListModel* DataSource1 = nullptr;
-    QLabel* StatusPanel0 = nullptr;
-    QLabel* StatusPanel1 = nullptr;
-    QLabel* StatusPanel2 = nullptr;
-    QMenu* MAction = nullptr;
-    QMenu* MReport = nullptr;
-    QMenu* MList = nullptr;
-    QMenu* MHelp = nullptr;
-    QAction* MExit = nullptr;
-    QAction* MAbout = nullptr;
+    QFrame* Panel1 = nullptr;
+    QSplitter* RxSplitter3 = nullptr; // level grid / description grid / lower part
+    QTableWidget* StringGrid1 = nullptr;
+    QTableWidget* StringGrid2 = nullptr;
+    QSplitter* RxSplitterTree = nullptr; // tree | names panel
+    QGroupBox* GBTree = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QListView* RichEdit1 = nullptr;
+    QTextBrowser* OleContainer1 = nullptr;
     std::array<TTextView*, 5> TextViews{};
+    THelpWindow* HelpWindow = nullptr;
+
+    // ---- Menu and commands -----------------------------------------------------
+    QAction *MReturn, *MWord, *MRSave;
+    QMenu *MAction, *MReport, *MList, *MView, *MHelp;
+    QAction *MFind, *MContext, *MGNFind, *MGNIFind, *MFCont, *MSearch, *MSearchC;
+    QAction *MDel, *MSDel, *MUDel, *MASel, *MNSel, *MISel;
+    QAction *MGDown, *MGUp, *MGTop, *MAllDownSel, *MAllDownUn, *MAllDownCodes, *MUndo, *MExit;
+    QAction *MReportForm, *MReportCatalog, *MLSave, *MLLoad;
+    QAction *MVI, *MVO, *MVE, *MTreeView, *MOptions, *MFont;
+    QAction *MContent, *MKeyboard, *MDoc, *MAbout;
+    QAction *TBPrint, *TBClip; // tool buttons without a menu item
+    // The tool button of a command by its name ("TBFind"), or null.
+    QToolButton* toolButton(const QString& name) const;
 
     bool catalogueOpen() const { return ADOConnection2.isOpen(); }
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+    // Pixels at 96 dpi to pixels on this screen.
+    int px(int designPixels) const;
+
+    // ---- Options and view (configuration) --------------------------------------
+    void ApplyOptions();
+    void SetNamesQuickMode(bool on);
+    void SetUndoEnabled(bool on);
+    void SetReportAllCodes(bool on);
+    void ApplyFont(const QFont& font);
+
+    // ---- Working list (filled in by the working-list subsystem) -----------------
+    void GoNextLevel();
+    void GoPriorLevel();
+    void OpenTopLevel();
+    void ToggleMark(bool advance);
+    void MarkRange();
+    void ShowCurrentCode();
+    void ResetSearch();
+    void DeleteCurrentCode();
+    void FillNamesPanel();
+    void ScrollNamesPanel(const QString& code);
 
 public slots:
+    void MFindClick();
+    void MContextClick();
+    void MGNFindClick();
+    void MGNIFindClick();
+    void MFContClick();
+    void MSearchClick();
+    void MSearchCClick();
+    void MDelClick();
+    void MSDelClick();
+    void MUDelClick();
+    void MASelClick();
+    void MNSelClick();
+    void MISelClick();
+    void MGDownClick();
+    void MGUpClick();
+    void MGTopClick();
+    void MAllDownSelClick();
+    void MAllDownUnClick();
+    void MAllDownCodesClick();
+    void MUndoClick();
     void MExitClick();
+    void MReportFormClick();
+    void MReportCatalogClick();
+    void MLSaveClick();
+    void MLLoadClick();
+    void MVIClick();
+    void MVOClick();
+    void MVEClick();
+    void MTreeViewClick();
+    void MOptionsClick();
+    void MFontClick();
+    void MContentClick();
+    void MKeyboardClick();
+    void MDocClick();
     void MAboutClick();
+    void MReturnClick();
+    void MWordClick();
+    void MRSaveClick();
+    void TBPrintClick();
+    void TBClipClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Layout (ZanMainLayout.cpp).
     void createComponents();
+    void createCommands();
+    void createToolBar();
+    void createStatusLine();
+    void createWorkingArea();
+    QAction* command(const QString& name, const QString& caption, int icon,
+                     void (TZanForm::*handler)());
+    QAction* toggleCommand(const QString& name, const QString& caption,
+                           void (TZanForm::*handler)());
+
+    // Life cycle (ZanMain.cpp).
     void FormCreate();
     void FormActivate();
     void FormResize();
-    // Returns false when the user cancelled or the state could not be written.
-    bool FormClose();
-
+    bool FormClose(); // false when the user cancelled or the state could not be written
     void LoadProgramSettings(Configuration& config);
-    void OpenTopLevel();
+    void SetupDescriptionMenu();
     void ShowCodeCount();
     void ShowMarkedCount();
+    void syncGridToQuery();
+
+    // The list grid's keys and mouse (ZanMainGrid.cpp).
+    void RxDBGrid1KeyDown(QKeyEvent* event);
+    void RxDBGrid1KeyUp(QKeyEvent* event);
+    void RxDBGrid1MouseDown(QMouseEvent* event);
+    void RxDBGrid1DblClick();
+    void RxDBGrid1CellClick();
+
+    void openHelp(const QString& path);
 
     std::unique_ptr<SettingsStore> m_settings;
+    QTimer* m_clockTimer = nullptr;
     bool m_terminated = false;
     bool m_closing = false;
+    bool m_syncing = false;
 };
 
 } // namespace zedo

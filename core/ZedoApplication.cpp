@@ -24,7 +24,9 @@ bool ZedoApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void ZedoApplication::setExceptionHandler(ExceptionHandler h) { handler() = std::move(h); }
+void ZedoApplication::setExceptionHandler(ExceptionHandler h) {
+    handler() = std::move(h);
+}
 
 void ZedoApplication::reportException(const QString& message) {
     if (handler())

@@ -14,10 +14,16 @@ QString configFolder() {
     return QDir::cleanPath(base + QStringLiteral("/zedo"));
 }
 
-bool ensureConfigFolder() { return QDir().mkpath(configFolder()); }
+bool ensureConfigFolder() {
+    return QDir().mkpath(configFolder());
+}
 
-QString settingsFilePath() { return configFolder() + QStringLiteral("/ZEDO.ini"); }
+QString settingsFilePath() {
+    return configFolder() + QStringLiteral("/ZEDO.ini");
+}
 
-QString workStateFilePath() { return configFolder() + QStringLiteral("/Doda.ini"); }
+QString workStateFilePath() {
+    return configFolder() + QStringLiteral("/Doda.ini");
+}
 
 } // namespace zedo

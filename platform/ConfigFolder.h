@@ -9,7 +9,7 @@ namespace zedo {
 QString configFolder();
 // Creates the folder when missing; false when it cannot be made.
 bool ensureConfigFolder();
-QString settingsFilePath(); // ZEDO.ini
+QString settingsFilePath();  // ZEDO.ini
 QString workStateFilePath(); // Doda.ini
 
 } // namespace zedo

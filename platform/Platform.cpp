@@ -19,6 +19,7 @@ public:
         return {};
     }
     int runModal(QDialog*) override { return 0; }
+    bool chooseFont(QFont&) override { return false; }
     void beep() override {}
     void beginWait() override {}
     void endWait() override {}
@@ -32,8 +33,12 @@ Platform* current = &silent;
 
 } // namespace
 
-Platform& platform() { return *current; }
+Platform& platform() {
+    return *current;
+}
 
-void setPlatform(Platform* p) { current = p ? p : &silent; }
+void setPlatform(Platform* p) {
+    current = p ? p : &silent;
+}
 
 } // namespace zedo

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 class QDialog;
+class QFont;
 
 namespace zedo {
 
@@ -28,11 +29,13 @@ public:
     // File dialogs: the chosen path, or empty when the user cancelled.
     virtual QString openFileName(const QString& title, const QString& folder,
                                  const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& folder,
-                                 const QString& filter, const QString& defaultSuffix) = 0;
+    virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
 
     // Shows one of our own dialogs modally; returns its result code.
     virtual int runModal(QDialog* dialog) = 0;
+    // The font dialog, starting from `font`; true and the choice in `font` on OK.
+    virtual bool chooseFont(QFont& font) = 0;
 
     virtual void beep() = 0;
     // Nested: the cursor returns to normal when every wait has ended.

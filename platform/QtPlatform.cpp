@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,6 +103,15 @@ QString QtPlatform::saveFileName(const QString& title, const QString& folder, co
 
 int QtPlatform::runModal(QDialog* dialog) {
     return dialog ? dialog->exec() : int(QDialog::Rejected);
+}
+
+bool QtPlatform::chooseFont(QFont& font) {
+    bool ok = false;
+    const QFont chosen =
+        QFontDialog::getFont(&ok, font, QApplication::activeWindow(), QStringLiteral("Шрифт"));
+    if (ok)
+        font = chosen;
+    return ok;
 }
 
 void QtPlatform::beep() {

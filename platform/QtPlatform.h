@@ -21,6 +21,7 @@ public:
                          const QString& defaultSuffix) override;
 
     int runModal(QDialog* dialog) override;
+    bool chooseFont(QFont& font) override;
 
     void beep() override;
     void beginWait() override;

@@ -6,9 +6,13 @@ namespace zedo {
 
 SettingsStore::SettingsStore(const QString& path) : m_ini(path, IniFile::Encoding::Utf8, false) {}
 
-bool SettingsStore::load() { return m_ini.load(); }
+bool SettingsStore::load() {
+    return m_ini.load();
+}
 
-bool SettingsStore::save() const { return m_ini.save(); }
+bool SettingsStore::save() const {
+    return m_ini.save();
+}
 
 QString SettingsStore::programValue(const QString& name) const {
     return m_ini.text(programSection(), name);

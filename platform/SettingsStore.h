@@ -19,7 +19,9 @@ public:
     const QString& path() const { return m_ini.path(); }
 
     static QString programSection() { return QStringLiteral("ZEDO"); }
-    static QString classifierSection(const QString& table) { return QStringLiteral("ZEDO\\") + table; }
+    static QString classifierSection(const QString& table) {
+        return QStringLiteral("ZEDO\\") + table;
+    }
 
     bool hasProgramKey() const { return m_ini.hasSection(programSection()); }
     QString programValue(const QString& name) const;

@@ -6,7 +6,7 @@ using namespace zedo;
 
 TEST(ClassifierIndexOf, ExactCaseSensitiveMatchElseZero) {
     const std::pair<const char*, int> cases[] = {
-        {"ZEDO_VD", 0}, {"ZEDO", 1}, {"OKVED", 4}, {"OK_D", 8}, {"OKPD", 13},
+        {"ZEDO_VD", 0}, {"ZEDO", 1}, {"OKVED", 4}, {"OK_D", 8},   {"OKPD", 13},
         {"okpd", 0},    {"", 0},     {"OKPD ", 0}, {"NOSUCH", 0},
     };
     for (const auto& [name, index] : cases)

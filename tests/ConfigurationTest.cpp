@@ -71,7 +71,8 @@ TEST(IniFile, ReadsWindowsStyleAndWritesSafely) {
                                        "base=OKVED\r\nBASE=ignored\r\n[Other]\r\nx=1=2\r\n")));
     IniFile f(path, IniFile::Encoding::Windows1251, true);
     ASSERT_TRUE(f.load());
-    EXPECT_EQ(f.text(QStringLiteral("list"), QStringLiteral("Comment")), QStringLiteral("  Лесные коды "));
+    EXPECT_EQ(f.text(QStringLiteral("list"), QStringLiteral("Comment")),
+              QStringLiteral("  Лесные коды "));
     EXPECT_EQ(f.text(QStringLiteral("List"), QStringLiteral("Base")), QStringLiteral("OKVED"));
     EXPECT_EQ(f.text(QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("1=2"));
     EXPECT_FALSE(f.value(QStringLiteral("Other"), QStringLiteral("y")).has_value());
@@ -91,7 +92,8 @@ TEST_F(ConfigurationTest, ProgramSettingsAndInstalledClassifiers) {
     const InstalledFlags f = c.DetectInstalledClassifiers();
     EXPECT_TRUE(f[1] && f[2] && f[4] && f[13]);
     EXPECT_FALSE(f[0] || f[3] || f[12]);
-    EXPECT_EQ(c.ReadClassifierSetting(QStringLiteral("OKVED"), QStringLiteral("Path")), QStringLiteral("/db/OKVED"));
+    EXPECT_EQ(c.ReadClassifierSetting(QStringLiteral("OKVED"), QStringLiteral("Path")),
+              QStringLiteral("/db/OKVED"));
     EXPECT_EQ(c.ReadClassifierSetting(QStringLiteral("OKONX"), QStringLiteral("Path")), QString());
 
     SettingsStore empty(dir.path() + QStringLiteral("/none.ini"));
@@ -139,8 +141,9 @@ TEST_F(ConfigurationTest, ACutValueIsReadAgainWhole) {
     EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("Select")), QStringLiteral("('7'"));
     EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("Base")), QStringLiteral("OKVED"));
     EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("base")), QString());
-    EXPECT_EQ(Configuration::LongValueScan(dir.path() + QStringLiteral("/none"), QStringLiteral("List")),
-              QString());
+    EXPECT_EQ(
+        Configuration::LongValueScan(dir.path() + QStringLiteral("/none"), QStringLiteral("List")),
+        QString());
     const ClassifierChoice c = choose();
     EXPECT_EQ(c.MarkedCodes, QStringLiteral("('7'"));
 }
@@ -167,7 +170,9 @@ TEST(ErrorLog, AppendsDateTimeAndMessageWithCrLf) {
     const QDateTime when(QDate(2026, 3, 5), QTime(7, 4, 9));
     ASSERT_TRUE(ErrorLog::append(QStringLiteral("Первая ошибка"), when, path));
     ASSERT_TRUE(ErrorLog::append(QStringLiteral("second"), when.addSecs(3600 * 5), path));
-    EXPECT_EQ(QString::fromUtf8(readFile(path)),
-              QStringLiteral("05.03.2026 7:04:09\r\nПервая ошибка\r\n05.03.2026 12:04:09\r\nsecond\r\n"));
-    EXPECT_FALSE(ErrorLog::append(QStringLiteral("x"), when, dir.path() + QStringLiteral("/no/Error.log")));
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(path)),
+        QStringLiteral("05.03.2026 7:04:09\r\nПервая ошибка\r\n05.03.2026 12:04:09\r\nsecond\r\n"));
+    EXPECT_FALSE(
+        ErrorLog::append(QStringLiteral("x"), when, dir.path() + QStringLiteral("/no/Error.log")));
 }

@@ -1,5 +1,5 @@
-#include "core/ClassifierDatabase.h"
 #include "core/Connection.h"
+#include "core/ClassifierDatabase.h"
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
@@ -15,7 +15,9 @@ using namespace zedo;
 
 namespace {
 
-QByteArray password() { return defaultProgramSetting(QString::fromUtf16(setting::DatabasePassword)).toUtf8(); }
+QByteArray password() {
+    return defaultProgramSetting(QString::fromUtf16(setting::DatabasePassword)).toUtf8();
+}
 
 class ConnectionTest : public ::testing::Test {
 protected:
@@ -27,7 +29,8 @@ protected:
     static void TearDownTestSuite() { delete inst; }
 
     void SetUp() override {
-        db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly, password());
+        db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
+                password());
     }
 
     QStringList codes(Query& q) {
@@ -47,9 +50,9 @@ TestInstallation* ConnectionTest::inst = nullptr;
 
 TEST_F(ConnectionTest, OpeningFailsForMissingDamagedOrWrongKey) {
     Connection c;
-    EXPECT_THROW(c.open(inst->root() + QStringLiteral("/none.db"), Connection::Mode::ReadOnly,
-                        password()),
-                 DbError);
+    EXPECT_THROW(
+        c.open(inst->root() + QStringLiteral("/none.db"), Connection::Mode::ReadOnly, password()),
+        DbError);
     EXPECT_THROW(c.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
                         QByteArray("wrong")),
                  DbError);
@@ -127,12 +130,8 @@ TEST_F(ConnectionTest, UserTextIsLiteralInPatternsAndValues) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"50%", {"01.11"}},
-        {"%", {"01.11"}},
-        {"код_цвет", {"16.10"}},
-        {"_", {"16.10"}},
-        {"Д'Артаньян", {"16.10"}},
-        {"', 1); DROP TABLE OKVED; --", {}},
+        {"50%", {"01.11"}}, {"%", {"01.11"}},          {"код_цвет", {"16.10"}},
+        {"_", {"16.10"}},   {"Д'Артаньян", {"16.10"}}, {"', 1); DROP TABLE OKVED; --", {}},
     };
     for (const Case& c : cases) {
         Query q(&db);
@@ -171,7 +170,8 @@ TEST(CodeSets, TensOfThousandsOfCodesInOneStatement) {
     }
     zedo::SettingsStore s = inst.settings();
     zedo::Installer installer(s, inst.dataDir());
-    ASSERT_TRUE(installer.importClassifier(QStringLiteral("ZEDO"), csv, {})) << installer.error().toStdString();
+    ASSERT_TRUE(installer.importClassifier(QStringLiteral("ZEDO"), csv, {}))
+        << installer.error().toStdString();
 
     Connection db;
     db.open(inst.databasePath(QStringLiteral("ZEDO")), Connection::Mode::ReadOnly, password());

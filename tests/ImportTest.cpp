@@ -37,13 +37,15 @@ TEST(Import, BadInputNamesFileLineAndProblemAndLeavesNothingBehind) {
         const char* needle; // expected part of the message
     };
     const Case cases[] = {
-        {"OKVED", "OKVED_missing_column.csv", "OKVED_missing_column.csv: строка 1: нет столбца ISKL"},
+        {"OKVED", "OKVED_missing_column.csv",
+         "OKVED_missing_column.csv: строка 1: нет столбца ISKL"},
         {"OKVED", "OKVED_duplicate.csv", "строка 4: код a повторяется (впервые в строке 2)"},
         {"OKVED", "OKVED_orphan.csv", "строка 4: родительский код 01.9 кода 01.1 не существует"},
         {"OKVED", "OKVED_level.csv", "строка 3: уровень \"7\" кода 01 вне пределов 1..6"},
         {"OKVED", "OKVED_fields.csv", "строка 3: 4 полей вместо 6"},
         {"OKVED", "OKVED_quote.csv", "строка 3: кавычка не закрыта"},
-        {"OKVED", "OKVED_parent_level.csv", "строка 4: уровень кода 02 не ниже уровня его родителя 01"},
+        {"OKVED", "OKVED_parent_level.csv",
+         "строка 4: уровень кода 02 не ниже уровня его родителя 01"},
         {"OKVED", "no_such_file.csv", "не удалось открыть файл"},
         {"NOSUCH", "OKVED.csv", "NOSUCH: нет такого классификатора"},
     };
@@ -57,7 +59,8 @@ TEST(Import, BadInputNamesFileLineAndProblemAndLeavesNothingBehind) {
         EXPECT_TRUE(installer.error().contains(QString::fromUtf8(c.needle)))
             << installer.error().toStdString();
         EXPECT_FALSE(inst.settings().hasClassifier(QString::fromUtf8(c.table)));
-        const QStringList left = QDir(inst.dataDir() + QStringLiteral("/classifiers")).entryList(QDir::Files);
+        const QStringList left =
+            QDir(inst.dataDir() + QStringLiteral("/classifiers")).entryList(QDir::Files);
         EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     }
 }
@@ -67,10 +70,12 @@ TEST(Import, BadAuxiliaryTableRejectsTheWholeClassifier) {
     inst.install();
     SettingsStore settings = inst.settings();
     Installer installer(settings, inst.dataDir());
-    EXPECT_FALSE(installer.importClassifier(QStringLiteral("TNVD"), testData(QStringLiteral("TNVD.csv")),
-                                            {{"TNVD_UNIT", testData(QStringLiteral("TNVD_UNIT_bad.csv"))}}));
+    EXPECT_FALSE(
+        installer.importClassifier(QStringLiteral("TNVD"), testData(QStringLiteral("TNVD.csv")),
+                                   {{"TNVD_UNIT", testData(QStringLiteral("TNVD_UNIT_bad.csv"))}}));
     EXPECT_TRUE(installer.error().contains(QStringLiteral("строка 2: пустой ключ K_O_D")));
-    EXPECT_FALSE(installer.importClassifier(QStringLiteral("TNVD"), testData(QStringLiteral("TNVD.csv")),
+    EXPECT_FALSE(installer.importClassifier(QStringLiteral("TNVD"),
+                                            testData(QStringLiteral("TNVD.csv")),
                                             {{"OK_P_OKZ", testData(QStringLiteral("TNVD.csv"))}}));
     EXPECT_TRUE(installer.error().contains(QStringLiteral("нет таблицы OK_P_OKZ")));
     EXPECT_FALSE(QFile::exists(inst.databasePath(QStringLiteral("TNVD"))));
@@ -82,7 +87,8 @@ TEST(Import, AFailedReimportKeepsTheGoodDatabase) {
     inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
     SettingsStore settings = inst.settings();
     Installer installer(settings, inst.dataDir());
-    EXPECT_FALSE(installer.importClassifier(QStringLiteral("OKVED"), testData(QStringLiteral("OKVED_orphan.csv")), {}));
+    EXPECT_FALSE(installer.importClassifier(QStringLiteral("OKVED"),
+                                            testData(QStringLiteral("OKVED_orphan.csv")), {}));
     Connection db;
     db.open(inst.databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
             inst.settings().databasePassword());
@@ -114,8 +120,10 @@ TEST(Import, KeysTheDatabaseWithThePasswordSetting) {
     q.addValue(QStringLiteral("01"));
     q.open();
     // Columns by position: code, name, parent, level, then the descriptions.
-    EXPECT_EQ(q.fieldNames(), QStringList({"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR", "GROUP_NAME", "ISKL"}));
-    EXPECT_EQ(q.fieldText(4), QStringLiteral("Эта группировка включает:\n- растениеводство;\n- животноводство"));
+    EXPECT_EQ(q.fieldNames(),
+              QStringList({"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR", "GROUP_NAME", "ISKL"}));
+    EXPECT_EQ(q.fieldText(4),
+              QStringLiteral("Эта группировка включает:\n- растениеводство;\n- животноводство"));
     EXPECT_EQ(q.fieldInt(3), 2);
 }
 
@@ -131,8 +139,8 @@ TEST(Import, DemoInstallsAllFourteenClassifiers) {
         SCOPED_TRACE(info.TableName.toStdString());
         ASSERT_TRUE(after.hasClassifier(info.TableName));
         Connection db;
-        db.open(after.classifierValue(info.TableName, QStringLiteral("Path")), Connection::Mode::ReadOnly,
-                after.databasePassword());
+        db.open(after.classifierValue(info.TableName, QStringLiteral("Path")),
+                Connection::Mode::ReadOnly, after.databasePassword());
         Query q(&db);
         q.addLine(QStringLiteral("SELECT count(*), max(NUM_UR) FROM ") + info.TableName);
         q.open();

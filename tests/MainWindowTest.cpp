@@ -58,8 +58,11 @@ private slots:
         QCOMPARE(form.DeepestLevel, 4);
         QCOMPARE(form.ADOQuery1->recordCount(), 2);
         QCOMPARE(form.RxDBGrid1->model()->rowCount(), 2);
-        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("Выделено: 0"));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("Кодов: 2"));
+        QCOMPARE(form.statusText(1), QStringLiteral("Выделено: 0"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!form.FirstActivation);
+        QCOMPARE(form.statusText(0), QStringLiteral("Кодов: 2"));
         QVERIFY(form.catalogueOpen());
         QVERIFY(form.MList->menuAction()->isVisible());
         QVERIFY(form.NavigationReady);
@@ -179,12 +182,14 @@ private slots:
             QCoreApplication::sendEvent(&faulty, &e);
         }
         const QStringList lines =
-            QString::fromUtf8(readFile(inst->root() + QStringLiteral("/Error.log"))).split(QStringLiteral("\r\n"));
+            QString::fromUtf8(readFile(inst->root() + QStringLiteral("/Error.log")))
+                .split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5); // four lines and the empty rest after the last CR LF
         QCOMPARE(lines[1], QStringLiteral("сбой команды"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d$"))
-                    .match(lines[2])
-                    .hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d$"))
+                .match(lines[2])
+                .hasMatch());
         // Still usable.
         form.RxDBGrid1->setFocus();
         QCOMPARE(form.ADOQuery1->recordCount(), 2);

@@ -1,5 +1,5 @@
-#include "core/DbError.h"
 #include "core/Query.h"
+#include "core/DbError.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,9 @@ TEST(Query, LocateWithPartialKeyStopsAtTheCodeOrItsFirstExtension) {
         const char* at;
     };
     const Case cases[] = {
-        {"01.1", true, true, "01.1"},  // present: the code itself
-        {"01.", true, true, "01.1"},   // absent: the first code that begins with it
-        {"02", false, true, "02"},     {"01.", false, false, "02"}, // not found: stays put
+        {"01.1", true, true, "01.1"}, // present: the code itself
+        {"01.", true, true, "01.1"},  // absent: the first code that begins with it
+        {"02", false, true, "02"},    {"01.", false, false, "02"}, // not found: stays put
         {"03", true, false, "02"},
     };
     for (const Case& c : cases) {

@@ -27,10 +27,14 @@ TEST(TextFold, LikeWithWildcardsAndEscape) {
         bool match;
     };
     const Case cases[] = {
-        {u"%лес%", u"ЛЕСОМАТЕРИАЛЫ", true}, {u"лес%", u"Лесоводство", true},
-        {u"%лес", u"Лесоводство", false},   {u"_ес%", u"Лесоводство", true},
-        {u"%a%b%", u"xAyBz", true},         {u"%a%b%", u"xByAz", false},
-        {u"", u"", true},                    {u"%", u"", true},
+        {u"%лес%", u"ЛЕСОМАТЕРИАЛЫ", true},
+        {u"лес%", u"Лесоводство", true},
+        {u"%лес", u"Лесоводство", false},
+        {u"_ес%", u"Лесоводство", true},
+        {u"%a%b%", u"xAyBz", true},
+        {u"%a%b%", u"xByAz", false},
+        {u"", u"", true},
+        {u"%", u"", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(textfold::like(QString::fromUtf16(c.pattern), QString::fromUtf16(c.text)),

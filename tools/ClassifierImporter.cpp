@@ -24,7 +24,9 @@ struct Table {
 };
 
 // Case-folded key, as the database compares codes.
-QString codeKey(const QString& code) { return code.toCaseFolded(); }
+QString codeKey(const QString& code) {
+    return code.toCaseFolded();
+}
 
 void insertRows(Connection& db, const Table& t, const QList<int>& integerColumns) {
     QStringList marks;
@@ -75,8 +77,8 @@ static bool readTable(const QString& path, const QStringList& expected, Table& o
     }
     QStringList header;
     if (!csv.next(header)) {
-        problem = csv.error().isEmpty() ? QStringLiteral("файл пуст, нет строки заголовка")
-                                        : csv.error();
+        problem =
+            csv.error().isEmpty() ? QStringLiteral("файл пуст, нет строки заголовка") : csv.error();
         return false;
     }
     for (QString& h : header)
@@ -90,7 +92,8 @@ static bool readTable(const QString& path, const QStringList& expected, Table& o
         }
     }
     if (header.size() != expected.size()) {
-        problem = QStringLiteral("лишние столбцы в заголовке (ожидается %1)").arg(expected.join(u','));
+        problem =
+            QStringLiteral("лишние столбцы в заголовке (ожидается %1)").arg(expected.join(u','));
         return false;
     }
     // Columns may come in any order in the file; the table keeps the fixed order.
@@ -176,12 +179,13 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
             continue;
         const QString key = codeKey(parent);
         if (!lineOf.contains(key))
-            return fail(csvPath, main.lines[i],
-                        QStringLiteral("родительский код %1 кода %2 не существует").arg(parent, r[0]));
+            return fail(
+                csvPath, main.lines[i],
+                QStringLiteral("родительский код %1 кода %2 не существует").arg(parent, r[0]));
         if (levelOf.value(key) >= r[3].trimmed().toInt())
-            return fail(csvPath, main.lines[i],
-                        QStringLiteral("уровень кода %1 не ниже уровня его родителя %2")
-                            .arg(r[0], parent));
+            return fail(
+                csvPath, main.lines[i],
+                QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(r[0], parent));
     }
 
     std::vector<Table> aux;

@@ -14,8 +14,9 @@ namespace zedo {
 class ClassifierImporter {
 public:
     // auxiliary: auxiliary table name -> its CSV file.
-    bool import(const QString& table, const QString& csvPath, const QMap<QString, QString>& auxiliary,
-                const QString& databasePath, const QByteArray& password);
+    bool import(const QString& table, const QString& csvPath,
+                const QMap<QString, QString>& auxiliary, const QString& databasePath,
+                const QByteArray& password);
     QString error() const { return m_error; }
     int rowCount() const { return m_rows; }
 

@@ -27,16 +27,23 @@ QString Installer::defaultDataDir() {
     return base + QStringLiteral("/zedo");
 }
 
-QString Installer::cataloguePath() const { return m_dataDir + QStringLiteral("/Catalog.db"); }
-QString Installer::workFolder() const { return m_dataDir + QStringLiteral("/work"); }
-QString Installer::helpFolder() const { return m_dataDir + QStringLiteral("/help"); }
+QString Installer::cataloguePath() const {
+    return m_dataDir + QStringLiteral("/Catalog.db");
+}
+QString Installer::workFolder() const {
+    return m_dataDir + QStringLiteral("/work");
+}
+QString Installer::helpFolder() const {
+    return m_dataDir + QStringLiteral("/help");
+}
 QString Installer::classifierPath(const QString& table) const {
     return m_dataDir + QStringLiteral("/classifiers/") + table + QStringLiteral(".db");
 }
 
 bool Installer::install() {
     m_error.clear();
-    for (const QString& dir : {m_dataDir, workFolder(), m_dataDir + QStringLiteral("/classifiers")}) {
+    for (const QString& dir :
+         {m_dataDir, workFolder(), m_dataDir + QStringLiteral("/classifiers")}) {
         if (!QDir().mkpath(dir)) {
             m_error = QStringLiteral("%1: не удалось создать папку").arg(dir);
             return false;

@@ -52,7 +52,8 @@ const char* const InstallHelp = R"(zedo-admin install [--data-dir ПАПКА]
 Help, Path (каталог) и Upgrade (рабочая папка). Существующий каталог сохраняется.
 )";
 
-const char* const ImportHelp = R"(zedo-admin import ТАБЛИЦА ФАЙЛ.csv [--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--data-dir ПАПКА]
+const char* const ImportHelp =
+    R"(zedo-admin import ТАБЛИЦА ФАЙЛ.csv [--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--data-dir ПАПКА]
 
 Строит базу классификатора ТАБЛИЦА (одно из имён ниже) из CSV-файла в UTF-8 с
 заголовком K_O_D,INTERPRET,REL_KOD,NUM_UR и столбцами описаний классификатора,
@@ -99,12 +100,14 @@ int usageError(const QString& text) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
         out() << QString::fromUtf8(GeneralHelp);
         return args.isEmpty() ? 2 : 0;
     }
     const QString command = args.takeFirst();
-    const bool wantsHelp = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    const bool wantsHelp =
+        args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 
     QString dataDir = Installer::defaultDataDir();
     QString demoDir = QString::fromUtf8(ZEDO_DEMO_DIR);
@@ -182,7 +185,8 @@ int main(int argc, char** argv) {
         ok = installer.importClassifier(positional[0], positional[1], aux, docPath);
     } else if (command == QLatin1String("demo")) {
         if (demoDir.isEmpty() || !QDir(demoDir).exists())
-            return usageError(QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
+            return usageError(
+                QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
         ok = installer.demo(demoDir);
     } else if (command == QLatin1String("status")) {
         const bool usable = installer.hasUsableInstallation();

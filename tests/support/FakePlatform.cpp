@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <stdexcept>
 
-FakePlatform::FakePlatform() { zedo::setPlatform(this); }
+FakePlatform::FakePlatform() {
+    zedo::setPlatform(this);
+}
 
-FakePlatform::~FakePlatform() { zedo::setPlatform(nullptr); }
+FakePlatform::~FakePlatform() {
+    zedo::setPlatform(nullptr);
+}
 
 bool FakePlatform::confirm(const QString& text) {
     return confirmYesNoCancel(text) == Answer::Yes;
@@ -36,6 +40,14 @@ QString FakePlatform::saveFileName(const QString& t, const QString& d, const QSt
 int FakePlatform::runModal(QDialog* dialog) {
     dialogs << dialog->windowTitle();
     return onDialog ? onDialog(dialog) : QDialog::Rejected;
+}
+
+bool FakePlatform::chooseFont(QFont& font) {
+    ++fontDialogs;
+    if (!nextFont)
+        return false;
+    font = *nextFont;
+    return true;
 }
 
 void FakePlatform::beginWait() {

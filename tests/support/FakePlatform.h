@@ -2,9 +2,11 @@
 
 #include "platform/Platform.h"
 
+#include <QFont>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Answers questions in the order given and records every text it was shown.
 class FakePlatform : public zedo::Platform {
@@ -22,7 +24,7 @@ public:
     int maxWaitDepth = 0;
     QString clipboard;
 
-    std::deque<Answer> answers;   // for confirmYesNoCancel and confirm (Yes/No)
+    std::deque<Answer> answers; // for confirmYesNoCancel and confirm (Yes/No)
     std::deque<QString> fileNames;
     // Called with each modal dialog before it "closes"; returns the result code.
     std::function<int(QDialog*)> onDialog;
@@ -34,6 +36,10 @@ public:
     QString openFileName(const QString&, const QString&, const QString&) override;
     QString saveFileName(const QString&, const QString&, const QString&, const QString&) override;
     int runModal(QDialog* dialog) override;
+    // The font the next font dialog "chooses"; none = the user cancels.
+    std::optional<QFont> nextFont;
+    int fontDialogs = 0;
+    bool chooseFont(QFont& font) override;
     void beep() override { ++beeps; }
     void beginWait() override;
     void endWait() override { --waitDepth; }

@@ -5,10 +5,13 @@
 #include <QDir>
 #include <stdexcept>
 
-QString testData(const QString& name) { return QStringLiteral(ZEDO_TEST_DATA "/") + name; }
+QString testData(const QString& name) {
+    return QStringLiteral(ZEDO_TEST_DATA "/") + name;
+}
 
 TestInstallation::TestInstallation()
-    : m_oldConfig(qgetenv("ZEDO_CONFIG_DIR")), m_hadConfig(qEnvironmentVariableIsSet("ZEDO_CONFIG_DIR")) {
+    : m_oldConfig(qgetenv("ZEDO_CONFIG_DIR")),
+      m_hadConfig(qEnvironmentVariableIsSet("ZEDO_CONFIG_DIR")) {
     QDir().mkpath(configDir());
     qputenv("ZEDO_CONFIG_DIR", configDir().toUtf8());
 }
@@ -44,6 +47,10 @@ QString TestInstallation::databasePath(const QString& table) const {
     return dataDir() + QStringLiteral("/classifiers/") + table + QStringLiteral(".db");
 }
 
-QString TestInstallation::cataloguePath() const { return dataDir() + QStringLiteral("/Catalog.db"); }
+QString TestInstallation::cataloguePath() const {
+    return dataDir() + QStringLiteral("/Catalog.db");
+}
 
-QString TestInstallation::workFolder() const { return dataDir() + QStringLiteral("/work/"); }
+QString TestInstallation::workFolder() const {
+    return dataDir() + QStringLiteral("/work/");
+}
