@@ -5,6 +5,8 @@
 #include "reports/ZanReport.h"
 #include "search/ZanFindContext.h"
 
+#include <QScreen>
+
 int main(int argc, char** argv) {
     zedo::ZedoApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ZEDO"));
@@ -16,8 +18,12 @@ int main(int argc, char** argv) {
     zedo::TListCatalog catalogue(&form);
     zedo::TReportClass report(&form);
     zedo::TContextFinding contextSearch(&form);
-    if (!form.terminated())
+    if (!form.terminated()) {
+        // Fills the screen even where no window manager honours "maximized".
+        if (QScreen* screen = form.screen())
+            form.setGeometry(screen->availableGeometry());
         form.showMaximized();
+    }
     const int rc = app.exec();
     zedo::setPlatform(nullptr);
     return rc;

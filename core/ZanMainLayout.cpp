@@ -105,7 +105,7 @@ void TZanForm::createCommands() {
         a->setVisible(false);
     }
 
-    MAction = bar->addMenu(QStringLiteral("Выполнить"));
+    MAction = bar->addMenu(QStringLiteral("&Выполнить"));
     MAction->setObjectName(QStringLiteral("MAction"));
     auto add = [](QMenu* menu, QAction* a, const QKeySequence& key = {}) {
         if (!key.isEmpty())
@@ -161,19 +161,19 @@ void TZanForm::createCommands() {
     MAction->addSeparator();
     MExit = add(MAction, command("MExit", "Выход", 8, &TZanForm::MExitClick), Qt::ALT | Qt::Key_F4);
 
-    MReport = bar->addMenu(QStringLiteral("Отчет"));
+    MReport = bar->addMenu(QStringLiteral("&Отчет"));
     MReport->setObjectName(QStringLiteral("MReport"));
     MReportForm =
         add(MReport, command("MReportForm", "Формировать отчет", 7, &TZanForm::MReportFormClick));
     MReportCatalog = add(
         MReport, command("MReportCatalog", "Каталог отчетов", 1, &TZanForm::MReportCatalogClick));
 
-    MList = bar->addMenu(QStringLiteral("Список"));
+    MList = bar->addMenu(QStringLiteral("&Список"));
     MList->setObjectName(QStringLiteral("MList"));
     MLSave = add(MList, command("MLSave", "Сохранить", 2, &TZanForm::MLSaveClick));
     MLLoad = add(MList, command("MLLoad", "Загрузить", 1, &TZanForm::MLLoadClick));
 
-    MView = bar->addMenu(QStringLiteral("Вид"));
+    MView = bar->addMenu(QStringLiteral("&Вид"));
     MView->setObjectName(QStringLiteral("MView"));
     MVI = add(MView, toggleCommand("MVI", "Иерархия", &TZanForm::MVIClick));
     MVO = add(MView, toggleCommand("MVO", "Наименования группировок", &TZanForm::MVOClick));
@@ -187,7 +187,7 @@ void TZanForm::createCommands() {
     MOptions = add(MView, command("MOptions", "Настройки", 25, &TZanForm::MOptionsClick));
     MFont = add(MView, command("MFont", "Шрифт", 15, &TZanForm::MFontClick));
 
-    MHelp = bar->addMenu(QStringLiteral("Помощь"));
+    MHelp = bar->addMenu(QStringLiteral("&Помощь"));
     MHelp->setObjectName(QStringLiteral("MHelp"));
     MContent = add(MHelp, command("MContent", "Содержание", 24, &TZanForm::MContentClick));
     MKeyboard =

@@ -124,7 +124,9 @@ void TZanForm::MKeyboardClick() {
 
 void TZanForm::MDocClick() {
     // Read each time, so that documentation installed while the program runs is found.
-    const QString doc = m_settings->classifierValue(ClassifierTable, QStringLiteral("Help"));
+    SettingsStore current(m_settings->path());
+    current.load();
+    const QString doc = current.classifierValue(ClassifierTable, QStringLiteral("Help"));
     if (doc.isEmpty()) {
         platform().message(QStringLiteral("Документация классификатора не установлена"));
         return;

@@ -5,7 +5,18 @@
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
 
+#include "browse/TextViewForm.h"
+#include "core/HelpWindow.h"
+
+#include <QAction>
 #include <QDir>
+#include <QGroupBox>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -210,6 +221,178 @@ private slots:
         fake->onDialog = [](QDialog*) { return 1; };
         form.MAbout->trigger();
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("О программе")});
+    }
+
+    void layoutAndCommandsAsDesigned() {
+        TZanForm form;
+        QVERIFY(form.StringGrid2->isHidden());
+        QVERIFY(form.GBTree->isHidden());
+        QVERIFY(form.OleContainer1->isHidden());
+        QVERIFY(!form.StringGrid1->isHidden());
+        QVERIFY(!form.GroupBox2->isHidden());
+        for (QAction* a : {form.MReturn, form.MWord, form.MRSave})
+            QVERIFY(!a->isVisible());
+        QVERIFY(!form.MUndo->isEnabled());
+        QVERIFY(form.MVI->isChecked() && form.MVO->isChecked());
+        QVERIFY(!form.MVE->isChecked() && !form.MTreeView->isChecked());
+        QCOMPARE(form.MFCont->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form.MFind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F7));
+        QCOMPARE(form.MUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(form.GroupBox1->title(), QStringLiteral("Список"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(form.RxClock1->text()).hasMatch());
+
+        // Every tool button: its command, its hint, an icon of its own.
+        const QStringList buttons = {"TBOpen", "TBSave", "TBPrint", "TBClip", "TBTop", "TBPrior",
+                                     "TBNext", "TBAllDown", "TBAllDownUn", "TBFind", "TBContext",
+                                     "TBF3", "TBCSearch", "TBSelect", "TBUnselect", "TBReverse",
+                                     "TBDelete", "TBSelDel", "TBUnSelDel", "TBExit"};
+        QSet<qint64> icons;
+        for (const QString& name : buttons) {
+            QToolButton* b = form.toolButton(name);
+            QVERIFY2(b, qPrintable(name));
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(name));
+            QVERIFY2(!b->icon().isNull(), qPrintable(name));
+            const QImage image = b->icon().pixmap(16, 16).toImage();
+            icons.insert(qHashBits(image.constBits(), image.sizeInBytes()));
+        }
+        QCOMPARE(icons.size(), buttons.size());
+        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(form.toolButton("TBAllDown")->toolTip(),
+                 QStringLiteral("Показать и отметить все\nкоды ниже по иерерхии"));
+        // The hint stays when the command is disabled and enabled again.
+        form.MGDown->setEnabled(false);
+        form.MGDown->setEnabled(true);
+        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(form.MGDown->text(), QStringLiteral("Перейти на следующий уровень"));
+        // The exit button runs the exit command.
+        fake->answers = {Platform::Answer::Cancel};
+        form.show();
+        form.toolButton("TBExit")->click();
+        QCOMPARE(fake->questions, QStringList{QStringLiteral("Сохранить текущий список?")});
+        QVERIFY(form.isVisible());
+    }
+
+    void optionsDecideThePanels_data() {
+        QTest::addColumn<QString>("options"); // empty: no value stored
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<bool>("hierarchy");
+        QTest::addColumn<bool>("names");
+        QTest::addColumn<bool>("descriptions");
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("missing") << QString() << true << true << true << false << false << true << false;
+        QTest::newRow("0") << "0" << false << false << false << false << false << false << false;
+        QTest::newRow("39") << "39" << true << true << true << false << false << true << false;
+        QTest::newRow("all") << "255" << true << true << true << true << true << true << true;
+        QTest::newRow("panels off, report on") << "65" << true << false << false << false << false << false << true;
+    }
+    void optionsDecideThePanels() {
+        QFETCH(QString, options);
+        QFETCH(bool, quick);
+        QFETCH(bool, hierarchy);
+        QFETCH(bool, names);
+        QFETCH(bool, descriptions);
+        QFETCH(bool, tree);
+        QFETCH(bool, undo);
+        QFETCH(bool, report);
+        if (!options.isNull()) {
+            SettingsStore s = inst->settings();
+            s.setClassifierValue(QStringLiteral("OKVED"), QStringLiteral("Options"), options);
+            QVERIFY(s.save());
+        }
+        TZanForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.NamesQuickMode, quick);
+        QCOMPARE(form.RichEdit1->verticalScrollBarPolicy(),
+                 quick ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+        QCOMPARE(!form.StringGrid1->isHidden(), hierarchy);
+        QCOMPARE(form.MVI->isChecked(), hierarchy);
+        QCOMPARE(!form.GroupBox2->isHidden(), names);
+        QCOMPARE(form.MVO->isChecked(), names);
+        QCOMPARE(!form.StringGrid2->isHidden(), descriptions);
+        QCOMPARE(form.MVE->isChecked(), descriptions);
+        QCOMPARE(!form.GBTree->isHidden(), tree);
+        QCOMPARE(form.MTreeView->isChecked(), tree);
+        QCOMPARE(form.UndoEnabled, undo);
+        QCOMPARE(form.ReportAllCodes, report);
+        // Options are applied once, not on every activation.
+        form.MVI->trigger();
+        QCOMPARE(!form.StringGrid1->isHidden(), !hierarchy);
+        QCOMPARE(form.MVI->isChecked(), !hierarchy);
+    }
+
+    void descriptionCommandFollowsTheClassifier() {
+        inst->importClassifier(QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv"));
+        {
+            TZanForm form; // ZEDO (1) is now the first installed
+            QCOMPARE(form.ClassifierTable, QStringLiteral("ZEDO"));
+            QVERIFY(!form.MVE->isVisible());
+            QCOMPARE(form.DeepestLevel, 2);
+        }
+        SettingsStore s = inst->settings();
+        s.removeClassifier(QStringLiteral("ZEDO"));
+        QVERIFY(s.save());
+        TZanForm form;
+        QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED"));
+        QVERIFY(form.MVE->isVisible());
+        QCOMPARE(form.MVE->text(), QStringLiteral("Описание группировки. Исключения"));
+    }
+
+    void fontReachesGridsNamesAndThreeTextWindows() {
+        TZanForm form;
+        const QFont before = form.TextViews[3]->Memo1->font();
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSize(15);
+        fake->nextFont = chosen;
+        form.MFont->trigger();
+        QCOMPARE(fake->fontDialogs, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{form.RxDBGrid1, form.StringGrid1, form.StringGrid2, form.RichEdit1,
+                           form.TextViews[0]->Memo1, form.TextViews[1]->Memo1,
+                           form.TextViews[2]->Memo1})
+            QCOMPARE(w->font().pointSize(), 15);
+        QCOMPARE(form.TextViews[3]->Memo1->font(), before);
+        QCOMPARE(form.TextViews[4]->Memo1->font().pointSize(), before.pointSize());
+        // Cancelled: nothing changes.
+        fake->nextFont.reset();
+        form.MFont->trigger();
+        QCOMPARE(form.RxDBGrid1->font().pointSize(), 15);
+    }
+
+    void helpCommandsOpenTheirPages() {
+        TZanForm form;
+        // No pages installed: said so, nothing opens.
+        form.MKeyboard->trigger();
+        QCOMPARE(fake->messages.size(), 1);
+        QVERIFY(fake->messages[0].startsWith(QStringLiteral("Файл справки не найден")));
+        form.MDoc->trigger();
+        QCOMPARE(fake->messages.last(), QStringLiteral("Документация классификатора не установлена"));
+
+        const QString help = inst->dataDir() + QStringLiteral("/help");
+        for (const char* page : {"index.html", "topic-1.html"}) {
+            QFile f(help + u'/' + QString::fromLatin1(page));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<html><body>page</body></html>");
+        }
+        form.MKeyboard->trigger();
+        QVERIFY(form.HelpWindow && form.HelpWindow->isVisible());
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(QStringLiteral("/topic-1.html")));
+        form.MContent->trigger();
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(QStringLiteral("/index.html")));
+
+        // The classifier's documentation is read from the settings each time.
+        const QString doc = inst->root() + QStringLiteral("/okved.html");
+        QFile d(doc);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write("<html><body>ОКВЭД</body></html>");
+        d.close();
+        SettingsStore s = inst->settings();
+        s.setClassifierValue(QStringLiteral("OKVED"), QStringLiteral("Help"), doc);
+        QVERIFY(s.save());
+        form.MDoc->trigger();
+        QCOMPARE(form.HelpWindow->Browser->source().toLocalFile(), doc);
+        QCOMPARE(fake->messages.size(), 2);
     }
 
 private:

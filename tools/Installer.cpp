@@ -36,14 +36,28 @@ QString Installer::workFolder() const {
 QString Installer::helpFolder() const {
     return m_dataDir + QStringLiteral("/help");
 }
+QString Installer::documentationPath(const QString& table) const {
+    return m_dataDir + QStringLiteral("/docs/") + table + QStringLiteral(".html");
+}
+
+namespace {
+
+// Replaces the target by a copy of the source.
+bool copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
 QString Installer::classifierPath(const QString& table) const {
     return m_dataDir + QStringLiteral("/classifiers/") + table + QStringLiteral(".db");
 }
 
-bool Installer::install() {
+bool Installer::install(const QString& helpSource) {
     m_error.clear();
-    for (const QString& dir :
-         {m_dataDir, workFolder(), m_dataDir + QStringLiteral("/classifiers")}) {
+    for (const QString& dir : {m_dataDir, workFolder(), m_dataDir + QStringLiteral("/classifiers"),
+                               helpFolder(), m_dataDir + QStringLiteral("/docs")}) {
         if (!QDir().mkpath(dir)) {
             m_error = QStringLiteral("%1: не удалось создать папку").arg(dir);
             return false;
@@ -56,6 +70,15 @@ bool Installer::install() {
     } catch (const DbError& e) {
         m_error = QStringLiteral("%1: %2").arg(cataloguePath(), e.message());
         return false;
+    }
+    if (!helpSource.isEmpty()) {
+        const QDir source(helpSource);
+        for (const QString& page : source.entryList(QDir::Files)) {
+            if (!copyFile(source.filePath(page), helpFolder() + u'/' + page)) {
+                m_error = QStringLiteral("%1: не удалось скопировать справку").arg(page);
+                return false;
+            }
+        }
     }
     m_settings.setProgramValue(QString::fromUtf16(setting::Help), helpFolder());
     m_settings.setProgramValue(QString::fromUtf16(setting::Catalogue), cataloguePath());
@@ -77,11 +100,19 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
         m_error = importer.error();
         return false;
     }
+    // The documentation is kept with the installation, not where it came from.
+    QString doc;
+    if (!docPath.isEmpty()) {
+        doc = documentationPath(table);
+        QDir().mkpath(QFileInfo(doc).absolutePath());
+        if (!copyFile(docPath, doc)) {
+            m_error = QStringLiteral("%1: не удалось скопировать документацию").arg(docPath);
+            return false;
+        }
+    }
     m_settings.addClassifier(table);
     m_settings.setClassifierValue(table, QStringLiteral("Path"), db);
-    m_settings.setClassifierValue(table, QStringLiteral("Help"),
-                                  docPath.isEmpty() ? QString()
-                                                    : QFileInfo(docPath).absoluteFilePath());
+    m_settings.setClassifierValue(table, QStringLiteral("Help"), doc);
     if (!m_settings.save()) {
         m_error = QStringLiteral("%1: не удалось записать настройки").arg(m_settings.path());
         return false;
@@ -90,8 +121,8 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
     return true;
 }
 
-bool Installer::demo(const QString& demoDir) {
-    if (!install())
+bool Installer::demo(const QString& demoDir, const QString& helpSource) {
+    if (!install(helpSource))
         return false;
     const QDir dir(demoDir);
     int imported = 0;

@@ -22,15 +22,17 @@ public:
     QString workFolder() const;
     QString helpFolder() const;
     QString classifierPath(const QString& table) const;
+    QString documentationPath(const QString& table) const;
 
-    // Creates the folders, the catalogue database and the section [ZEDO]. Keeps an
-    // existing catalogue and its entries.
-    bool install();
+    // Creates the folders, the catalogue database and the section [ZEDO], and copies
+    // the program's help pages from helpSource when given. Keeps an existing
+    // catalogue and its entries.
+    bool install(const QString& helpSource = {});
     // Builds one classifier database and registers it; nothing is registered on error.
     bool importClassifier(const QString& table, const QString& csvPath,
                           const QMap<QString, QString>& auxiliary, const QString& docPath = {});
     // install() and every classifier found in demoDir (TABLE.csv, AUX_TABLE.csv, TABLE.html).
-    bool demo(const QString& demoDir);
+    bool demo(const QString& demoDir, const QString& helpSource = {});
     // True when ZEDO.ini names at least one classifier whose database exists.
     bool hasUsableInstallation() const;
 

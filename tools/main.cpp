@@ -13,6 +13,9 @@
 #ifndef ZEDO_DEMO_DIR
 #define ZEDO_DEMO_DIR ""
 #endif
+#ifndef ZEDO_HELP_DIR
+#define ZEDO_HELP_DIR ""
+#endif
 
 using namespace zedo;
 
@@ -45,11 +48,13 @@ const char* const GeneralHelp = R"(zedo-admin — установка данны�
 иначе $XDG_CONFIG_HOME/zedo (~/.config/zedo).
 )";
 
-const char* const InstallHelp = R"(zedo-admin install [--data-dir ПАПКА]
+const char* const InstallHelp = R"(zedo-admin install [--data-dir ПАПКА] [--help-dir ПАПКА]
 
-Создаёт папку данных, в ней базу каталога Catalog.db с таблицей Catalogue и
-рабочую папку work, и записывает в раздел [ZEDO] файла ZEDO.ini значения
-Help, Path (каталог) и Upgrade (рабочая папка). Существующий каталог сохраняется.
+Создаёт папку данных, в ней базу каталога Catalog.db с таблицей Catalogue,
+рабочую папку work и папку справки help (страницы копируются из --help-dir,
+по умолчанию из исходных текстов программы), и записывает в раздел [ZEDO]
+файла ZEDO.ini значения Help, Path (каталог) и Upgrade (рабочая папка).
+Существующий каталог сохраняется.
 )";
 
 const char* const ImportHelp =
@@ -65,7 +70,7 @@ TNVDR_UNIT) задаются параметром --aux. --doc задаёт фа
 Таблицы и их столбцы описаний:
 )";
 
-const char* const DemoHelp = R"(zedo-admin demo [--data-dir ПАПКА] [--demo-dir ПАПКА]
+const char* const DemoHelp = R"(zedo-admin demo [--data-dir ПАПКА] [--demo-dir ПАПКА] [--help-dir ПАПКА]
 
 Выполняет install и импортирует все классификаторы из папки демонстрационных
 данных (ТАБЛИЦА.csv, вспомогательные таблицы ИМЯ.csv, документация ТАБЛИЦА.html).
@@ -111,6 +116,7 @@ int main(int argc, char** argv) {
 
     QString dataDir = Installer::defaultDataDir();
     QString demoDir = QString::fromUtf8(ZEDO_DEMO_DIR);
+    QString helpDir = QString::fromUtf8(ZEDO_HELP_DIR);
     QString docPath;
     QMap<QString, QString> aux;
     QStringList positional;
@@ -130,6 +136,9 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--demo-dir")) {
             if (!value(demoDir))
                 return usageError(QStringLiteral("после --demo-dir нужна папка"));
+        } else if (a == QLatin1String("--help-dir")) {
+            if (!value(helpDir))
+                return usageError(QStringLiteral("после --help-dir нужна папка"));
         } else if (a == QLatin1String("--doc")) {
             if (!value(docPath))
                 return usageError(QStringLiteral("после --doc нужен файл"));
@@ -174,11 +183,11 @@ int main(int argc, char** argv) {
     Installer installer(settings, dataDir);
     bool ok = false;
     if (command == QLatin1String("install")) {
-        ok = installer.install();
+        ok = installer.install(helpDir);
     } else if (command == QLatin1String("import")) {
         if (positional.size() != 2)
             return usageError(QStringLiteral("import ожидает ТАБЛИЦА ФАЙЛ.csv"));
-        if (!settings.hasProgramKey() && !installer.install()) {
+        if (!settings.hasProgramKey() && !installer.install(helpDir)) {
             err() << "zedo-admin: " << installer.error() << "\n";
             return 1;
         }
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
         if (demoDir.isEmpty() || !QDir(demoDir).exists())
             return usageError(
                 QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
-        ok = installer.demo(demoDir);
+        ok = installer.demo(demoDir, helpDir);
     } else if (command == QLatin1String("status")) {
         const bool usable = installer.hasUsableInstallation();
         out() << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
