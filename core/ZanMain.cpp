@@ -1,9 +1,11 @@
 // Start-up, activation, resizing and closing of the main window.
 #include "core/ZanMain.h"
 
+#include "browse/LevelChain.h"
 #include "browse/TextViewForm.h"
 #include "core/AboutBox.h"
 #include "core/ClassifierDatabase.h"
+#include "core/DbError.h"
 #include "core/ErrorLog.h"
 #include "core/HelpWindow.h"
 #include "core/SplashScreen.h"
@@ -32,7 +34,10 @@ TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
     ADOQuery10 = new Query(nullptr, this);
     ADOQuery11 = new Query(&ADOConnection1, this);
     ADOQuery12 = new Query(&ADOConnection1, this);
+    m_work = std::make_unique<WorkingList>(*ADOQuery1, *ADOQuery2, *ADOQuery11);
+    m_work->setView(this);
     createComponents();
+    DataSource1->setMarks(m_work.get());
     connect(ADOQuery1, &Query::currentChanged, this, &TZanForm::syncGridToQuery);
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
@@ -51,8 +56,13 @@ TZanForm::~TZanForm() {
 
 void TZanForm::FormCreate() {
     // 1. The text windows live as long as the program.
-    for (TTextView*& view : TextViews)
-        view = new TTextView();
+    for (int i = 0; i < int(TextViews.size()); ++i) {
+        TextViews[i] = new TTextView();
+        connect(TextViews[i], &TTextView::closed, this, [this, i] {
+            TextWindowOpened[i] = false;
+            RxDBGrid1->setFocus();
+        });
+    }
     // 2. From here on an escaping error is logged and the rest of start-up skipped.
     ZedoApplication::setExceptionHandler([this](const QString& m) { LogException(m); });
     try {
@@ -71,8 +81,8 @@ void TZanForm::FormCreate() {
         const ClassifierChoice choice = config.ChooseClassifier(ClassifierInstalled);
         ClassifierTable = choice.ClassifierTable;
         DatabasePath = choice.DatabasePath;
-        UnmarkedCodes = choice.UnmarkedCodes;
-        MarkedCodes = choice.MarkedCodes;
+        m_work->UnmarkedCodes = CodeSet::fromLiteral(choice.UnmarkedCodes);
+        m_work->MarkedCodes = CodeSet::fromLiteral(choice.MarkedCodes);
         IniFilePath = choice.IniFilePath;
 
         // 7-8. The classifier database; without it the program ends.
@@ -86,15 +96,22 @@ void TZanForm::FormCreate() {
         }
         // 9-12.
         setWindowTitle(classifierInfo(ClassifierIndex).Title);
-        DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierTable);
+        m_work->ClassifierTable = ClassifierTable;
+        m_work->DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierTable);
+        ArrangeHierarchyPanel();
         SetupDescriptionMenu();
 
-        // 13-15. The working list starts at the top level.
-        OpenTopLevel();
+        // 13. The list of the last saved exit, or the top level. A snapshot that
+        // cannot be read gives the top level.
+        if (!(QFile::exists(IniFilePath) && m_work->RestoreExitSnapshot()))
+            OpenTopLevel();
+        // 14-15.
+        ShowLevelChain();
+        ScrollNamesPanel(m_work->currentCode());
 
         // 16-17.
         FirstActivation = true;
-        NavigationReady = true;
+        m_work->NavigationReady = true;
         StringGrid1->setColumnWidth(2, 10000);
         StringGrid2->setColumnWidth(1, 10000);
     } catch (const std::exception& e) {
@@ -106,6 +123,7 @@ void TZanForm::LoadProgramSettings(Configuration& config) {
     const ProgramSettings s = config.LoadProgramSettings();
     HelpFile = s.HelpFile;
     WorkFolder = s.WorkFolder;
+    m_work->WorkFolder = WorkFolder;
     if (!OpenCatalogue(ADOConnection2, s.CataloguePath)) {
         MList->menuAction()->setVisible(false);
         MReport->menuAction()->setVisible(false);
@@ -121,14 +139,6 @@ void TZanForm::SetupDescriptionMenu() {
         MVE->setVisible(true);
         MTreeView->setVisible(true);
     }
-}
-
-void TZanForm::ShowCodeCount() {
-    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
-}
-
-void TZanForm::ShowMarkedCount() {
-    setStatusText(1, QStringLiteral("Выделено: %1").arg(MarkedCount));
 }
 
 void TZanForm::syncGridToQuery() {
@@ -153,7 +163,7 @@ void TZanForm::FormActivate() {
         FillNamesPanel();
         FirstActivation = false;
     }
-    RangeAnchor = -1;
+    m_work->RangeAnchor = -1;
 }
 
 void TZanForm::FormResize() {
@@ -190,10 +200,17 @@ bool TZanForm::FormClose() {
     if (answer == Platform::Answer::Cancel)
         return false;
     if (answer == Platform::Answer::Yes) {
-        WaitCursor wait;
+        // Nothing is lost silently: when either file cannot be written the window
+        // stays and the user may try again or answer No.
+        try {
+            m_work->SaveExitSnapshot();
+        } catch (const DbError& e) {
+            platform().error(QStringLiteral("Не удалось сохранить список:\n%1").arg(e.message()));
+            return false;
+        }
         Configuration config(*m_settings, IniFilePath);
-        if (!config.SaveWorkState(ClassifierTable, UnmarkedCodes, MarkedCodes)) {
-            // Nothing is lost silently: the window stays and the user may try again.
+        if (!config.SaveWorkState(ClassifierTable, m_work->UnmarkedCodes.literal(),
+                                  m_work->MarkedCodes.literal())) {
             platform().error(QStringLiteral("Не удалось записать файл %1").arg(IniFilePath));
             return false;
         }

@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/Connection.h"
 #include "core/Query.h"
+#include "worklist/WorkingList.h"
 
 #include <QMainWindow>
 #include <array>
@@ -29,6 +30,8 @@ class QTreeWidget;
 
 namespace zedo {
 
+class LevelChain;
+class NamesPanelModel;
 class SettingsStore;
 class THelpWindow;
 class TTextView;
@@ -37,7 +40,7 @@ class WorkingListModel;
 // The main window. It owns the working state of the whole run: the open
 // classifier, both connections and every query, the code sets and the options.
 // Its handlers are spread over files by subsystem (ZanMain*.cpp).
-class TZanForm : public QMainWindow {
+class TZanForm : public QMainWindow, public WorkingListView {
     Q_OBJECT
 public:
     explicit TZanForm(QWidget* parent = nullptr);
@@ -51,28 +54,20 @@ public:
     void LogException(const QString& message);
 
     // ---- Working state -------------------------------------------------------
-    bool NavigationReady = false;
+    // The list, its marks, its code sets, undo and the level state live in `work`.
     bool NamesQuickMode = true;
     bool FirstActivation = false;
-    bool UndoEnabled = true;
     bool ReportAllCodes = false;
     bool TreeSnapshotTaken = false;
     InstalledFlags ClassifierInstalled{};
-    QString UndoUnmarkedCodes;
     QString DatabasePath;
     QString PendingCodes;
-    int RangeAnchor = -1;
     QString IniFilePath;
-    QString UndoMarkedCodes;
     int SearchMode = 0;
-    int DeepestLevel = 0;
     int CurrentLevelRow = 0;
-    int MarkedCount = 0;
     bool TreeBuilding = false;
-    QString UnmarkedCodes;
     QString ReportFile;
     QString HelpFile;
-    QString MarkedCodes;
     QString ClassifierTable;
     int ClassifierIndex = 0;
     QString WorkFolder;
@@ -114,6 +109,10 @@ public:
     QTextBrowser* OleContainer1 = nullptr;
     std::array<TTextView*, 5> TextViews{};
     THelpWindow* HelpWindow = nullptr;
+    NamesPanelModel* NamesPanel = nullptr;
+
+    WorkingList& work() { return *m_work; }
+    const LevelChain& levelChain() const { return *m_chain; }
 
     // ---- Menu and commands -----------------------------------------------------
     QAction *MReturn, *MWord, *MRSave;
@@ -130,7 +129,7 @@ public:
 
     bool catalogueOpen() const { return ADOConnection2.isOpen(); }
     QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
+    void setStatusText(int panel, const QString& text) override;
     // Pixels at 96 dpi to pixels on this screen.
     int px(int designPixels) const;
 
@@ -141,17 +140,31 @@ public:
     void SetReportAllCodes(bool on);
     void ApplyFont(const QFont& font);
 
-    // ---- Working list (filled in by the working-list subsystem) -----------------
+    // ---- Working list ---------------------------------------------------------------
     void GoNextLevel();
     void GoPriorLevel();
     void OpenTopLevel();
     void ToggleMark(bool advance);
     void MarkRange();
-    void ShowCurrentCode();
     void ResetSearch();
     void DeleteCurrentCode();
-    void FillNamesPanel();
+    void TBSelectClick();
+    void TBUnselectClick();
+    void TBReverseClick();
+
+    // ---- Panels (WorkingListView) -----------------------------------------------------
+    void ShowLevelChain() override;
+    void FillNamesPanel() override;
+    void ShowCurrentCode() override;
+    void setUndoCommandEnabled(bool enabled) override;
+    void marksChanged() override;
+    void focusGrid() override;
     void ScrollNamesPanel(const QString& code);
+    void ArrangeHierarchyPanel();
+    void SetLevelNames();
+    void UpdateLevelCommands();
+    void ShowLevelText(int row);
+    void ShowDescriptionText(int n);
 
 public slots:
     void MFindClick();
@@ -220,8 +233,6 @@ private:
     bool FormClose(); // false when the user cancelled or the state could not be written
     void LoadProgramSettings(Configuration& config);
     void SetupDescriptionMenu();
-    void ShowCodeCount();
-    void ShowMarkedCount();
     void syncGridToQuery();
 
     // The list grid's keys and mouse (ZanMainGrid.cpp).
@@ -232,8 +243,14 @@ private:
     void RxDBGrid1CellClick();
 
     void openHelp(const QString& path);
+    void StringGrid1SelectCell(int column, int row);
+    void StringGrid2SelectCell(int column, int row);
+    void createPanels();
 
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<WorkingList> m_work;
+    std::unique_ptr<LevelChain> m_chain;
+    int m_namesCaretLine = 0;
     QTimer* m_clockTimer = nullptr;
     bool m_terminated = false;
     bool m_closing = false;

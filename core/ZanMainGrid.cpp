@@ -144,8 +144,4 @@ void TZanForm::RxDBGrid1DblClick() {
     GoNextLevel();
 }
 
-void TZanForm::RxDBGrid1CellClick() {
-    // Filled in with the marks of the working list.
-}
-
 } // namespace zedo

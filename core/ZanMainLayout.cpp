@@ -90,6 +90,7 @@ void TZanForm::createComponents() {
     createToolBar();
     createWorkingArea();
     createStatusLine();
+    createPanels();
 }
 
 void TZanForm::createCommands() {

@@ -53,7 +53,7 @@ void TZanForm::SetNamesQuickMode(bool on) {
 }
 
 void TZanForm::SetUndoEnabled(bool on) {
-    UndoEnabled = on;
+    m_work->UndoEnabled = on;
 }
 
 void TZanForm::SetReportAllCodes(bool on) {

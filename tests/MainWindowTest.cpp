@@ -10,19 +10,19 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QFile>
-#include <QLabel>
-#include <QMenu>
-#include <QRegularExpression>
-#include <QTableView>
-#include <QTest>
 
 using namespace zedo;
 
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(!form.terminated());
         QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED")); // OKVED (4) comes before TNVD (9)
         QCOMPARE(form.windowTitle(), classifierInfo(4).Title);
-        QCOMPARE(form.DeepestLevel, 4);
+        QCOMPARE(form.work().DeepestLevel, 4);
         QCOMPARE(form.ADOQuery1->recordCount(), 2);
         QCOMPARE(form.RxDBGrid1->model()->rowCount(), 2);
         QCOMPARE(form.statusText(1), QStringLiteral("Выделено: 0"));
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(form.statusText(0), QStringLiteral("Кодов: 2"));
         QVERIFY(form.catalogueOpen());
         QVERIFY(form.MList->menuAction()->isVisible());
-        QVERIFY(form.NavigationReady);
+        QVERIFY(form.work().NavigationReady);
         QVERIFY(fake->allTexts().isEmpty());
         QCOMPARE(form.WorkFolder, inst->workFolder());
     }
@@ -89,8 +89,8 @@ private slots:
         TZanForm form;
         QCOMPARE(form.ClassifierTable, QStringLiteral("TNVD"));
         QCOMPARE(form.windowTitle(), classifierInfo(9).Title);
-        QCOMPARE(form.UnmarkedCodes, QStringLiteral("('01')"));
-        QCOMPARE(form.MarkedCodes, QStringLiteral("('0101')"));
+        QCOMPARE(form.work().UnmarkedCodes.literal(), QStringLiteral("('01')"));
+        QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('0101')"));
         QCOMPARE(form.ADOQuery1->recordCount(), 1); // no exit snapshot: the top level
     }
 
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!QFile::exists(inst->iniFilePath()));
 
         fake->answers = {Platform::Answer::Yes};
-        form.UnmarkedCodes = QStringLiteral("('01','02')");
+        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
         QVERIFY(form.close());
         QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
         QVERIFY(!QFile::exists(undo));
@@ -170,15 +170,17 @@ private slots:
     void answeringNoKeepsTheStateOfTheLastYes() {
         {
             TZanForm form;
-            form.MarkedCodes = QStringLiteral("('A')");
+            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            form.work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
         const QByteArray saved = readFile(inst->iniFilePath());
         {
             TZanForm form;
-            QCOMPARE(form.MarkedCodes, QStringLiteral("('A')"));
-            form.MarkedCodes = QStringLiteral("('C')");
+            QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('A')"));
+            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('C')"));
+            form.work().RestoreMarks();
             fake->answers = {Platform::Answer::No};
             QVERIFY(form.close());
         }
@@ -239,13 +241,16 @@ private slots:
         QCOMPARE(form.MFind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F7));
         QCOMPARE(form.MUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(form.GroupBox1->title(), QStringLiteral("Список"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(form.RxClock1->text()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$"))
+                    .match(form.RxClock1->text())
+                    .hasMatch());
 
         // Every tool button: its command, its hint, an icon of its own.
-        const QStringList buttons = {"TBOpen", "TBSave", "TBPrint", "TBClip", "TBTop", "TBPrior",
-                                     "TBNext", "TBAllDown", "TBAllDownUn", "TBFind", "TBContext",
-                                     "TBF3", "TBCSearch", "TBSelect", "TBUnselect", "TBReverse",
-                                     "TBDelete", "TBSelDel", "TBUnSelDel", "TBExit"};
+        const QStringList buttons = {"TBOpen",      "TBSave",   "TBPrint",    "TBClip",
+                                     "TBTop",       "TBPrior",  "TBNext",     "TBAllDown",
+                                     "TBAllDownUn", "TBFind",   "TBContext",  "TBF3",
+                                     "TBCSearch",   "TBSelect", "TBUnselect", "TBReverse",
+                                     "TBDelete",    "TBSelDel", "TBUnSelDel", "TBExit"};
         QSet<qint64> icons;
         for (const QString& name : buttons) {
             QToolButton* b = form.toolButton(name);
@@ -281,11 +286,13 @@ private slots:
         QTest::addColumn<bool>("tree");
         QTest::addColumn<bool>("undo");
         QTest::addColumn<bool>("report");
-        QTest::newRow("missing") << QString() << true << true << true << false << false << true << false;
+        QTest::newRow("missing") << QString() << true << true << true << false << false << true
+                                 << false;
         QTest::newRow("0") << "0" << false << false << false << false << false << false << false;
         QTest::newRow("39") << "39" << true << true << true << false << false << true << false;
         QTest::newRow("all") << "255" << true << true << true << true << true << true << true;
-        QTest::newRow("panels off, report on") << "65" << true << false << false << false << false << false << true;
+        QTest::newRow("panels off, report on")
+            << "65" << true << false << false << false << false << false << true;
     }
     void optionsDecideThePanels() {
         QFETCH(QString, options);
@@ -315,7 +322,7 @@ private slots:
         QCOMPARE(form.MVE->isChecked(), descriptions);
         QCOMPARE(!form.GBTree->isHidden(), tree);
         QCOMPARE(form.MTreeView->isChecked(), tree);
-        QCOMPARE(form.UndoEnabled, undo);
+        QCOMPARE(form.work().UndoEnabled, undo);
         QCOMPARE(form.ReportAllCodes, report);
         // Options are applied once, not on every activation.
         form.MVI->trigger();
@@ -329,7 +336,7 @@ private slots:
             TZanForm form; // ZEDO (1) is now the first installed
             QCOMPARE(form.ClassifierTable, QStringLiteral("ZEDO"));
             QVERIFY(!form.MVE->isVisible());
-            QCOMPARE(form.DeepestLevel, 2);
+            QCOMPARE(form.work().DeepestLevel, 2);
         }
         SettingsStore s = inst->settings();
         s.removeClassifier(QStringLiteral("ZEDO"));
@@ -348,9 +355,9 @@ private slots:
         fake->nextFont = chosen;
         form.MFont->trigger();
         QCOMPARE(fake->fontDialogs, 1);
-        for (QWidget* w : std::initializer_list<QWidget*>{form.RxDBGrid1, form.StringGrid1, form.StringGrid2, form.RichEdit1,
-                           form.TextViews[0]->Memo1, form.TextViews[1]->Memo1,
-                           form.TextViews[2]->Memo1})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.RxDBGrid1, form.StringGrid1, form.StringGrid2, form.RichEdit1,
+                 form.TextViews[0]->Memo1, form.TextViews[1]->Memo1, form.TextViews[2]->Memo1})
             QCOMPARE(w->font().pointSize(), 15);
         QCOMPARE(form.TextViews[3]->Memo1->font(), before);
         QCOMPARE(form.TextViews[4]->Memo1->font().pointSize(), before.pointSize());
@@ -367,7 +374,8 @@ private slots:
         QCOMPARE(fake->messages.size(), 1);
         QVERIFY(fake->messages[0].startsWith(QStringLiteral("Файл справки не найден")));
         form.MDoc->trigger();
-        QCOMPARE(fake->messages.last(), QStringLiteral("Документация классификатора не установлена"));
+        QCOMPARE(fake->messages.last(),
+                 QStringLiteral("Документация классификатора не установлена"));
 
         const QString help = inst->dataDir() + QStringLiteral("/help");
         for (const char* page : {"index.html", "topic-1.html"}) {
@@ -377,9 +385,11 @@ private slots:
         }
         form.MKeyboard->trigger();
         QVERIFY(form.HelpWindow && form.HelpWindow->isVisible());
-        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(QStringLiteral("/topic-1.html")));
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+            QStringLiteral("/topic-1.html")));
         form.MContent->trigger();
-        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(QStringLiteral("/index.html")));
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+            QStringLiteral("/index.html")));
 
         // The classifier's documentation is read from the settings each time.
         const QString doc = inst->root() + QStringLiteral("/okved.html");

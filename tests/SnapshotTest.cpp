@@ -1,1 +1,252 @@
-// in progress
+#include "worklist/Snapshot.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace zedo;
+
+namespace {
+
+// A value as the tests write it: nullopt is NULL.
+using Cell = std::optional<std::string>;
+using Row = std::vector<Cell>;
+
+ResultSet makeRows(const QStringList& columns, const std::vector<Row>& rows) {
+    ResultSet rs(columns);
+    for (const Row& row : rows) {
+        for (const Cell& cell : row)
+            rs.appendValue(cell ? cell->data() : nullptr, cell ? int(cell->size()) : 0, !cell);
+        rs.endRow();
+    }
+    return rs;
+}
+
+Row rowOf(const ResultSet& rs, int r) {
+    Row row;
+    for (int c = 0; c < rs.columnCount(); ++c) {
+        int len = 0;
+        const char* p = rs.data(r, c, &len);
+        row.push_back(rs.isNull(r, c) ? Cell() : Cell(std::string(p, std::size_t(len))));
+    }
+    return row;
+}
+
+void expectSameRows(const ResultSet& expected, const ResultSet& actual) {
+    EXPECT_EQ(expected.columns(), actual.columns());
+    ASSERT_EQ(expected.rowCount(), actual.rowCount());
+    ASSERT_EQ(expected.columnCount(), actual.columnCount());
+    for (int r = 0; r < expected.rowCount(); ++r)
+        EXPECT_EQ(rowOf(expected, r), rowOf(actual, r)) << "row " << r;
+}
+
+// Every entry under the folder, relative to it: what a save left behind.
+QStringList entriesIn(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Expects a DbError whose message names the file.
+template <typename F> void expectDbErrorNaming(const QString& path, F&& action) {
+    try {
+        action();
+        ADD_FAILURE() << "no DbError for " << path.toStdString();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path)))
+            << e.message().toStdString();
+    }
+}
+
+// Rows out of order on purpose, so that a sort anywhere on the way would show.
+ResultSet mixedRows() {
+    return makeRows(
+        {QStringLiteral("Код"), QStringLiteral("Наименование \"полное\""), QStringLiteral("rowid"),
+         QStringLiteral("Примечание")},
+        {
+            {"62.01", "Разработка компьютерного программного обеспечения", "3", ""},
+            {"01", "РАЗДЕЛ A", std::nullopt, std::nullopt},
+            {"", "", "", ""},
+            {"10.11.1", "строка 1\nстрока 2\r\n\"кавычки\" и 'апострофы'; --", "1", "NULL"},
+            {"01.11", std::nullopt, "2", "ёЁ ЃЇ \t "},
+        });
+}
+
+} // namespace
+
+TEST(SnapshotTest, RoundTripKeepsValuesColumnsAndOrder) {
+    const struct {
+        const char* name;
+        ResultSet rows;
+    } cases[] = {
+        {"Cyrillic, NULL, empty text, line breaks and quotes", mixedRows()},
+        {"columns without rows", makeRows({QStringLiteral("Код"), QStringLiteral("Имя")}, {})},
+        // No value has a byte, so the rows hold no text at all.
+        {"only empty texts and NULLs",
+         makeRows({QStringLiteral("A"), QStringLiteral("B")},
+                  {{"", std::nullopt}, {std::nullopt, ""}, {"", ""}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Undo.db"));
+
+        Snapshot::save(c.rows, path);
+        const auto loaded = Snapshot::load(path);
+
+        ASSERT_TRUE(loaded);
+        expectSameRows(c.rows, *loaded);
+        EXPECT_EQ(entriesIn(dir.path()), QStringList{QStringLiteral("Undo.db")});
+    }
+}
+
+TEST(SnapshotTest, LargeListRoundTrips) {
+    constexpr int Rows = 200000;
+    const QStringList columns{QStringLiteral("K"), QStringLiteral("N"),    QStringLiteral("L"),
+                              QStringLiteral("P"), QStringLiteral("Прим"), QStringLiteral("S")};
+    // Each value follows from its row number; codes are scrambled, so not sorted.
+    auto expectedRow = [](int r) {
+        const int scrambled = int((std::int64_t(r) * 7919) % Rows);
+        return Row{std::to_string(scrambled),
+                   "Наименование позиции номер " + std::to_string(r),
+                   std::to_string(r % 5),
+                   r % 3 == 0 ? Cell() : Cell(std::to_string(r / 3)),
+                   r % 7 == 0 ? Cell("") : Cell("примечание\n" + std::to_string(r)),
+                   Cell("x")};
+    };
+    ResultSet rows(columns);
+    for (int r = 0; r < Rows; ++r) {
+        for (const Cell& cell : expectedRow(r))
+            rows.appendValue(cell ? cell->data() : nullptr, cell ? int(cell->size()) : 0, !cell);
+        rows.endRow();
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Exit.db"));
+    Snapshot::save(rows, path);
+    const auto loaded = Snapshot::load(path);
+
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->columns(), columns);
+    ASSERT_EQ(loaded->rowCount(), Rows);
+    for (int r = 0; r < Rows; r += 997)
+        EXPECT_EQ(rowOf(*loaded, r), expectedRow(r)) << "row " << r;
+    EXPECT_EQ(rowOf(*loaded, Rows - 1), expectedRow(Rows - 1));
+}
+
+TEST(SnapshotTest, SavingOverAnExistingSnapshotReplacesIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Undo.db"));
+    const ResultSet second = makeRows({QStringLiteral("Код")}, {{"99"}});
+
+    Snapshot::save(mixedRows(), path);
+    Snapshot::save(second, path);
+
+    expectSameRows(second, *Snapshot::load(path));
+    EXPECT_EQ(entriesIn(dir.path()), QStringList{QStringLiteral("Undo.db")});
+}
+
+TEST(SnapshotTest, FailedSaveThrowsAndLeavesWhatWasThere) {
+    enum class Before { Nothing, Folder, GoodSnapshot };
+    const struct {
+        const char* name;
+        QString relativePath;
+        Before before;
+        ResultSet rows;
+    } cases[] = {
+        {"folder does not exist", QStringLiteral("нет такой папки/Undo.db"), Before::Nothing,
+         mixedRows()},
+        {"path is a folder", QStringLiteral("Undo.db"), Before::Folder, mixedRows()},
+        // The file cannot hold two columns whose names differ only in case; the
+        // failure comes after the temporary file was started.
+        {"rows the file cannot hold, over a good snapshot", QStringLiteral("Undo.db"),
+         Before::GoodSnapshot, makeRows({QStringLiteral("Kod"), QStringLiteral("KOD")}, {})},
+    };
+    const ResultSet good = makeRows({QStringLiteral("Код")}, {{"01"}, {"02"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(c.relativePath);
+        if (c.before == Before::Folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(c.relativePath));
+        }
+        if (c.before == Before::GoodSnapshot)
+            Snapshot::save(good, path);
+        const QStringList entriesBefore = entriesIn(dir.path());
+
+        expectDbErrorNaming(path, [&] { Snapshot::save(c.rows, path); });
+
+        EXPECT_EQ(entriesIn(dir.path()), entriesBefore);
+        if (c.before == Before::Folder) {
+            EXPECT_TRUE(QFileInfo(path).isDir());
+        }
+        if (c.before == Before::GoodSnapshot)
+            expectSameRows(good, *Snapshot::load(path));
+    }
+}
+
+TEST(SnapshotTest, LoadingAnythingButASnapshotThrows) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto pathOf = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+
+    writeFile(pathOf("empty.db"), {});
+    QByteArray noise(4096, '\0');
+    unsigned state = 12345;
+    for (char& b : noise) {
+        state = state * 1103515245u + 12345u;
+        b = char(state >> 24);
+    }
+    writeFile(pathOf("noise.db"), noise);
+    {
+        Connection db;
+        db.open(pathOf("foreign.db"), Connection::Mode::Create);
+        db.exec(QStringLiteral("CREATE TABLE Codes (K TEXT, N TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO Codes VALUES ('01', 'Раздел')"));
+    }
+    Snapshot::save(mixedRows(), pathOf("later.db"));
+    {
+        // A snapshot written by a later version of the program.
+        Connection db;
+        db.open(pathOf("later.db"), Connection::Mode::ReadWrite);
+        db.exec(QStringLiteral("UPDATE zedo_snapshot SET version = version + 1"));
+    }
+
+    for (const char* name : {"missing.db", "empty.db", "noise.db", "foreign.db", "later.db"}) {
+        SCOPED_TRACE(name);
+        const QString path = pathOf(name);
+        const QByteArray before = contentsOf(path);
+        expectDbErrorNaming(path, [&] { Snapshot::load(path); });
+        EXPECT_EQ(contentsOf(path), before) << "loading changed the file";
+    }
+    EXPECT_FALSE(QFileInfo::exists(pathOf("missing.db")));
+}

@@ -42,7 +42,9 @@ void insertRows(Connection& db, const Table& t, const QList<int>& integerColumns
         for (int c = 0; c < row.size(); ++c) {
             if (integerColumns.contains(c)) {
                 sqlite3_bind_int(st, c + 1, row[c].trimmed().toInt());
-            } else if (row[c].isEmpty() && c > 0) {
+            } else if (row[c].isEmpty() && c > 3) {
+                // Only descriptions may be NULL: a top-level code's parent is the empty
+                // text, so that "REL_KOD = ''" finds the top level.
                 sqlite3_bind_null(st, c + 1);
             } else {
                 const QByteArray v = row[c].toUtf8();

@@ -70,7 +70,8 @@ TNVDR_UNIT) задаются параметром --aux. --doc задаёт фа
 Таблицы и их столбцы описаний:
 )";
 
-const char* const DemoHelp = R"(zedo-admin demo [--data-dir ПАПКА] [--demo-dir ПАПКА] [--help-dir ПАПКА]
+const char* const DemoHelp =
+    R"(zedo-admin demo [--data-dir ПАПКА] [--demo-dir ПАПКА] [--help-dir ПАПКА]
 
 Выполняет install и импортирует все классификаторы из папки демонстрационных
 данных (ТАБЛИЦА.csv, вспомогательные таблицы ИМЯ.csv, документация ТАБЛИЦА.html).

@@ -18,6 +18,7 @@ public:
 
     // Parses the text form. A text of two characters or fewer is the empty set.
     static CodeSet fromLiteral(const QString& literal);
+    // The codes as given, duplicates included: the inverse of codes().
     static CodeSet fromCodes(const QStringList& codes);
     // The text form, items in order, duplicates kept; empty set -> empty text.
     QString literal() const;
@@ -48,15 +49,23 @@ public:
 private:
     struct Item {
         QString code;
+        // Next live occurrence of the same code, or -1: duplicates are chained so
+        // that removing the first one needs no search.
+        int nextSame = -1;
         bool live = true;
     };
+    // First and last live occurrence of a code.
+    struct Chain {
+        int first = -1;
+        int last = -1;
+    };
+    void push(const QString& code);
     void compactIfSparse();
 
+    // Removed items stay as tombstones until they outnumber the live ones.
     std::vector<Item> m_items;
-    // code -> positions of its live occurrences, in order.
-    QHash<QString, std::vector<int>> m_index;
+    QHash<QString, Chain> m_index;
     int m_live = 0;
-    std::size_t m_firstLive = 0;
 };
 
 } // namespace zedo

@@ -1,1 +1,25 @@
-// in progress
+#pragma once
+
+#include "core/ResultSet.h"
+
+#include <QString>
+#include <memory>
+
+namespace zedo {
+
+// The working list kept in a file: the undo snapshot (Undo.db) and the exit
+// snapshot (Exit.db) of the work folder. The file is a plain SQLite database with
+// one table of the rows (every column as text, NULL distinct from empty text,
+// rows in their order) and a table with the format version.
+class Snapshot {
+public:
+    // Writes the rows to the file, replacing it whole: the old file stays as it was
+    // until the new one is complete on disk. Throws DbError naming the file.
+    static void save(const ResultSet& rows, const QString& path);
+
+    // Reads the rows back with the same columns in the same order. Throws DbError
+    // naming the file when it is missing, is not a snapshot or has an unknown version.
+    static std::shared_ptr<const ResultSet> load(const QString& path);
+};
+
+} // namespace zedo

@@ -2,6 +2,7 @@
 
 #include "core/Query.h"
 #include "core/ResultSet.h"
+#include "worklist/WorkingList.h"
 
 namespace zedo {
 
@@ -35,7 +36,14 @@ int WorkingListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : 1;
 }
 
+void WorkingListModel::marksChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {MarkRole});
+}
+
 QVariant WorkingListModel::data(const QModelIndex& index, int role) const {
+    if (role == MarkRole)
+        return m_marks && index.isValid() && m_marks->isMarked(index.row());
     if (role != Qt::DisplayRole || !m_rows || m_codeColumn < 0 || !index.isValid() ||
         index.column() != 0 || index.row() >= m_rows->rowCount())
         return {};

@@ -1,0 +1,77 @@
+// Commands on the working list: levels, marks, undo and the top level.
+#include "core/ZanMain.h"
+
+#include "worklist/WorkingListModel.h"
+
+#include <QAction>
+#include <QTableView>
+
+namespace zedo {
+
+void TZanForm::OpenTopLevel() {
+    m_work->OpenTopLevel();
+}
+void TZanForm::GoNextLevel() {
+    m_work->GoNextLevel();
+}
+void TZanForm::GoPriorLevel() {
+    m_work->GoPriorLevel();
+}
+void TZanForm::ToggleMark(bool advance) {
+    m_work->ToggleMark(advance);
+}
+void TZanForm::MarkRange() {
+    m_work->MarkRange();
+}
+void TZanForm::TBSelectClick() {
+    m_work->MarkAll();
+}
+void TZanForm::TBUnselectClick() {
+    m_work->UnmarkAll();
+}
+void TZanForm::TBReverseClick() {
+    m_work->InvertMarks();
+}
+
+void TZanForm::MASelClick() {
+    TBSelectClick();
+}
+void TZanForm::MNSelClick() {
+    TBUnselectClick();
+}
+void TZanForm::MISelClick() {
+    TBReverseClick();
+}
+void TZanForm::MGDownClick() {
+    GoNextLevel();
+}
+void TZanForm::MGUpClick() {
+    GoPriorLevel();
+}
+void TZanForm::MGTopClick() {
+    m_work->MGTopClick();
+}
+
+void TZanForm::MUndoClick() {
+    // Ctrl+Z reaches here only while the command is enabled.
+    if (MUndo->isEnabled())
+        m_work->MUndoClick();
+}
+
+void TZanForm::RxDBGrid1CellClick() {
+    m_work->CellClick();
+}
+
+void TZanForm::setUndoCommandEnabled(bool enabled) {
+    MUndo->setEnabled(enabled);
+}
+
+void TZanForm::marksChanged() {
+    DataSource1->marksChanged();
+}
+
+void TZanForm::focusGrid() {
+    RxDBGrid1->setFocus();
+}
+
+} // namespace zedo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <memory>
+#include <vector>
+
+namespace zedo {
+
+class ResultSet;
+
+// The lines of the names panel: for each code of the working list a code line
+// ("  •  " and the code, red) and a name line ("   " and the name). Only the lines
+// on screen are ever drawn, so a list of hundreds of thousands of codes costs an
+// index per code.
+class NamesPanelModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    // True for code lines, which the panel draws in red.
+    static constexpr int CodeLineRole = Qt::UserRole + 1;
+
+    static QString codeLine(const QString& code) { return QStringLiteral("  \u2022  ") + code; }
+    static QString nameLine(const QString& name) { return QStringLiteral("   ") + name; }
+    // How many codes quick mode writes for a panel of that many visible lines.
+    static int quickCount(double visibleLines, int recordCount, int currentRecNo);
+
+    explicit NamesPanelModel(QObject* parent = nullptr);
+
+    // Every code of the rows (slow mode), or `count` codes from row `first` (quick mode).
+    void fillAll(std::shared_ptr<const ResultSet> rows);
+    void fillFrom(std::shared_ptr<const ResultSet> rows, int first, int count);
+    void clear();
+    // Drops the lines of these codes, keeping the others as they are.
+    void removeCodes(const QStringList& codes);
+
+    int codeCount() const { return int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The line number of the code line of `code`, or -1.
+    int lineOfCode(const QString& code) const;
+    QString line(int number) const;
+    // The whole text, lines ended by "\n" (what printing and the clipboard take).
+    QString text() const;
+
+private:
+    QString code(int i) const;
+    QString name(int i) const;
+
+    std::shared_ptr<const ResultSet> m_source;
+    std::vector<int> m_rows; // rows of the source, in panel order
+    int m_codeColumn = -1;
+    int m_nameColumn = -1;
+};
+
+} // namespace zedo

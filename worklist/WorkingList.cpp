@@ -1,0 +1,504 @@
+#include "worklist/WorkingList.h"
+
+#include "core/DbError.h"
+#include "core/Query.h"
+#include "platform/Platform.h"
+#include "worklist/Snapshot.h"
+
+#include <QFile>
+
+namespace zedo {
+
+WorkingListView::~WorkingListView() = default;
+
+namespace {
+
+const QString CodeField = QStringLiteral("K_O_D");
+
+// Clears a status text on every way out of a long step.
+class StatusGuard {
+public:
+    StatusGuard(WorkingListView* view, const QString& text) : m_view(view) {
+        if (m_view && !text.isEmpty())
+            m_view->setStatusText(2, text);
+    }
+    ~StatusGuard() {
+        if (m_view)
+            m_view->setStatusText(2, QString());
+    }
+
+private:
+    WorkingListView* m_view;
+};
+
+// Keeps the grid from following every move of a walk; tells it once at the end.
+class SuspendDisplay {
+public:
+    explicit SuspendDisplay(Query& q) : m_q(q) { m_q.disableControls(); }
+    ~SuspendDisplay() { m_q.enableControls(); }
+
+private:
+    Query& m_q;
+};
+
+} // namespace
+
+WorkingList::WorkingList(Query& list, Query& probe, Query& parents)
+    : m_list(list), m_probe(probe), m_parents(parents) {}
+
+QString WorkingList::currentCode() const {
+    return m_list.isEmpty() ? QString() : m_list.fieldText(CodeField);
+}
+
+bool WorkingList::currentMarked() const {
+    return isMarked(m_list.currentRow());
+}
+
+void WorkingList::listReopened() {
+    m_marks.assign(std::size_t(m_list.recordCount()), 0);
+    if (m_view)
+        m_view->marksChanged();
+}
+
+void WorkingList::showMarkedCount() {
+    if (m_view)
+        m_view->setStatusText(1, QStringLiteral("Выделено: %1").arg(MarkedCount));
+}
+
+void WorkingList::setUndoAvailable(bool on) {
+    m_undoAvailable = on;
+    if (m_view)
+        m_view->setUndoCommandEnabled(on);
+}
+
+bool WorkingList::locate(const QString& code) {
+    return m_list.locate(CodeField, code, true);
+}
+
+// ---- Marks --------------------------------------------------------------------
+
+void WorkingList::flipRow(int row) {
+    const QString code = m_list.rows()->text(row, m_list.rows()->columnIndex(CodeField));
+    m_marks[row] = !m_marks[row];
+    if (m_marks[row]) {
+        ++MarkedCount;
+        MarkedCodes.AddCode(code);
+    } else {
+        --MarkedCount;
+        MarkedCodes.RemoveCode(code);
+    }
+}
+
+void WorkingList::ToggleMark(bool advance) {
+    const int row = m_list.currentRow();
+    if (row < 0)
+        return;
+    flipRow(row);
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+    if (!advance)
+        return;
+    m_list.next();
+    if (m_view)
+        m_view->ShowCurrentCode();
+}
+
+void WorkingList::MarkRange() {
+    const int rec = m_list.recNo();
+    if (rec == 0)
+        return;
+    if (rec == RangeAnchor) {
+        RangeAnchor = -1;
+        ToggleMark(false);
+        return;
+    }
+    if (RangeAnchor == -1) {
+        ToggleMark(false);
+        RangeAnchor = rec;
+        return;
+    }
+    WaitCursor wait;
+    SuspendDisplay suspend(m_list);
+    const int anchor = RangeAnchor;
+    RangeAnchor = -1;
+    ToggleMark(false);
+    // Every row strictly between the two ends flips once (record numbers are 1-based).
+    for (int r = std::min(anchor, rec) + 1; r < std::max(anchor, rec); ++r)
+        flipRow(r - 1);
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+    m_list.setRecNo(rec > anchor ? rec : anchor);
+}
+
+void WorkingList::MarkAll() {
+    if (m_list.isEmpty())
+        return;
+    std::fill(m_marks.begin(), m_marks.end(), 1);
+    CollectAllCodes();
+    MarkedCodes = UnmarkedCodes;
+    UnmarkedCodes.clear();
+    RangeAnchor = -1;
+    MarkedCount = m_list.recordCount();
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+}
+
+void WorkingList::UnmarkAll() {
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    MarkedCodes.clear();
+    RangeAnchor = -1;
+    MarkedCount = 0;
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+}
+
+void WorkingList::InvertMarks() {
+    for (unsigned char& m : m_marks)
+        m = !m;
+    CollectMarkedCodes();
+    RangeAnchor = -1;
+    MarkedCount = m_list.recordCount() - MarkedCount;
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+}
+
+void WorkingList::RestoreMarks() {
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    MarkedCount = 0;
+    if (!MarkedCodes.isEmpty()) {
+        const auto rows = m_list.rows();
+        const int column = rows ? rows->columnIndex(CodeField) : -1;
+        if (column >= 0) {
+            SuspendDisplay suspend(m_list);
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                if (MarkedCodes.contains(rows->text(r, column))) {
+                    m_marks[r] = 1;
+                    ++MarkedCount;
+                }
+            }
+            m_list.first();
+        }
+    }
+    showMarkedCount();
+    if (m_view)
+        m_view->marksChanged();
+}
+
+void WorkingList::CellClick() {
+    if (MarkedCount == 0)
+        return;
+    const int rec = m_list.recNo();
+    RestoreMarks();
+    m_list.setRecNo(rec);
+}
+
+// ---- Collecting ---------------------------------------------------------------
+
+void WorkingList::CollectCodeSets() {
+    if (m_list.isEmpty()) {
+        MarkedCodes.clear();
+        UnmarkedCodes.clear();
+    } else {
+        StatusGuard status(m_view,
+                           UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
+        WaitCursor wait;
+        CodeSet marked, unmarked;
+        const auto rows = m_list.rows();
+        const int column = rows->columnIndex(CodeField);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            (m_marks[r] ? marked : unmarked).AddCode(rows->text(r, column));
+        MarkedCodes = std::move(marked);
+        UnmarkedCodes = std::move(unmarked);
+    }
+    setUndoAvailable(UndoEnabled);
+    UndoUnmarkedCodes = UnmarkedCodes;
+    UndoMarkedCodes = MarkedCodes;
+}
+
+void WorkingList::CollectMarkedCodes() {
+    StatusGuard status(m_view,
+                       UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
+    WaitCursor wait;
+    CodeSet marked;
+    const auto rows = m_list.rows();
+    if (rows) {
+        const int column = rows->columnIndex(CodeField);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (m_marks[r])
+                marked.AddCode(rows->text(r, column));
+        }
+    }
+    MarkedCodes = std::move(marked);
+}
+
+void WorkingList::CollectAllCodes() {
+    CodeSet all;
+    const auto rows = m_list.rows();
+    if (rows) {
+        const int column = rows->columnIndex(CodeField);
+        for (int r = 0; r < rows->rowCount(); ++r)
+            all.AddCode(rows->text(r, column));
+    }
+    UnmarkedCodes = std::move(all);
+}
+
+// ---- Levels ---------------------------------------------------------------------
+
+void WorkingList::OpenTopLevel() {
+    MarkedCount = 0;
+    showMarkedCount();
+    m_list.close();
+    m_list.clear();
+    // The table name comes from the fixed classifier table only.
+    m_list.addLine(QStringLiteral("SELECT * FROM ") + ClassifierTable +
+                   QStringLiteral(" WHERE NUM_UR = 1"));
+    m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
+    m_list.open();
+    listReopened();
+}
+
+void WorkingList::openLevel(const QString& parent) {
+    m_list.close();
+    m_list.clear();
+    m_list.addLine(QStringLiteral("SELECT * FROM ") + ClassifierTable +
+                   QStringLiteral(" WHERE REL_KOD = ?"));
+    m_list.addValue(parent);
+    if (!MarkedCodes.isEmpty())
+        m_list.addLine(QStringLiteral(" or K_O_D IN ") + m_list.addCodeSet(MarkedCodes.codes()));
+    m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
+    try {
+        m_list.open();
+    } catch (const DbError&) {
+        listReopened();
+        throw;
+    }
+    listReopened();
+}
+
+void WorkingList::levelRefused() {
+    platform().error(
+        QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
+    MUndoClick();
+}
+
+namespace {
+// Navigation is ready again however the step ends.
+class NavigationStep {
+public:
+    explicit NavigationStep(bool& ready) : m_ready(ready) { m_ready = false; }
+    ~NavigationStep() { m_ready = true; }
+
+private:
+    bool& m_ready;
+};
+} // namespace
+
+void WorkingList::GoNextLevel() {
+    if (!NavigationReady || m_list.isEmpty())
+        return;
+    NavigationStep step(NavigationReady);
+    if (m_list.fieldInt(QStringLiteral("NUM_UR")) == DeepestLevel) {
+        platform().beep();
+        platform().message(QStringLiteral("Ниже уровней нет"));
+        return;
+    }
+    const QString c = currentCode();
+    // Only the first child in code order is needed.
+    m_probe.close();
+    m_probe.clear();
+    m_probe.addLine(QStringLiteral("SELECT K_O_D FROM ") + ClassifierTable +
+                    QStringLiteral(" WHERE REL_KOD = ?"));
+    m_probe.addValue(c);
+    m_probe.addLine(QStringLiteral(" ORDER BY K_O_D LIMIT 1"));
+    m_probe.open();
+    if (m_probe.isEmpty()) {
+        platform().beep();
+        platform().message(QStringLiteral("Ниже уровней нет"));
+        return;
+    }
+    const QString f = m_probe.fieldText(0);
+    m_probe.close();
+    WaitCursor wait;
+    CollectMarkedCodes();
+    SaveUndoIfEnabled();
+    UnmarkedCodes.clear();
+    {
+        SuspendDisplay suspend(m_list);
+        try {
+            openLevel(c);
+        } catch (const DbError&) {
+            levelRefused();
+            return;
+        }
+    }
+    locate(f);
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+    RestoreMarks();
+    locate(f);
+}
+
+void WorkingList::GoPriorLevel() {
+    if (!NavigationReady || m_list.isEmpty())
+        return;
+    NavigationStep step(NavigationReady);
+    if (m_list.fieldInt(QStringLiteral("NUM_UR")) == 1) {
+        platform().beep();
+        platform().message(QStringLiteral("Выше уровней нет"));
+        return;
+    }
+    WaitCursor wait;
+    const QString p = m_list.fieldText(QStringLiteral("REL_KOD"));
+    {
+        SuspendDisplay suspend(m_list);
+        m_parents.close();
+        m_parents.clear();
+        m_parents.addLine(QStringLiteral("SELECT REL_KOD FROM ") + ClassifierTable +
+                          QStringLiteral(" WHERE K_O_D = ?"));
+        m_parents.addValue(p);
+        m_parents.open();
+        const QString g = m_parents.isEmpty() ? QString() : m_parents.fieldText(0);
+        m_parents.close();
+        CollectMarkedCodes();
+        SaveUndoIfEnabled();
+        UnmarkedCodes.clear();
+        try {
+            openLevel(g);
+        } catch (const DbError&) {
+            levelRefused();
+            return;
+        }
+    }
+    locate(p);
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+    RestoreMarks();
+    locate(p);
+}
+
+// ---- Rebuilding, undo, snapshots ------------------------------------------------
+
+void WorkingList::RebuildList() {
+    {
+        SuspendDisplay suspend(m_list);
+        m_list.close();
+        m_list.clear();
+        const QString select = QStringLiteral("SELECT * FROM ") + ClassifierTable;
+        try {
+            if (!MarkedCodes.isEmpty()) {
+                m_list.addLine(select + QStringLiteral(" WHERE"));
+                m_list.addLine(QStringLiteral(" K_O_D IN ") +
+                               m_list.addCodeSet(MarkedCodes.codes()));
+                if (!UnmarkedCodes.isEmpty())
+                    m_list.addLine(QStringLiteral(" or K_O_D IN ") +
+                                   m_list.addCodeSet(UnmarkedCodes.codes()));
+            } else if (!UnmarkedCodes.isEmpty()) {
+                m_list.addLine(select + QStringLiteral(" WHERE"));
+                m_list.addLine(QStringLiteral(" K_O_D IN ") +
+                               m_list.addCodeSet(UnmarkedCodes.codes()));
+            } else {
+                m_list.addLine(select + QStringLiteral(" WHERE NUM_UR = 1"));
+            }
+            m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
+            m_list.open();
+            listReopened();
+            return;
+        } catch (const DbError&) {
+            listReopened();
+        }
+    }
+    // A rebuild inside an undo that fails in turn starts no second undo.
+    if (m_undoing)
+        return;
+    platform().error(QStringLiteral("Операции с таким большим списком невозможны..."));
+    MUndoClick();
+}
+
+void WorkingList::SaveUndo() {
+    const auto rows = m_list.rows();
+    Snapshot::save(rows ? *rows : ResultSet(), undoPath());
+    UndoMarkedCodes = MarkedCodes;
+    if (UndoEnabled)
+        setUndoAvailable(true);
+}
+
+void WorkingList::SaveUndoIfEnabled() {
+    if (UndoEnabled)
+        SaveUndo();
+}
+
+void WorkingList::MUndoClick() {
+    UnmarkedCodes = UndoUnmarkedCodes;
+    MarkedCodes = UndoMarkedCodes;
+    WaitCursor wait;
+    StatusGuard status(m_view, QStringLiteral("Откат списка. Ждите..."));
+    m_undoing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_undoing};
+    if (QFile::exists(undoPath())) {
+        loadSnapshotIntoList(undoPath());
+        QFile::remove(undoPath());
+    } else {
+        RebuildList();
+    }
+    RestoreMarks();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+    setUndoAvailable(false);
+    if (m_view)
+        m_view->focusGrid();
+}
+
+void WorkingList::loadSnapshotIntoList(const QString& path) {
+    auto rows = Snapshot::load(path);
+    m_list.close();
+    m_list.clear();
+    m_list.setRows(std::move(rows));
+    listReopened();
+}
+
+void WorkingList::MGTopClick() {
+    WaitCursor wait;
+    CollectMarkedCodes();
+    SaveUndo();
+    MarkedCodes.clear();
+    OpenTopLevel();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+}
+
+void WorkingList::SaveExitSnapshot() {
+    CollectMarkedCodes();
+    WaitCursor wait;
+    const auto rows = m_list.rows();
+    Snapshot::save(rows ? *rows : ResultSet(), exitPath());
+}
+
+bool WorkingList::RestoreExitSnapshot() {
+    if (!QFile::exists(exitPath()))
+        return false;
+    try {
+        loadSnapshotIntoList(exitPath());
+    } catch (const DbError&) {
+        return false;
+    }
+    RestoreMarks();
+    return true;
+}
+
+} // namespace zedo

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "worklist/CodeSet.h"
+
+#include <QString>
+#include <vector>
+
+namespace zedo {
+
+class Query;
+
+// What the working list asks of its window: the refreshes that follow a change.
+class WorkingListView {
+public:
+    virtual ~WorkingListView();
+    virtual void ShowLevelChain() = 0;
+    virtual void FillNamesPanel() = 0;
+    // After only the current row moved.
+    virtual void ShowCurrentCode() = 0;
+    virtual void setStatusText(int panel, const QString& text) = 0;
+    virtual void setUndoCommandEnabled(bool enabled) = 0;
+    // The marks changed and the grid should repaint.
+    virtual void marksChanged() = 0;
+    virtual void focusGrid() {}
+};
+
+// The working list: the rows of the list query, the user's marks on them, the two
+// code sets that describe the list, and every step that changes them — level
+// steps, marks, rebuilds, undo and snapshots. Every walk is linear in the list size.
+class WorkingList {
+public:
+    // list: the query the grid shows; probe and parents: scratch queries on the
+    // classifier connection.
+    WorkingList(Query& list, Query& probe, Query& parents);
+
+    void setView(WorkingListView* view) { m_view = view; }
+    Query& list() { return m_list; }
+    const Query& list() const { return m_list; }
+
+    // The classifier and the options.
+    QString ClassifierTable;
+    int DeepestLevel = 0;
+    QString WorkFolder; // ends with "/" or is empty
+    bool UndoEnabled = true;
+    bool NavigationReady = false;
+
+    // The sets that describe the list, and the copies undo brings back.
+    CodeSet MarkedCodes;
+    CodeSet UnmarkedCodes;
+    CodeSet UndoMarkedCodes;
+    CodeSet UndoUnmarkedCodes;
+    int MarkedCount = 0;
+    int RangeAnchor = -1; // record number where a range started, -1 for none
+
+    QString undoPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
+    QString exitPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+
+    // ---- Marks ----------------------------------------------------------------
+    bool isMarked(int row) const { return row >= 0 && row < int(m_marks.size()) && m_marks[row]; }
+    bool currentMarked() const;
+    QString currentCode() const;
+    void ToggleMark(bool advance);
+    void MarkRange(); // Shift + right click on the current row
+    void MarkAll();
+    void UnmarkAll();
+    void InvertMarks();
+    void RestoreMarks();
+    void CellClick(); // a left click: the marks follow MarkedCodes again
+
+    // ---- Collecting the sets from the list --------------------------------------
+    void CollectCodeSets();
+    void CollectMarkedCodes();
+    void CollectAllCodes();
+
+    // ---- Levels -----------------------------------------------------------------
+    void OpenTopLevel();
+    void GoNextLevel();
+    void GoPriorLevel();
+
+    // ---- Rebuilding, undo, snapshots ------------------------------------------------
+    // Re-opens the list from the two sets; on refusal tells the user and undoes.
+    void RebuildList();
+    void SaveUndo();
+    void SaveUndoIfEnabled();
+    void MUndoClick();
+    bool undoAvailable() const { return m_undoAvailable; }
+    void MGTopClick();
+    // At exit: the marked codes collected and the list written to Exit.db.
+    void SaveExitSnapshot();
+    // At start-up: the list of Exit.db with the marks of MarkedCodes; false (and
+    // nothing changed) when there is none or it cannot be read.
+    bool RestoreExitSnapshot();
+
+    // Moves the current row to the first code that begins with the text.
+    bool locate(const QString& code);
+
+private:
+    void listReopened();
+    void flipRow(int row); // the mark and MarkedCodes, without telling the view
+    void showMarkedCount();
+    void setUndoAvailable(bool on);
+    // The rows of the level `parent` plus the marked codes; throws when refused.
+    void openLevel(const QString& parent);
+    void levelRefused();
+    void loadSnapshotIntoList(const QString& path);
+
+    Query& m_list;
+    Query& m_probe;
+    Query& m_parents;
+    WorkingListView* m_view = nullptr;
+    std::vector<unsigned char> m_marks;
+    bool m_undoAvailable = false;
+    bool m_undoing = false;
+};
+
+} // namespace zedo
