@@ -159,6 +159,7 @@ void TZanForm::FormActivate() {
     if (!OleContainer1->isVisible())
         RxDBGrid1->setFocus();
     if (FirstActivation) {
+        applyPanelHeights();
         ApplyOptions();
         FillNamesPanel();
         FirstActivation = false;

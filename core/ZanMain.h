@@ -246,11 +246,14 @@ private:
     void StringGrid1SelectCell(int column, int row);
     void StringGrid2SelectCell(int column, int row);
     void createPanels();
+    void applyPanelHeights();
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;
     int m_namesCaretLine = 0;
+    int m_grid1Height = 154;
+    int m_grid2Height = 54;
     QTimer* m_clockTimer = nullptr;
     bool m_terminated = false;
     bool m_closing = false;

@@ -2,12 +2,24 @@
 #include "core/ZanMain.h"
 
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTableView>
 
 namespace zedo {
 
 bool TZanForm::eventFilter(QObject* watched, QEvent* event) {
+    if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) {
+        // Quick mode shows as many codes as fit, so a new height refills it.
+        if (NamesQuickMode && !FirstActivation) {
+            try {
+                FillNamesPanel();
+            } catch (...) {
+                // Harmless: the next move refills the panel.
+            }
+        }
+        return false;
+    }
     const bool grid = watched == RxDBGrid1;
     const bool viewport = watched == RxDBGrid1->viewport();
     if (!grid && !viewport)

@@ -23,6 +23,7 @@ void TZanForm::createPanels() {
     RichEdit1->setModel(NamesPanel);
     RichEdit1->setItemDelegate(new NamesPanelDelegate(RichEdit1));
     RichEdit1->setSelectionMode(QAbstractItemView::NoSelection);
+    RichEdit1->viewport()->installEventFilter(this);
     StringGrid1->setItemDelegateForColumn(2, new TextGridDelegate(StringGrid1));
     StringGrid2->setItemDelegateForColumn(1, new TextGridDelegate(StringGrid2));
     connect(StringGrid1, &QTableWidget::cellClicked, this,
@@ -60,12 +61,19 @@ void TZanForm::ArrangeHierarchyPanel() {
         StringGrid2->setRowHeight(r, px(24));
     if (g.grid2Col0 >= 0)
         StringGrid2->setColumnWidth(0, px(g.grid2Col0));
-    QList<int> inner = RxSplitter3->sizes();
-    const int innerTotal = std::max(inner.value(0) + inner.value(1) + inner.value(2), px(400));
-    const int h1 = g.grid1Height >= 0 ? px(g.grid1Height) : inner.value(0);
-    const int h2 = g.grid2Height >= 0 ? px(g.grid2Height) : std::max(inner.value(1), px(54));
-    RxSplitter3->setSizes({h1, h2, std::max(innerTotal - h1 - h2, px(100))});
+    m_grid1Height = g.grid1Height >= 0 ? px(g.grid1Height) : StringGrid1->height();
+    m_grid2Height = g.grid2Height >= 0 ? px(g.grid2Height) : px(54);
+    applyPanelHeights();
     SetLevelNames();
+}
+
+void TZanForm::applyPanelHeights() {
+    // The splitter spreads sizes given before it is laid out; they are given again
+    // once the window is on the screen.
+    const QList<int> inner = RxSplitter3->sizes();
+    const int total = std::max(inner.value(0) + inner.value(1) + inner.value(2), px(400));
+    RxSplitter3->setSizes({m_grid1Height, m_grid2Height,
+                           std::max(total - m_grid1Height - m_grid2Height, px(100))});
 }
 
 void TZanForm::SetLevelNames() {

@@ -13,6 +13,8 @@ NamesPanelModel::NamesPanelModel(QObject* parent) : QAbstractListModel(parent) {
 
 int NamesPanelModel::quickCount(double visibleLines, int recordCount, int currentRecNo) {
     // Rounded to the nearest integer, halves to the even neighbour; two lines a code.
+    if (recordCount <= 0)
+        return 0;
     const int visible = int(std::nearbyint(visibleLines));
     const int half = visible / 2;
     const int remaining = recordCount - currentRecNo + 1;

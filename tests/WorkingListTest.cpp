@@ -1,0 +1,344 @@
+#include "core/ClassifierDatabase.h"
+#include "core/Connection.h"
+#include "core/Query.h"
+#include "details/NamesPanelModel.h"
+#include "platform/DefaultSettings.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+#include "worklist/WorkingList.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace zedo;
+
+namespace {
+
+// Records what the list asked of its window.
+class RecordingView : public WorkingListView {
+public:
+    QStringList calls;
+    QString status[3];
+    bool undoEnabled = false;
+    void ShowLevelChain() override { calls << "chain"; }
+    void FillNamesPanel() override { calls << "names"; }
+    void ShowCurrentCode() override { calls << "current"; }
+    void setStatusText(int panel, const QString& text) override { status[panel] = text; }
+    void setUndoCommandEnabled(bool enabled) override { undoEnabled = enabled; }
+    void marksChanged() override {}
+};
+
+class WorkingListTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        inst = new TestInstallation();
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    }
+    static void TearDownTestSuite() { delete inst; }
+
+    void SetUp() override {
+        db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
+                defaultProgramSetting(QStringLiteral("Password")).toUtf8());
+        work.setView(&view);
+        work.ClassifierTable = QStringLiteral("OKVED");
+        work.DeepestLevel = ReadDeepestLevel(probe, QStringLiteral("OKVED"));
+        work.WorkFolder = folder.path() + u'/';
+        work.NavigationReady = true;
+        work.OpenTopLevel();
+    }
+
+    QStringList codes() {
+        QStringList out;
+        const auto rows = list.rows();
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            out << rows->text(r, 0);
+        return out;
+    }
+    QStringList marked() {
+        QStringList out;
+        const auto rows = list.rows();
+        for (int r = 0; rows && r < rows->rowCount(); ++r) {
+            if (work.isMarked(r))
+                out << rows->text(r, 0);
+        }
+        return out;
+    }
+    // Marks always equal MarkedCodes restricted to the list, and the count matches.
+    void expectMarksFollowSet() {
+        QStringList fromSet;
+        for (const QString& c : codes()) {
+            if (work.MarkedCodes.contains(c))
+                fromSet << c;
+        }
+        EXPECT_EQ(marked(), fromSet);
+        EXPECT_EQ(work.MarkedCount, marked().size());
+        EXPECT_EQ(view.status[1], QStringLiteral("Выделено: %1").arg(work.MarkedCount));
+    }
+    void at(const QString& code) { ASSERT_TRUE(list.locate(QStringLiteral("K_O_D"), code, false)); }
+
+    static TestInstallation* inst;
+    QTemporaryDir folder;
+    FakePlatform fake;
+    Connection db;
+    Query list{&db}, probe{&db}, parents{&db};
+    RecordingView view;
+    WorkingList work{list, probe, parents};
+};
+TestInstallation* WorkingListTest::inst = nullptr;
+
+} // namespace
+
+TEST_F(WorkingListTest, LevelStepsKeepMarksFromOtherBranches) {
+    EXPECT_EQ(codes(), QStringList({"A", "C"}));
+    at(QStringLiteral("C"));
+    work.ToggleMark(false);
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    EXPECT_EQ(codes(), QStringList({"01", "02", "C"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("01")); // the first child
+    EXPECT_EQ(marked(), QStringList({"C"}));
+    EXPECT_EQ(view.calls, QStringList({"chain", "names"}));
+    EXPECT_TRUE(work.NavigationReady);
+
+    work.GoNextLevel(); // 01 -> 01.1
+    at(QStringLiteral("01.1"));
+    work.ToggleMark(false);
+    work.GoNextLevel(); // 01.1 -> 01.11, 01.12 and the marks
+    EXPECT_EQ(codes(), QStringList({"01.1", "01.11", "01.12", "C"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("01.11"));
+    expectMarksFollowSet();
+    // Collected again at each step, in list order.
+    EXPECT_EQ(work.MarkedCodes.literal(), QStringLiteral("('01.1','C')"));
+
+    work.GoPriorLevel(); // back to the children of 01, on 01.1
+    EXPECT_EQ(codes(), QStringList({"01.1", "C"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("01.1"));
+    work.GoPriorLevel(); // the children of A
+    EXPECT_EQ(codes(), QStringList({"01", "01.1", "02", "C"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("01"));
+    at(QStringLiteral("02"));
+    work.GoPriorLevel(); // a level-2 code goes up to the top level
+    EXPECT_EQ(codes(), QStringList({"01.1", "A", "C"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("A"));
+    expectMarksFollowSet();
+    EXPECT_TRUE(work.UnmarkedCodes.isEmpty());
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+TEST_F(WorkingListTest, NoLevelBelowOrAboveIsToldWithABeep) {
+    at(QStringLiteral("C"));
+    work.GoPriorLevel();
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    at(QStringLiteral("02"));
+    work.GoNextLevel(); // 02 has children 02.1 (level 3) and 02.20 (level 4, level 3 skipped)
+    EXPECT_EQ(codes(), QStringList({"02.1", "02.20"}));
+    at(QStringLiteral("02.20"));
+    work.GoNextLevel(); // the deepest level
+    at(QStringLiteral("02.1"));
+    work.GoNextLevel(); // no children
+    EXPECT_EQ(fake.messages, QStringList({"Выше уровней нет", "Ниже уровней нет", "Ниже уровней нет"}));
+    EXPECT_EQ(fake.beeps, 3);
+    EXPECT_EQ(codes(), QStringList({"02.1", "02.20"}));
+    // A step while another runs does nothing.
+    work.NavigationReady = false;
+    work.GoPriorLevel();
+    EXPECT_EQ(codes(), QStringList({"02.1", "02.20"}));
+}
+
+TEST_F(WorkingListTest, MarksRangesAllAndInvert) {
+    work.UnmarkedCodes = CodeSet::fromCodes({"01", "01.1", "01.11", "01.12", "02", "02.1", "16"});
+    work.RebuildList();
+    ASSERT_EQ(codes().size(), 7);
+    // Shift+right click on row 3, then on row 6: rows 3..6 flip once (row 4 was marked).
+    list.setRecNo(4);
+    work.ToggleMark(false);
+    for (const auto& [first, second] : {std::pair{3, 6}, std::pair{6, 3}}) {
+        work.UnmarkAll();
+        list.setRecNo(4);
+        work.ToggleMark(false);
+        list.setRecNo(first);
+        work.MarkRange();
+        list.setRecNo(second);
+        work.MarkRange();
+        EXPECT_EQ(marked(), QStringList({"01.11", "02", "02.1"})) << first;
+        EXPECT_EQ(work.RangeAnchor, -1);
+        EXPECT_EQ(list.recNo(), 6); // the lower end
+        expectMarksFollowSet();
+    }
+    // Twice on the same row: as it was, range closed.
+    list.setRecNo(1);
+    work.MarkRange();
+    work.MarkRange();
+    EXPECT_FALSE(work.isMarked(0));
+    EXPECT_EQ(work.RangeAnchor, -1);
+
+    work.InvertMarks();
+    EXPECT_EQ(marked(), QStringList({"01", "01.1", "01.12", "16"}));
+    EXPECT_EQ(view.status[1], QStringLiteral("Выделено: 4"));
+    work.MarkAll();
+    EXPECT_EQ(work.MarkedCount, 7);
+    work.CellClick();
+    expectMarksFollowSet();
+    EXPECT_EQ(marked().size(), 7);
+    work.UnmarkAll();
+    EXPECT_EQ(view.status[1], QStringLiteral("Выделено: 0"));
+    EXPECT_TRUE(work.MarkedCodes.isEmpty());
+
+    // Insert on the last row flips it and stays there.
+    list.last();
+    view.calls.clear();
+    work.ToggleMark(true);
+    EXPECT_TRUE(work.isMarked(6));
+    EXPECT_EQ(list.recNo(), 7);
+    EXPECT_EQ(view.calls, QStringList{"current"});
+}
+
+TEST_F(WorkingListTest, CollectedSetsAndRebuild) {
+    work.CollectCodeSets();
+    EXPECT_EQ(work.MarkedCodes.literal(), QString()); // never "()"
+    EXPECT_EQ(work.UnmarkedCodes.literal(), QStringLiteral("('A','C')"));
+    EXPECT_TRUE(view.undoEnabled);
+    // Only marked codes: ordered by code, not by the set.
+    work.UnmarkedCodes.clear();
+    work.MarkedCodes = CodeSet::fromCodes({"16.10", "01", "a"});
+    work.RebuildList();
+    work.RestoreMarks();
+    // The database compares codes without regard to case; the marks are exact.
+    EXPECT_EQ(codes(), QStringList({"01", "16.10", "A"}));
+    EXPECT_EQ(work.MarkedCount, 2);
+    // Both empty: the top level.
+    work.MarkedCodes.clear();
+    work.RebuildList();
+    EXPECT_EQ(codes(), QStringList({"A", "C"}));
+}
+
+TEST_F(WorkingListTest, TopLevelDropsMarksAndUndoBringsThemBack) {
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    at(QStringLiteral("02"));
+    work.ToggleMark(false);
+    work.CollectCodeSets();
+    const QStringList before = codes();
+    work.MGTopClick();
+    EXPECT_EQ(codes(), QStringList({"A", "C"}));
+    EXPECT_EQ(work.MarkedCount, 0);
+    EXPECT_TRUE(work.undoAvailable());
+    EXPECT_TRUE(QFile::exists(work.undoPath()));
+    work.MUndoClick();
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(marked(), QStringList({"02"}));
+    EXPECT_FALSE(work.undoAvailable());
+    EXPECT_FALSE(view.undoEnabled);
+    EXPECT_FALSE(QFile::exists(work.undoPath()));
+    EXPECT_EQ(view.status[2], QString());
+    // Without a snapshot file undo rebuilds from the copies of the sets.
+    work.MUndoClick();
+    EXPECT_EQ(codes(), QStringList({"01", "02"}));
+    EXPECT_EQ(marked(), QStringList({"02"}));
+}
+
+TEST_F(WorkingListTest, UndoOptionOffStillServesTheFailurePath) {
+    work.UndoEnabled = false;
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    EXPECT_FALSE(QFile::exists(work.undoPath())); // level steps save nothing
+    work.CollectCodeSets();
+    EXPECT_FALSE(view.undoEnabled);
+    work.SaveUndo();
+    EXPECT_TRUE(QFile::exists(work.undoPath()));
+    EXPECT_FALSE(work.undoAvailable());
+}
+
+namespace {
+// Refuses every statement that reads a set of codes.
+int refuseCodeSets(void*, int action, const char* a, const char*, const char*, const char*) {
+    if (action == SQLITE_READ && a && QByteArray(a).startsWith("zedo_codes_"))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+} // namespace
+
+TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    at(QStringLiteral("02"));
+    work.ToggleMark(false);
+    const QStringList before = codes();
+    work.CollectCodeSets();
+    work.SaveUndo();
+    sqlite3_set_authorizer(db.handle(), refuseCodeSets, nullptr);
+    work.UnmarkedCodes.RemoveCode(QStringLiteral("01"));
+    work.RebuildList();
+    EXPECT_EQ(fake.errors, QStringList{"Операции с таким большим списком невозможны..."});
+    EXPECT_EQ(codes(), before);
+    expectMarksFollowSet();
+    EXPECT_EQ(marked(), QStringList{"02"});
+
+    // A level step with marks is refused the same way, with its own message.
+    at(QStringLiteral("02"));
+    work.GoNextLevel();
+    EXPECT_EQ(fake.errors.last(), QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
+    EXPECT_EQ(codes(), before);
+    EXPECT_TRUE(work.NavigationReady);
+    // An undo whose rebuild is refused in turn starts no second undo.
+    QFile::remove(work.undoPath());
+    work.MUndoClick();
+    EXPECT_EQ(fake.errors.size(), 2);
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+}
+
+TEST_F(WorkingListTest, ExitSnapshotRoundTripAndDamagedFile) {
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    at(QStringLiteral("02"));
+    work.ToggleMark(false);
+    const QStringList before = codes();
+    work.SaveExitSnapshot();
+    EXPECT_EQ(work.MarkedCodes.literal(), QStringLiteral("('02')"));
+
+    work.OpenTopLevel();
+    ASSERT_TRUE(work.RestoreExitSnapshot());
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(marked(), QStringList{"02"});
+    EXPECT_EQ(list.recNo(), 1);
+
+    QFile f(work.exitPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("not a snapshot");
+    f.close();
+    work.OpenTopLevel();
+    EXPECT_FALSE(work.RestoreExitSnapshot());
+    EXPECT_EQ(codes(), QStringList({"A", "C"}));
+}
+
+TEST(NamesPanel, LinesAndQuickCount) {
+    auto rows = std::make_shared<ResultSet>(QStringList{"K_O_D", "INTERPRET"});
+    for (const char* c : {"01", "02", "03"}) {
+        rows->appendValue(QString::fromLatin1(c));
+        rows->appendValue(QStringLiteral("Наименование ") + QString::fromLatin1(c));
+        rows->endRow();
+    }
+    NamesPanelModel m;
+    m.fillAll(rows);
+    EXPECT_EQ(m.rowCount(), 6);
+    EXPECT_EQ(m.text(), QStringLiteral("  •  01\n   Наименование 01\n  •  02\n   Наименование 02\n"
+                                       "  •  03\n   Наименование 03\n"));
+    EXPECT_TRUE(m.data(m.index(2), NamesPanelModel::CodeLineRole).toBool());
+    EXPECT_FALSE(m.data(m.index(3), NamesPanelModel::CodeLineRole).toBool());
+    EXPECT_EQ(m.lineOfCode(QStringLiteral("03")), 4);
+    EXPECT_EQ(m.lineOfCode(QStringLiteral("0")), -1);
+    m.fillFrom(rows, 1, 5);
+    EXPECT_EQ(m.rowCount(), 4);
+    m.removeCodes({"02"});
+    EXPECT_EQ(m.text(), QStringLiteral("  •  03\n   Наименование 03\n"));
+    // Quick mode: 20 lines -> 10 codes, fewer near the end; halves round to even.
+    EXPECT_EQ(NamesPanelModel::quickCount(20, 100, 1), 10);
+    EXPECT_EQ(NamesPanelModel::quickCount(20, 100, 95), 6);
+    EXPECT_EQ(NamesPanelModel::quickCount(20.5, 100, 1), 10);
+    EXPECT_EQ(NamesPanelModel::quickCount(21.5, 100, 1), 11);
+    EXPECT_EQ(NamesPanelModel::quickCount(20, 0, 0), 0);
+}
