@@ -8,7 +8,7 @@
 namespace zedo {
 
 TTextView::TTextView(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
-    resize(420, 200);
+    resize(500, 150);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
