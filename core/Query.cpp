@@ -241,7 +241,8 @@ qint64 Query::fieldInt(int position) const {
     return m_rows->integer(m_row, position);
 }
 
-bool Query::locate(const QString& columnName, const QString& value, bool partial) {
+bool Query::locate(const QString& columnName, const QString& value, bool partial,
+                   Qt::CaseSensitivity cs) {
     if (isEmpty())
         return false;
     const int c = column(columnName);
@@ -249,8 +250,15 @@ bool Query::locate(const QString& columnName, const QString& value, bool partial
     for (int r = 0; r < recordCount(); ++r) {
         int len = 0;
         const char* p = m_rows->data(r, c, &len);
-        const bool hit = partial ? (len >= v.size() && std::memcmp(p, v.constData(), v.size()) == 0)
-                                 : (len == v.size() && std::memcmp(p, v.constData(), len) == 0);
+        bool hit;
+        if (cs == Qt::CaseSensitive) {
+            hit = partial ? (len >= v.size() && std::memcmp(p, v.constData(), v.size()) == 0)
+                          : (len == v.size() && std::memcmp(p, v.constData(), len) == 0);
+        } else {
+            const QString text = QString::fromUtf8(p, len);
+            hit = partial ? text.startsWith(value, Qt::CaseInsensitive)
+                          : text.compare(value, Qt::CaseInsensitive) == 0;
+        }
         if (hit) {
             m_row = r;
             m_bof = m_eof = false;

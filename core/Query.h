@@ -70,7 +70,8 @@ public:
 
     // Moves to the first record whose column equals the value (or, with
     // partial, begins with it). Returns false and stays put when none does.
-    bool locate(const QString& column, const QString& value, bool partial);
+    bool locate(const QString& column, const QString& value, bool partial,
+                Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
     Bookmark bookmark() const { return currentRow(); }
     void gotoBookmark(Bookmark b);

@@ -3,6 +3,7 @@
 #include "core/ClassifierInfo.h"
 #include "platform/ConfigFolder.h"
 #include "platform/SettingsStore.h"
+#include "tools/Generator.h"
 #include "tools/Installer.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ const char* const GeneralHelp = R"(zedo-admin — установка данны�
   import    построить базу классификатора из CSV-файла и зарегистрировать её
   demo      демонстрационная установка всех четырнадцати классификаторов
   status    проверить, есть ли пригодная установка (код возврата 0 — есть)
+  generate  записать CSV-файл большого вымышленного классификатора для замеров
 
 Общие параметры:
   --data-dir ПАПКА   папка данных (по умолчанию $ZEDO_DATA_DIR или ~/.local/share/zedo)
@@ -83,6 +85,18 @@ const char* const StatusHelp = R"(zedo-admin status
 Код возврата 0 — есть, 1 — нет.
 )";
 
+const char* const GenerateHelp =
+    R"(zedo-admin generate --rows ЧИСЛО --out ФАЙЛ.csv [--seed ЧИСЛО]
+
+Записывает CSV-файл вымышленного классификатора OKVED из ЧИСЛА кодов (не меньше
+100) для замеров скорости на больших данных: шесть уровней с кодами вида A, 01,
+01.1, 01.11, 01.11.1, 01.11.11 (номера удлиняются, когда кодов много), названия
+из экономических слов, описания GROUP_NAME примерно у трети кодов и ISKL у
+седьмой части. Большинство кодов на нижнем уровне; у одного кода подгруппы
+сотая часть всех кодов. Одно и то же --seed (по умолчанию 1) даёт тот же файл.
+Файл загружается командой "zedo-admin import OKVED ФАЙЛ.csv".
+)";
+
 QString importHelp() {
     QString s = QString::fromUtf8(ImportHelp);
     for (const ClassifierInfo& info : classifiers()) {
@@ -119,6 +133,9 @@ int main(int argc, char** argv) {
     QString demoDir = QString::fromUtf8(ZEDO_DEMO_DIR);
     QString helpDir = QString::fromUtf8(ZEDO_HELP_DIR);
     QString docPath;
+    QString rowsText;
+    QString outPath;
+    QString seedText = QStringLiteral("1");
     QMap<QString, QString> aux;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
@@ -143,6 +160,15 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--doc")) {
             if (!value(docPath))
                 return usageError(QStringLiteral("после --doc нужен файл"));
+        } else if (a == QLatin1String("--rows")) {
+            if (!value(rowsText))
+                return usageError(QStringLiteral("после --rows нужно число кодов"));
+        } else if (a == QLatin1String("--out")) {
+            if (!value(outPath))
+                return usageError(QStringLiteral("после --out нужен файл"));
+        } else if (a == QLatin1String("--seed")) {
+            if (!value(seedText))
+                return usageError(QStringLiteral("после --seed нужно число"));
         } else if (a == QLatin1String("--aux")) {
             QString spec;
             if (!value(spec) || !spec.contains(u'='))
@@ -169,6 +195,34 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("status") && wantsHelp) {
         out() << QString::fromUtf8(StatusHelp);
+        return 0;
+    }
+
+    if (command == QLatin1String("generate")) {
+        if (wantsHelp) {
+            out() << QString::fromUtf8(GenerateHelp);
+            return 0;
+        }
+        bool rowsOk = false;
+        bool seedOk = false;
+        const int rows = rowsText.toInt(&rowsOk);
+        const quint64 seed = seedText.toULongLong(&seedOk);
+        if (!rowsOk || outPath.isEmpty() || !positional.isEmpty())
+            return usageError(QStringLiteral("generate ожидает --rows ЧИСЛО --out ФАЙЛ.csv"));
+        if (!seedOk)
+            return usageError(QStringLiteral("--seed ожидает неотрицательное число"));
+        // Writes a file only: no installation and no settings are needed.
+        Generator generator(rows, seed);
+        if (!generator.write(outPath)) {
+            err() << "zedo-admin: " << generator.error() << "\n";
+            return 1;
+        }
+        QStringList perLevel;
+        for (int n : generator.levelCounts())
+            perLevel << QString::number(n);
+        out() << outPath << ": " << rows << " кодов, по уровням " << perLevel.join(u'/')
+              << "; больше всего подчинённых у " << generator.widestParent() << ": "
+              << generator.widestChildren() << "\n";
         return 0;
     }
 

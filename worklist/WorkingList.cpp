@@ -462,8 +462,9 @@ void WorkingList::MUndoClick() {
         m_view->focusGrid();
 }
 
-void WorkingList::loadSnapshotIntoList(const QString& path) {
-    auto rows = Snapshot::load(path);
+void WorkingList::loadSnapshotIntoList(const QString& path) { replaceRows(Snapshot::load(path)); }
+
+void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
     m_list.close();
     m_list.clear();
     m_list.setRows(std::move(rows));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/ResultSet.h"
 #include "worklist/CodeSet.h"
+
+#include <memory>
 
 #include <QString>
 #include <vector>
@@ -93,6 +96,10 @@ public:
 
     // Moves the current row to the first code that begins with the text.
     bool locate(const QString& code);
+    // The list becomes a copy of these rows (a snapshot, or the rows of another
+    // query); the marks are cleared.
+    void replaceRows(std::shared_ptr<const ResultSet> rows);
+    WorkingListView* view() const { return m_view; }
 
 private:
     void listReopened();
