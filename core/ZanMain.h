@@ -159,6 +159,7 @@ public:
     void setUndoCommandEnabled(bool enabled) override;
     void marksChanged() override;
     void focusGrid() override;
+    void RemoveNameLines(const QString& code) override;
     void ScrollNamesPanel(const QString& code);
     void ArrangeHierarchyPanel();
     void SetLevelNames();

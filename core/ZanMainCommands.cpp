@@ -5,7 +5,6 @@
 namespace zedo {
 
 void TZanForm::ResetSearch() {}
-void TZanForm::DeleteCurrentCode() {}
 
 void TZanForm::MFindClick() {}
 void TZanForm::MContextClick() {}
@@ -14,14 +13,6 @@ void TZanForm::MGNIFindClick() {}
 void TZanForm::MFContClick() {}
 void TZanForm::MSearchClick() {}
 void TZanForm::MSearchCClick() {}
-void TZanForm::MDelClick() {
-    DeleteCurrentCode();
-}
-void TZanForm::MSDelClick() {}
-void TZanForm::MUDelClick() {}
-void TZanForm::MAllDownSelClick() {}
-void TZanForm::MAllDownUnClick() {}
-void TZanForm::MAllDownCodesClick() {}
 void TZanForm::MReportFormClick() {}
 void TZanForm::MReportCatalogClick() {}
 void TZanForm::MLSaveClick() {}

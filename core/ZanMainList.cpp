@@ -1,6 +1,8 @@
 // Commands on the working list: levels, marks, undo and the top level.
 #include "core/ZanMain.h"
 
+#include "details/NamesPanelModel.h"
+#include "worklist/Expansion.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QAction>
@@ -60,6 +62,35 @@ void TZanForm::MUndoClick() {
 
 void TZanForm::RxDBGrid1CellClick() {
     m_work->CellClick();
+}
+
+void TZanForm::DeleteCurrentCode() {
+    // Del belongs to the grid: elsewhere it does nothing.
+    if (RxDBGrid1->hasFocus())
+        m_work->DeleteCurrentCode();
+}
+void TZanForm::MDelClick() { DeleteCurrentCode(); }
+void TZanForm::MSDelClick() { m_work->DeleteMarkedCodes(); }
+void TZanForm::MUDelClick() { m_work->DeleteUnmarkedCodes(); }
+
+void TZanForm::MAllDownSelClick() {
+    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Marking, true);
+}
+void TZanForm::MAllDownUnClick() {
+    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Unmarking, true);
+}
+void TZanForm::MAllDownCodesClick() {
+    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Marking, false);
+    ADOQuery1->first();
+}
+
+void TZanForm::RemoveNameLines(const QString& code) {
+    NamesPanel->removeCodes({code});
+    if (NamesQuickMode)
+        FillNamesPanel();
+    else
+        ScrollNamesPanel(m_work->currentCode());
+    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
 }
 
 void TZanForm::setUndoCommandEnabled(bool enabled) {

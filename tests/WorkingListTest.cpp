@@ -315,6 +315,83 @@ TEST_F(WorkingListTest, ExitSnapshotRoundTripAndDamagedFile) {
     EXPECT_EQ(codes(), QStringList({"A", "C"}));
 }
 
+TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
+    work.UnmarkedCodes = CodeSet::fromCodes({"01", "01.1", "01.11", "02", "16"});
+    work.RebuildList();
+    at(QStringLiteral("01.1"));
+    work.ToggleMark(false);
+    const QStringList all = codes();
+
+    // Another code: the one that followed becomes current.
+    at(QStringLiteral("01.11"));
+    work.DeleteCurrentCode();
+    EXPECT_EQ(codes(), QStringList({"01", "01.1", "02", "16"}));
+    EXPECT_EQ(work.currentCode(), QStringLiteral("02"));
+    EXPECT_EQ(view.calls.mid(view.calls.size() - 1), QStringList{"chain"});
+    work.MUndoClick();
+    EXPECT_EQ(codes(), all);
+    EXPECT_EQ(marked(), QStringList{"01.1"});
+    EXPECT_FALSE(QFile::exists(work.undoPath()));
+
+    // The last code: the new last one becomes current.
+    list.last();
+    work.DeleteCurrentCode();
+    EXPECT_EQ(work.currentCode(), QStringLiteral("02"));
+    // A marked code: the count drops and the set forgets it.
+    at(QStringLiteral("01.1"));
+    work.DeleteCurrentCode();
+    EXPECT_EQ(work.MarkedCount, 0);
+    EXPECT_FALSE(work.MarkedCodes.contains(QStringLiteral("01.1")));
+    EXPECT_EQ(codes(), QStringList({"01", "01.11", "02"}));
+    // A deleted code stays away through further deletions...
+    at(QStringLiteral("01"));
+    work.ToggleMark(false);
+    work.DeleteUnmarkedCodes();
+    EXPECT_EQ(codes(), QStringList{"01"});
+    EXPECT_EQ(marked(), QStringList{"01"});
+    // ...and a list is never emptied.
+    work.DeleteCurrentCode();
+    work.DeleteMarkedCodes();
+    work.DeleteUnmarkedCodes();
+    EXPECT_EQ(fake.messages, QStringList({"Все коды из списка удалить нельзя",
+                                          "Все коды из списка удалить нельзя",
+                                          "Нет кодов для удаления"}));
+    EXPECT_EQ(codes(), QStringList{"01"});
+    // Level navigation rebuilds the level, deleted codes included.
+    work.GoNextLevel();
+    work.GoPriorLevel();
+    EXPECT_EQ(codes(), QStringList({"01", "02"}));
+}
+
+TEST_F(WorkingListTest, DeletingMarkedAndUnmarkedCodes) {
+    work.UnmarkedCodes = CodeSet::fromCodes({"01", "02", "16"});
+    work.RebuildList();
+    work.DeleteMarkedCodes();
+    EXPECT_EQ(fake.messages.last(), QStringLiteral("Нет кодов для удаления"));
+    work.DeleteUnmarkedCodes();
+    EXPECT_EQ(fake.messages.last(), QStringLiteral("Все коды из списка удалить нельзя"));
+    work.MarkAll();
+    work.DeleteMarkedCodes();
+    EXPECT_EQ(fake.messages.last(), QStringLiteral("Все коды из списка удалить нельзя"));
+    work.DeleteUnmarkedCodes();
+    EXPECT_EQ(fake.messages.last(), QStringLiteral("Нет кодов для удаления"));
+    EXPECT_EQ(fake.messages.size(), 4);
+
+    work.UnmarkAll();
+    at(QStringLiteral("02"));
+    work.ToggleMark(false);
+    work.DeleteMarkedCodes();
+    EXPECT_EQ(codes(), QStringList({"01", "16"}));
+    EXPECT_EQ(view.status[1], QStringLiteral("Выделено: 0"));
+    EXPECT_EQ(list.recNo(), 1);
+    work.MUndoClick();
+    EXPECT_EQ(codes(), QStringList({"01", "02", "16"}));
+    EXPECT_EQ(marked(), QStringList{"02"});
+    work.DeleteUnmarkedCodes();
+    EXPECT_EQ(codes(), QStringList{"02"});
+    EXPECT_EQ(marked(), QStringList{"02"});
+}
+
 TEST(NamesPanel, LinesAndQuickCount) {
     auto rows = std::make_shared<ResultSet>(QStringList{"K_O_D", "INTERPRET"});
     for (const char* c : {"01", "02", "03"}) {

@@ -150,6 +150,34 @@ private slots:
         QCOMPARE(form->work().currentCode(), QStringLiteral("01"));
     }
 
+    void deleteKeysRemoveCodes() {
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, 02
+        form->SetNamesQuickMode(false);
+        form->FillNamesPanel();
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(codes(), QStringList{"02"});
+        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(form->NamesPanel->text(), QStringLiteral("  •  02\n   Лесоводство и лесозаготовки\n"));
+        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(fake->messages, QStringList{QStringLiteral("Все коды из списка удалить нельзя")});
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList({"01", "02"}));
+        // Del while another widget has the focus does nothing.
+        form->StringGrid1->setFocusPolicy(Qt::StrongFocus);
+        form->StringGrid1->setFocus();
+        QTest::keyClick(form->StringGrid1, Qt::Key_Delete);
+        QCOMPARE(codes(), QStringList({"01", "02"}));
+        // Ctrl+Del and Alt+Del from the grid.
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_Insert);
+        QTest::keyClick(grid(), Qt::Key_Delete, Qt::AltModifier);
+        QCOMPARE(codes(), QStringList{"01"});
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList{"02"});
+    }
+
 private:
     QTableView* grid() const { return form->RxDBGrid1; }
     QStringList codes() const {

@@ -385,6 +385,77 @@ void WorkingList::GoPriorLevel() {
     locate(p);
 }
 
+// ---- Deleting -----------------------------------------------------------------------
+
+namespace {
+const QString AllCodesRefused = QStringLiteral("Все коды из списка удалить нельзя");
+const QString NothingToDelete = QStringLiteral("Нет кодов для удаления");
+} // namespace
+
+void WorkingList::DeleteCurrentCode() {
+    if (m_list.recordCount() < 2) {
+        platform().message(AllCodesRefused);
+        return;
+    }
+    const bool wasLast = m_list.recNo() == m_list.recordCount();
+    const int position = m_list.recNo();
+    const QString code = currentCode();
+    CollectCodeSets();
+    SaveUndo();
+    if (!MarkedCodes.RemoveCode(code))
+        UnmarkedCodes.RemoveCode(code);
+    WaitCursor wait;
+    RebuildList();
+    RestoreMarks();
+    // The code that followed the deleted one now stands at its place.
+    if (wasLast)
+        m_list.last();
+    else if (position <= m_list.recordCount())
+        m_list.setRecNo(position);
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->RemoveNameLines(code);
+    }
+}
+
+void WorkingList::removeSetAndRebuild(CodeSet& removed) {
+    CollectCodeSets();
+    SaveUndo();
+    removed.clear();
+    WaitCursor wait;
+    RebuildList();
+    SuspendDisplay suspend(m_list);
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+    RestoreMarks();
+}
+
+void WorkingList::DeleteMarkedCodes() {
+    if (MarkedCount == 0) {
+        platform().message(NothingToDelete);
+        return;
+    }
+    if (MarkedCount == m_list.recordCount()) {
+        platform().message(AllCodesRefused);
+        return;
+    }
+    removeSetAndRebuild(MarkedCodes);
+}
+
+void WorkingList::DeleteUnmarkedCodes() {
+    if (MarkedCount == m_list.recordCount()) {
+        platform().message(NothingToDelete);
+        return;
+    }
+    if (m_list.recordCount() > 1 && MarkedCount != 0) {
+        removeSetAndRebuild(UnmarkedCodes);
+        return;
+    }
+    platform().message(AllCodesRefused);
+}
+
 // ---- Rebuilding, undo, snapshots ------------------------------------------------
 
 void WorkingList::RebuildList() {

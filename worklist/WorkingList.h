@@ -25,6 +25,8 @@ public:
     // The marks changed and the grid should repaint.
     virtual void marksChanged() = 0;
     virtual void focusGrid() {}
+    // A code left the list: its lines leave the names panel.
+    virtual void RemoveNameLines(const QString& code) { (void)code; }
 };
 
 // The working list: the rows of the list query, the user's marks on them, the two
@@ -80,6 +82,11 @@ public:
     void GoNextLevel();
     void GoPriorLevel();
 
+    // ---- Deleting codes (a list is never emptied) ----------------------------------------
+    void DeleteCurrentCode();
+    void DeleteMarkedCodes();
+    void DeleteUnmarkedCodes();
+
     // ---- Rebuilding, undo, snapshots ------------------------------------------------
     // Re-opens the list from the two sets; on refusal tells the user and undoes.
     void RebuildList();
@@ -109,6 +116,8 @@ private:
     // The rows of the level `parent` plus the marked codes; throws when refused.
     void openLevel(const QString& parent);
     void levelRefused();
+    // Empties one of the two sets of a freshly collected list and rebuilds.
+    void removeSetAndRebuild(CodeSet& removed);
     void loadSnapshotIntoList(const QString& path);
 
     Query& m_list;

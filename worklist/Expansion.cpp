@@ -1,0 +1,188 @@
+#include "worklist/Expansion.h"
+
+#include "core/ClassifierInfo.h"
+#include "core/Query.h"
+#include "core/TextFold.h"
+#include "platform/Platform.h"
+#include "worklist/WorkingList.h"
+
+namespace zedo {
+
+namespace {
+
+constexpr int Zedo = 1;
+constexpr int Okp = 2;
+constexpr int Okonx = 3;
+constexpr int Okof = 5;
+constexpr int Enao = 10;
+constexpr int Okpd = 13;
+
+const QString CodeField = QStringLiteral("K_O_D");
+const QString OrderByCode = QStringLiteral(" ORDER BY K_O_D");
+
+// The code and its direct children: where a prefix would also reach codes of other
+// branches, or would miss children whose codes do not extend the parent's.
+bool SelectsChildren(int classifierIndex, int level) {
+    return (classifierIndex == Okof && level == 4) || classifierIndex == Okonx ||
+           (classifierIndex == Zedo && level == 5) || (classifierIndex == Enao && level == 2);
+}
+
+// The code and the children of the listed parents (ENAO sections 1 and 10, whose
+// codes begin like those of the other section).
+ExpansionSelection SelectWithParents(const QString& code, const QStringList& parents) {
+    ExpansionSelection s;
+    QStringList marks;
+    for (const QString& p : parents) {
+        marks << QStringLiteral("?");
+        s.values << p;
+    }
+    s.lines << QStringLiteral(" WHERE REL_KOD IN (") + marks.join(u',') + u')'
+            << QStringLiteral(" or K_O_D = ?") << OrderByCode;
+    s.values << code;
+    return s;
+}
+
+ExpansionSelection SelectPrefix(const QString& prefix) {
+    // Backslash as escape, so that '%' and '_' in a code stay literal.
+    return {{QStringLiteral(" WHERE K_O_D LIKE ? ESCAPE '\\'"), OrderByCode},
+            {textfold::prefixPattern(prefix)}};
+}
+
+// Clears the status text on every way out, errors included.
+class StatusGuard {
+public:
+    StatusGuard(WorkingListView* view, const QString& text) : m_view(view) {
+        if (m_view)
+            m_view->setStatusText(2, text);
+    }
+    ~StatusGuard() {
+        if (m_view)
+            m_view->setStatusText(2, QString());
+    }
+    StatusGuard(const StatusGuard&) = delete;
+    StatusGuard& operator=(const StatusGuard&) = delete;
+
+private:
+    WorkingListView* m_view;
+};
+
+void TellNothingBelow() {
+    platform().beep();
+    platform().message(QStringLiteral("Ниже уровней нет"));
+}
+
+} // namespace
+
+QString ExpansionPrefix(int classifierIndex, const QString& code, int level) {
+    switch (classifierIndex) {
+    case Zedo:
+        if (level == 1)
+            return code.left(2);
+        return level <= 4 ? code.left(level + 2) : code;
+    case Okp:
+        return code.left(level + 2);
+    case Okof:
+        switch (level) {
+        case 1:
+            return code.left(1);
+        case 2:
+            return code.left(3);
+        case 3:
+            return code.left(7);
+        default:
+            return code;
+        }
+    default:
+        return code;
+    }
+}
+
+ExpansionSelection SelectBelow(int classifierIndex, const QString& code, int level) {
+    if (SelectsChildren(classifierIndex, level)) {
+        return {
+            {QStringLiteral(" WHERE REL_KOD = ?"), QStringLiteral(" or K_O_D = ?"), OrderByCode},
+            {code, code}};
+    }
+    if (classifierIndex != Enao)
+        return SelectPrefix(ExpansionPrefix(classifierIndex, code, level));
+    if (code == QStringLiteral("1"))
+        return SelectWithParents(
+            code, {QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("101")});
+    if (code == QStringLiteral("10"))
+        return SelectWithParents(code, {QStringLiteral("10"), QStringLiteral("1000")});
+    return SelectPrefix(code);
+}
+
+void ExpandDown(WorkingList& work, int classifierIndex, ExpandDirection direction, bool keep) {
+    Query& list = work.list();
+    if (list.isEmpty())
+        return;
+    const QString code = work.currentCode();
+    const int level = int(list.fieldInt(QStringLiteral("NUM_UR")));
+    if (classifierIndex == Okpd && level < 3) {
+        platform().error(QStringLiteral("Построение списка возможно только с 3 уровня"));
+        return;
+    }
+    if (level >= work.DeepestLevel) {
+        TellNothingBelow();
+        return;
+    }
+    work.SaveUndo();
+    if (keep) {
+        work.CollectCodeSets();
+    } else {
+        work.MarkedCodes.clear();
+        work.UnmarkedCodes.clear();
+    }
+    WorkingListView* view = work.view();
+    const int remembered = list.recNo();
+    {
+        StatusGuard status(view, QStringLiteral("Формируется список. Ждите..."));
+        WaitCursor wait;
+        Query below(list.connection());
+        // The table name comes from the fixed classifier table only.
+        below.addLine(QStringLiteral("SELECT * FROM ") + classifierInfo(classifierIndex).TableName);
+        const ExpansionSelection selection = SelectBelow(classifierIndex, code, level);
+        for (const QString& line : selection.lines)
+            below.addLine(line);
+        for (const QVariant& value : selection.values)
+            below.addValue(value);
+        below.open();
+        // The code alone (or, in a table that lost it, nothing) leaves the list as it is.
+        if (below.recordCount() <= 1) {
+            TellNothingBelow();
+        } else {
+            if (keep) {
+                const auto rows = below.rows();
+                const int column = rows->columnIndex(CodeField);
+                for (int r = 0; r < rows->rowCount(); ++r) {
+                    const QString k = rows->text(r, column);
+                    if (direction == ExpandDirection::Marking) {
+                        work.UnmarkedCodes.RemoveCode(k);
+                        work.MarkedCodes.AddCode(k);
+                    } else if (work.MarkedCodes.RemoveCode(k)) {
+                        // Codes that were not in the list stay out of it.
+                        work.UnmarkedCodes.AddCode(k);
+                    }
+                }
+                work.RebuildList();
+            } else {
+                work.replaceRows(below.rows());
+            }
+            work.RestoreMarks();
+            if (view)
+                view->FillNamesPanel();
+        }
+    }
+    if (keep) {
+        // Back on the code; its row number before the rebuild serves should it have gone.
+        if (!list.locate(CodeField, code, false))
+            list.setRecNo(remembered);
+    } else {
+        list.first();
+    }
+    if (view)
+        view->ShowCurrentCode();
+}
+
+} // namespace zedo
