@@ -13,6 +13,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
+#include "search/CodeSearch.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QCloseEvent>
@@ -94,6 +95,7 @@ void TZanForm::FormCreate() {
                 qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             return;
         }
+        createSearch();
         // 9-12.
         setWindowTitle(classifierInfo(ClassifierIndex).Title);
         m_work->ClassifierTable = ClassifierTable;

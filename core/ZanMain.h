@@ -30,6 +30,7 @@ class QTreeWidget;
 
 namespace zedo {
 
+class CodeSearch;
 class LevelChain;
 class NamesPanelModel;
 class SettingsStore;
@@ -61,9 +62,7 @@ public:
     bool TreeSnapshotTaken = false;
     InstalledFlags ClassifierInstalled{};
     QString DatabasePath;
-    QString PendingCodes;
     QString IniFilePath;
-    int SearchMode = 0;
     int CurrentLevelRow = 0;
     bool TreeBuilding = false;
     QString ReportFile;
@@ -71,7 +70,6 @@ public:
     QString ClassifierTable;
     int ClassifierIndex = 0;
     QString WorkFolder;
-    QString SearchText;
     std::array<bool, 5> TextWindowOpened{};
 
     // ---- Connections and queries ---------------------------------------------
@@ -112,6 +110,8 @@ public:
     NamesPanelModel* NamesPanel = nullptr;
 
     WorkingList& work() { return *m_work; }
+    // The quick searches and their state (text, mode, pending codes).
+    CodeSearch& search() { return *m_search; }
     const LevelChain& levelChain() const { return *m_chain; }
 
     // ---- Menu and commands -----------------------------------------------------
@@ -247,11 +247,13 @@ private:
     void StringGrid1SelectCell(int column, int row);
     void StringGrid2SelectCell(int column, int row);
     void createPanels();
+    void createSearch();
     void applyPanelHeights();
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;
+    std::unique_ptr<CodeSearch> m_search;
     int m_namesCaretLine = 0;
     int m_grid1Height = 154;
     int m_grid2Height = 54;

@@ -4,13 +4,6 @@
 
 namespace zedo {
 
-void TZanForm::ResetSearch() {}
-
-void TZanForm::MFindClick() {}
-void TZanForm::MContextClick() {}
-void TZanForm::MGNFindClick() {}
-void TZanForm::MGNIFindClick() {}
-void TZanForm::MFContClick() {}
 void TZanForm::MSearchClick() {}
 void TZanForm::MSearchCClick() {}
 void TZanForm::MReportFormClick() {}

@@ -69,9 +69,15 @@ void TZanForm::DeleteCurrentCode() {
     if (RxDBGrid1->hasFocus())
         m_work->DeleteCurrentCode();
 }
-void TZanForm::MDelClick() { DeleteCurrentCode(); }
-void TZanForm::MSDelClick() { m_work->DeleteMarkedCodes(); }
-void TZanForm::MUDelClick() { m_work->DeleteUnmarkedCodes(); }
+void TZanForm::MDelClick() {
+    DeleteCurrentCode();
+}
+void TZanForm::MSDelClick() {
+    m_work->DeleteMarkedCodes();
+}
+void TZanForm::MUDelClick() {
+    m_work->DeleteUnmarkedCodes();
+}
 
 void TZanForm::MAllDownSelClick() {
     ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Marking, true);

@@ -72,8 +72,8 @@ void TZanForm::applyPanelHeights() {
     // once the window is on the screen.
     const QList<int> inner = RxSplitter3->sizes();
     const int total = std::max(inner.value(0) + inner.value(1) + inner.value(2), px(400));
-    RxSplitter3->setSizes({m_grid1Height, m_grid2Height,
-                           std::max(total - m_grid1Height - m_grid2Height, px(100))});
+    RxSplitter3->setSizes(
+        {m_grid1Height, m_grid2Height, std::max(total - m_grid1Height - m_grid2Height, px(100))});
 }
 
 void TZanForm::SetLevelNames() {

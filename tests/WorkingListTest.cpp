@@ -1,3 +1,4 @@
+#include "worklist/WorkingList.h"
 #include "core/ClassifierDatabase.h"
 #include "core/Connection.h"
 #include "core/Query.h"
@@ -5,7 +6,6 @@
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
-#include "worklist/WorkingList.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +140,8 @@ TEST_F(WorkingListTest, NoLevelBelowOrAboveIsToldWithABeep) {
     work.GoNextLevel(); // the deepest level
     at(QStringLiteral("02.1"));
     work.GoNextLevel(); // no children
-    EXPECT_EQ(fake.messages, QStringList({"Выше уровней нет", "Ниже уровней нет", "Ниже уровней нет"}));
+    EXPECT_EQ(fake.messages,
+              QStringList({"Выше уровней нет", "Ниже уровней нет", "Ниже уровней нет"}));
     EXPECT_EQ(fake.beeps, 3);
     EXPECT_EQ(codes(), QStringList({"02.1", "02.20"}));
     // A step while another runs does nothing.
@@ -281,7 +282,8 @@ TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
     // A level step with marks is refused the same way, with its own message.
     at(QStringLiteral("02"));
     work.GoNextLevel();
-    EXPECT_EQ(fake.errors.last(), QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
+    EXPECT_EQ(fake.errors.last(),
+              QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
     EXPECT_EQ(codes(), before);
     EXPECT_TRUE(work.NavigationReady);
     // An undo whose rebuild is refused in turn starts no second undo.
@@ -353,9 +355,9 @@ TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
     work.DeleteCurrentCode();
     work.DeleteMarkedCodes();
     work.DeleteUnmarkedCodes();
-    EXPECT_EQ(fake.messages, QStringList({"Все коды из списка удалить нельзя",
-                                          "Все коды из списка удалить нельзя",
-                                          "Нет кодов для удаления"}));
+    EXPECT_EQ(fake.messages,
+              QStringList({"Все коды из списка удалить нельзя", "Все коды из списка удалить нельзя",
+                           "Нет кодов для удаления"}));
     EXPECT_EQ(codes(), QStringList{"01"});
     // Level navigation rebuilds the level, deleted codes included.
     work.GoNextLevel();

@@ -1,8 +1,10 @@
 // The list grid driven by keys and mouse, offscreen.
+#include "browse/LevelChain.h"
 #include "browse/TextViewForm.h"
 #include "core/ZanMain.h"
 #include "core/ZedoApplication.h"
 #include "details/NamesPanelModel.h"
+#include "search/SearchCode.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
 
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -67,8 +70,8 @@ private slots:
     }
 
     void keysAndClicksMark() {
-        QTest::keyClick(grid(), Qt::Key_Return);            // 01, 02
-        QTest::keyClick(grid(), Qt::Key_Insert);            // marks 01, moves to 02
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, 02
+        QTest::keyClick(grid(), Qt::Key_Insert); // marks 01, moves to 02
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
         QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
         QTest::keyClick(grid(), Qt::Key_Asterisk, Qt::KeypadModifier); // invert
@@ -143,7 +146,8 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_Return);
         QCOMPARE(form->NamesPanel->line(0), QStringLiteral("  •  01"));
         QTest::keyClick(grid(), Qt::Key_Down);
-        QCOMPARE(form->NamesPanel->line(0), QStringLiteral("  •  02")); // quick mode starts at the current code
+        QCOMPARE(form->NamesPanel->line(0),
+                 QStringLiteral("  •  02")); // quick mode starts at the current code
         form->SetNamesQuickMode(false);
         form->FillNamesPanel();
         QCOMPARE(form->NamesPanel->rowCount(), 4);
@@ -157,7 +161,8 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_Delete);
         QCOMPARE(codes(), QStringList{"02"});
         QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
-        QCOMPARE(form->NamesPanel->text(), QStringLiteral("  •  02\n   Лесоводство и лесозаготовки\n"));
+        QCOMPARE(form->NamesPanel->text(),
+                 QStringLiteral("  •  02\n   Лесоводство и лесозаготовки\n"));
         QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
         QTest::keyClick(grid(), Qt::Key_Delete);
         QCOMPARE(fake->messages, QStringList{QStringLiteral("Все коды из списка удалить нельзя")});
@@ -178,6 +183,38 @@ private slots:
         QCOMPARE(codes(), QStringList{"02"});
     }
 
+    void searchesFromTheGrid() {
+        // The dialog is answered with a typed text.
+        QString typed;
+        fake->onDialog = [&typed](QDialog* d) {
+            auto* search = qobject_cast<TSearch*>(d);
+            search->Edit1->setText(typed);
+            return int(QDialog::Accepted);
+        };
+        typed = QStringLiteral("02.20"); // ОКВЭД2 codes carry no blank
+        QTest::keyClick(grid(), Qt::Key_F7, Qt::AltModifier);
+        QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Поиск кода")});
+        QCOMPARE(codes(), QStringList({"02.20", "A", "C"}));
+        QCOMPARE(form->work().currentCode(), QStringLiteral("02.20"));
+        QCOMPARE(form->levelChain().rows()[3].code, QStringLiteral("02.20"));
+        QVERIFY(fake->messages.isEmpty());
+
+        typed = QStringLiteral("лес"); // Ctrl+F8: names everywhere
+        QTest::keyClick(grid(), Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(form->work().currentCode(), QStringLiteral("02.20")); // ЛЕСОМАТЕРИАЛЫ, in the list
+        QTest::keyClick(grid(), Qt::Key_F3);
+        QCOMPARE(form->work().currentCode(), QStringLiteral("A")); // ...ЛЕСНОЕ ХОЗЯЙСТВО
+        QTest::keyClick(grid(), Qt::Key_F3); // not listed yet: added from the classifier
+        QCOMPARE(codes(), QStringList({"02", "02.20", "A", "C"}));
+        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QTest::keyClick(grid(), Qt::Key_Escape);
+        QTest::keyClick(grid(), Qt::Key_F3);
+        QCOMPARE(fake->messages, QStringList{QStringLiteral("Код не найден")});
+        // One undo takes back what the search added.
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList({"02.20", "A", "C"}));
+    }
+
 private:
     QTableView* grid() const { return form->RxDBGrid1; }
     QStringList codes() const {
@@ -190,7 +227,9 @@ private:
         const QTableWidgetItem* item = form->StringGrid1->item(row, column);
         return item ? item->text() : QString();
     }
-    QPoint rowCentre(int row) const { return grid()->visualRect(grid()->model()->index(row, 0)).center(); }
+    QPoint rowCentre(int row) const {
+        return grid()->visualRect(grid()->model()->index(row, 0)).center();
+    }
 
     std::unique_ptr<TestInstallation> inst;
     std::unique_ptr<FakePlatform> fake;

@@ -80,25 +80,38 @@ struct Vocabulary {
         "Наладка",
     });
     QStringList adjectives = words({
-        "зерновых",        "молочных",           "мясных",         "металлических",
-        "деревянных",      "химических",         "электронных",    "медицинских",
-        "строительных",    "сельскохозяйственных", "промышленных",  "пищевых",
-        "текстильных",     "кожаных",            "бумажных",       "пластмассовых",
-        "стеклянных",      "керамических",       "ювелирных",      "оптических",
-        "транспортных",    "энергетических",     "горнодобывающих", "фармацевтических",
-        "лакокрасочных",   "резиновых",          "мебельных",      "полиграфических",
-        "рыбных",          "хлебобулочных",      "кондитерских",   "нефтяных",
-        "газовых",         "лесных",             "морских",        "бытовых",
-        "офисных",         "спортивных",         "музыкальных",    "измерительных",
-        "холодильных",     "насосных",           "подъемных",      "кабельных",
+        "зерновых",        "молочных",
+        "мясных",          "металлических",
+        "деревянных",      "химических",
+        "электронных",     "медицинских",
+        "строительных",    "сельскохозяйственных",
+        "промышленных",    "пищевых",
+        "текстильных",     "кожаных",
+        "бумажных",        "пластмассовых",
+        "стеклянных",      "керамических",
+        "ювелирных",       "оптических",
+        "транспортных",    "энергетических",
+        "горнодобывающих", "фармацевтических",
+        "лакокрасочных",   "резиновых",
+        "мебельных",       "полиграфических",
+        "рыбных",          "хлебобулочных",
+        "кондитерских",    "нефтяных",
+        "газовых",         "лесных",
+        "морских",         "бытовых",
+        "офисных",         "спортивных",
+        "музыкальных",     "измерительных",
+        "холодильных",     "насосных",
+        "подъемных",       "кабельных",
     });
     QStringList nouns = words({
-        "культур",    "изделий",    "продуктов",   "материалов", "конструкций", "машин",
-        "приборов",   "полуфабрикатов", "компонентов", "инструментов", "средств", "товаров",
-        "препаратов", "смесей",     "волокон",     "тканей",     "удобрений",   "красителей",
-        "механизмов", "агрегатов",  "деталей",     "узлов",      "элементов",   "покрытий",
-        "емкостей",   "напитков",   "кормов",      "семян",      "саженцев",    "сплавов",
-        "заготовок",  "установок",  "систем",      "сооружений", "комплектующих", "запасных частей",
+        "культур",         "изделий",   "продуктов",      "материалов",  "конструкций",
+        "машин",           "приборов",  "полуфабрикатов", "компонентов", "инструментов",
+        "средств",         "товаров",   "препаратов",     "смесей",      "волокон",
+        "тканей",          "удобрений", "красителей",     "механизмов",  "агрегатов",
+        "деталей",         "узлов",     "элементов",      "покрытий",    "емкостей",
+        "напитков",        "кормов",    "семян",          "саженцев",    "сплавов",
+        "заготовок",       "установок", "систем",         "сооружений",  "комплектующих",
+        "запасных частей",
     });
     QStringList qualifiers = words({
         "и прочих изделий",
@@ -126,7 +139,6 @@ struct Vocabulary {
         "в защищенном грунте",
         "на экспорт",
         "включая монтаж и пусконаладочные работы",
-        "специализированная",
         "прочих видов",
     });
 };
@@ -138,7 +150,7 @@ constexpr int MaxName = 120;
 QString name(Random& rnd, const Vocabulary& v) {
     QString s = rnd.pick(v.activities) + u' ' + rnd.pick(v.adjectives) + u' ' + rnd.pick(v.nouns);
     const int target = rnd.between(MinName, MaxName);
-    while (s.size() < target) {
+    for (int misses = 0; s.size() < target;) {
         QString piece;
         switch (rnd.below(3)) {
         case 0:
@@ -151,9 +163,10 @@ QString name(Random& rnd, const Vocabulary& v) {
             piece = QStringLiteral(" и ") + rnd.pick(v.adjectives) + u' ' + rnd.pick(v.nouns);
             break;
         }
-        // Every piece is shorter than MaxName - MinName, so a short name always grows.
-        if (s.size() + piece.size() > MaxName) {
-            if (s.size() >= MinName)
+        // Every piece is shorter than MaxName - MinName, so a short name always grows;
+        // a repeated piece is skipped, as no real name says the same thing twice.
+        if (s.size() + piece.size() > MaxName || s.contains(piece.mid(2))) {
+            if (s.size() >= MinName && ++misses == 4)
                 break;
             continue;
         }
@@ -261,7 +274,8 @@ public:
     }
 
     bool writeAll(const QStringList& descriptionColumns) {
-        m_buffer = "K_O_D,INTERPRET,REL_KOD,NUM_UR," + descriptionColumns.join(u',').toUtf8() + "\n";
+        m_buffer =
+            "K_O_D,INTERPRET,REL_KOD,NUM_UR," + descriptionColumns.join(u',').toUtf8() + "\n";
         const int sections = int(m_children[0].size());
         for (int i = 0; i < sections && m_ok; ++i)
             node(0, i, QString(QChar(u'A' + i)), QString());
@@ -324,13 +338,13 @@ private:
         if (level == 0)
             interpret = interpret.toUpper();
         const QString group =
-            m_rnd.percent(30) ? description(QStringLiteral("Эта группировка включает:"), 200, 600,
-                                             false)
-                              : QString();
-        const QString exclude = m_rnd.percent(15)
-                                    ? description(QStringLiteral("Эта группировка не включает:"),
-                                                  100, 400, true)
-                                    : QString();
+            m_rnd.percent(30)
+                ? description(QStringLiteral("Эта группировка включает:"), 200, 600, false)
+                : QString();
+        const QString exclude =
+            m_rnd.percent(15)
+                ? description(QStringLiteral("Эта группировка не включает:"), 100, 400, true)
+                : QString();
         appendField(m_buffer, code);
         m_buffer += ',';
         appendField(m_buffer, interpret);
@@ -416,8 +430,7 @@ bool Generator::write(const QString& path) {
         return false;
     }
     // A stream of its own, so that changing the plan does not change every name.
-    Writer writer(file, m_seed ^ 0x5A45444FULL, m_children,
-                  std::max(2, digits(m_levelCounts[1])));
+    Writer writer(file, m_seed ^ 0x5A45444FULL, m_children, std::max(2, digits(m_levelCounts[1])));
     if (!writer.writeAll(classifierInfo(index).DescriptionColumns) || !file.flush()) {
         m_error = QStringLiteral("%1: не удалось записать файл: %2").arg(path, file.errorString());
         file.close();

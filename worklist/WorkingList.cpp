@@ -494,9 +494,16 @@ void WorkingList::RebuildList() {
     MUndoClick();
 }
 
+void WorkingList::saveListTo(const QString& path) {
+    // No copy of the rows: a list of 200 000 codes is a hundred megabytes.
+    if (const auto rows = m_list.rows())
+        Snapshot::save(*rows, path);
+    else
+        Snapshot::save(ResultSet(), path);
+}
+
 void WorkingList::SaveUndo() {
-    const auto rows = m_list.rows();
-    Snapshot::save(rows ? *rows : ResultSet(), undoPath());
+    saveListTo(undoPath());
     UndoMarkedCodes = MarkedCodes;
     if (UndoEnabled)
         setUndoAvailable(true);
@@ -533,7 +540,9 @@ void WorkingList::MUndoClick() {
         m_view->focusGrid();
 }
 
-void WorkingList::loadSnapshotIntoList(const QString& path) { replaceRows(Snapshot::load(path)); }
+void WorkingList::loadSnapshotIntoList(const QString& path) {
+    replaceRows(Snapshot::load(path));
+}
 
 void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
     m_list.close();
@@ -557,8 +566,7 @@ void WorkingList::MGTopClick() {
 void WorkingList::SaveExitSnapshot() {
     CollectMarkedCodes();
     WaitCursor wait;
-    const auto rows = m_list.rows();
-    Snapshot::save(rows ? *rows : ResultSet(), exitPath());
+    saveListTo(exitPath());
 }
 
 bool WorkingList::RestoreExitSnapshot() {

@@ -119,6 +119,7 @@ private:
     // Empties one of the two sets of a freshly collected list and rebuilds.
     void removeSetAndRebuild(CodeSet& removed);
     void loadSnapshotIntoList(const QString& path);
+    void saveListTo(const QString& path);
 
     Query& m_list;
     Query& m_probe;

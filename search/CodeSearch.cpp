@@ -1,0 +1,362 @@
+#include "search/CodeSearch.h"
+
+#include "core/ClassifierInfo.h"
+#include "core/Query.h"
+#include "core/TextFold.h"
+#include "platform/Platform.h"
+#include "worklist/WorkingList.h"
+
+namespace zedo {
+
+namespace {
+
+const QString CodeField = QStringLiteral("K_O_D");
+const QString NotFound = QStringLiteral("Код не найден");
+
+// Classifier indexes of the fixed classifier table.
+constexpr int ZedoVd = 0, Zedo = 1, Okp = 2, Okonx = 3, Okved = 4, Okof = 5;
+
+} // namespace
+
+CodeSearch::CodeSearch(WorkingList& work, Query& results, int classifierIndex)
+    : m_work(work), m_results(results), m_classifierIndex(classifierIndex) {}
+
+// ---- Pure steps -------------------------------------------------------------------
+
+QString CodeSearch::NormalizeCodeText(int classifierIndex, const QString& text) {
+    if (text.contains(u' '))
+        return text;
+    int after = 0;
+    switch (classifierIndex) {
+    case ZedoVd:
+    case Zedo:
+    case Okved:
+        after = 1;
+        break;
+    case Okp:
+    case Okof:
+        after = 2;
+        break;
+    default:
+        return text;
+    }
+    // A blank at the very end would match no code.
+    if (text.size() <= after)
+        return text;
+    return text.left(after) + u' ' + text.mid(after);
+}
+
+QString CodeSearch::SubtreePrefix(int classifierIndex, const QString& code, int level) {
+    switch (classifierIndex) {
+    case Zedo:
+        // Sections with a digit are "1 000000"; those with A or B carry longer heads.
+        if (level == 1 && !code.startsWith(u'A') && !code.startsWith(u'B'))
+            return code.left(2);
+        return code.left(level + 2);
+    case Okp:
+        return code.left(level + 2);
+    case Okof:
+        switch (level) {
+        case 1:
+            return code.left(1);
+        case 2:
+            return code.left(3);
+        case 3:
+            return code.left(7);
+        default:
+            return code;
+        }
+    default:
+        return code;
+    }
+}
+
+// ---- Helpers ------------------------------------------------------------------------
+
+bool CodeSearch::ask(const QString& caption, const QString& label, QString& typed) {
+    if (!askText || !askText(caption, label, typed))
+        return false;
+    SearchText = typed.toUpper();
+    return true;
+}
+
+void CodeSearch::saveUndoSnapshot() {
+    m_work.CollectCodeSets();
+    m_work.SaveUndo();
+}
+
+void CodeSearch::takePendingFromList() {
+    m_work.CollectAllCodes();
+    m_pending.clear();
+    m_pendingFront = 0;
+    m_pending.reserve(std::size_t(m_work.UnmarkedCodes.size()));
+    m_work.UnmarkedCodes.forEach([this](const QString& c) { m_pending.push_back(c); });
+}
+
+bool CodeSearch::nextPending(QString& code) {
+    if (m_pendingFront >= m_pending.size()) {
+        m_pending.clear();
+        m_pendingFront = 0;
+        return false;
+    }
+    code = std::move(m_pending[m_pendingFront++]);
+    return true;
+}
+
+int CodeSearch::listRowOf(const QString& code) {
+    const auto rows = m_work.list().rows();
+    if (!rows)
+        return -1;
+    if (m_indexedRows.lock() != rows) {
+        m_listRows.clear();
+        const int column = rows->columnIndex(CodeField);
+        if (column < 0)
+            return -1;
+        m_listRows.reserve(rows->rowCount());
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QString key = rows->text(r, column).toCaseFolded();
+            // The first row wins, as a locate would find it.
+            if (!m_listRows.contains(key))
+                m_listRows.insert(key, r);
+        }
+        m_indexedRows = rows;
+    }
+    return m_listRows.value(code.toCaseFolded(), -1);
+}
+
+void CodeSearch::makeCurrent(int row) {
+    m_work.list().setRecNo(row + 1);
+    if (m_work.view())
+        m_work.view()->ShowCurrentCode();
+}
+
+// ---- Steps ----------------------------------------------------------------------------
+
+bool CodeSearch::LocateInList(const QString& code) {
+    if (!m_work.list().locate(CodeField, code, false, Qt::CaseInsensitive))
+        return false;
+    if (m_work.view())
+        m_work.view()->ShowCurrentCode();
+    return true;
+}
+
+bool CodeSearch::FindCodesInClassifier(const QString& text, bool exact) {
+    m_upperNames.clear();
+    m_results.close();
+    m_results.clear();
+    m_results.addLine(QStringLiteral("SELECT K_O_D"));
+    m_results.addLine(QStringLiteral(" FROM ") + classifierInfo(m_classifierIndex).TableName);
+    if (exact) {
+        m_results.addLine(QStringLiteral(" WHERE K_O_D = ?"));
+        m_results.addValue(text);
+    } else {
+        m_results.addLine(QStringLiteral(" WHERE K_O_D LIKE ? ESCAPE '\\'"));
+        m_results.addValue(textfold::containsPattern(text));
+    }
+    m_results.addLine(QStringLiteral(" ORDER BY K_O_D"));
+    m_results.open();
+    if (m_results.isEmpty())
+        return false;
+    m_results.first();
+    return true;
+}
+
+bool CodeSearch::FindNamesInClassifier(const QString& text, bool everywhere) {
+    m_upperNames.clear();
+    m_results.close();
+    m_results.clear();
+    m_results.addLine(QStringLiteral("SELECT K_O_D, INTERPRET"));
+    m_results.addLine(QStringLiteral(" FROM ") + classifierInfo(m_classifierIndex).TableName);
+    m_results.addLine(QStringLiteral(" WHERE INTERPRET LIKE ? ESCAPE '\\'"));
+    m_results.addValue(textfold::containsPattern(text));
+    if (!everywhere) {
+        const Query& list = m_work.list();
+        const int level = int(list.fieldInt(QStringLiteral("NUM_UR")));
+        const QString code = m_work.currentCode();
+        const bool byParent = m_classifierIndex == Zedo || m_classifierIndex == Okp ||
+                              m_classifierIndex == Okonx || m_classifierIndex == Okof;
+        if (byParent && m_work.DeepestLevel == level + 1) {
+            // One level above the deepest: the children only.
+            m_results.addLine(QStringLiteral(" and REL_KOD = ?"));
+            m_results.addValue(code);
+        } else {
+            // The whole subtree, the code itself included.
+            m_results.addLine(QStringLiteral(" and K_O_D LIKE ? ESCAPE '\\'"));
+            m_results.addValue(
+                textfold::prefixPattern(SubtreePrefix(m_classifierIndex, code, level)));
+            m_results.addLine(QStringLiteral(" and NUM_UR >= ?"));
+            m_results.addValue(level);
+        }
+    }
+    m_results.addLine(QStringLiteral(" ORDER BY K_O_D"));
+    m_results.open();
+    if (m_results.isEmpty())
+        return false;
+    const auto rows = m_results.rows();
+    m_upperNames.reserve(rows->rowCount());
+    for (int r = 0; r < rows->rowCount(); ++r)
+        m_upperNames.insert(rows->text(r, 0).toCaseFolded(), rows->text(r, 1).toUpper());
+    m_results.first();
+    return true;
+}
+
+bool CodeSearch::FindNextInList(const QString& text) {
+    QString code;
+    while (nextPending(code)) {
+        if (!code.contains(text))
+            continue;
+        // A code the list no longer holds still ends this step; the row stays.
+        const int row = listRowOf(code);
+        if (row >= 0)
+            m_work.list().setRecNo(row + 1);
+        if (m_work.view())
+            m_work.view()->ShowCurrentCode();
+        return true;
+    }
+    return false;
+}
+
+bool CodeSearch::FindNextNameInList(const QString& text) {
+    const QString upper = text.toUpper();
+    QString code;
+    while (nextPending(code)) {
+        const auto name = m_upperNames.constFind(code.toCaseFolded());
+        if (name == m_upperNames.constEnd() || !name->contains(upper))
+            continue;
+        const int row = listRowOf(code);
+        if (row < 0)
+            return false;
+        makeCurrent(row);
+        return true;
+    }
+    return false;
+}
+
+void CodeSearch::FindNextInClassifier() {
+    const auto rows = m_results.rows();
+    const int count = rows ? rows->rowCount() : 0;
+    int r = 0;
+    while (r < count && m_work.UnmarkedCodes.contains(rows->text(r, 0)))
+        ++r;
+    if (r == count) {
+        platform().message(NotFound);
+        return;
+    }
+    AddCodeToList(rows->text(r, 0));
+    m_results.setRecNo(r + 1);
+    m_results.next();
+}
+
+void CodeSearch::AddCodeToList(const QString& code) {
+    WaitCursor wait;
+    m_work.UnmarkedCodes.AddCode(code);
+    m_work.RebuildList();
+    m_work.RestoreMarks();
+    if (m_work.view())
+        m_work.view()->FillNamesPanel();
+    LocateInList(code);
+}
+
+// ---- Commands -------------------------------------------------------------------------
+
+void CodeSearch::MFindClick() {
+    saveUndoSnapshot();
+    QString typed;
+    if (!ask(QStringLiteral("Поиск кода"), QStringLiteral("Код:"), typed))
+        return;
+    SearchMode = 0;
+    // The classifier's blank is inserted first; a classifier whose codes are written
+    // without it (ОКВЭД2: "01.11") is then searched with the code as typed.
+    const QString asTyped = SearchText;
+    QStringList candidates{NormalizeCodeText(m_classifierIndex, asTyped)};
+    if (candidates.first() != asTyped)
+        candidates << asTyped;
+    for (const QString& text : std::as_const(candidates)) {
+        SearchText = text;
+        if (LocateInList(SearchText))
+            return;
+        if (FindCodesInClassifier(SearchText, true)) {
+            // The code as the classifier spells it, so that the set matches the list exactly.
+            AddCodeToList(m_results.fieldText(0));
+            return;
+        }
+    }
+    SearchText = NormalizeCodeText(m_classifierIndex, asTyped);
+    platform().message(NotFound);
+}
+
+void CodeSearch::MContextClick() {
+    saveUndoSnapshot();
+    QString typed;
+    if (!ask(QStringLiteral("Поиск части кода"), QStringLiteral("Контекст:"), typed))
+        return;
+    WaitCursor wait;
+    SearchMode = 1;
+    const bool found = FindCodesInClassifier(SearchText, false);
+    takePendingFromList();
+    if (FindNextInList(SearchText))
+        return;
+    if (found)
+        FindNextInClassifier();
+    else
+        platform().message(NotFound);
+}
+
+void CodeSearch::FindInNames(bool everywhere) {
+    saveUndoSnapshot();
+    QString typed;
+    if (!ask(QStringLiteral("Поиск по контексту"), QStringLiteral("Контекст:"), typed))
+        return;
+    SearchMode = 2;
+    Query& list = m_work.list();
+    const QString notFound = QStringLiteral("Контекст не найден");
+    if (!everywhere) {
+        // Nothing lies below an empty list.
+        if (list.isEmpty()) {
+            platform().message(notFound);
+            return;
+        }
+        if (list.fieldInt(QStringLiteral("NUM_UR")) == m_work.DeepestLevel) {
+            platform().message(QStringLiteral("Это последний уровень"));
+            return;
+        }
+    }
+    WaitCursor wait;
+    const Query::Bookmark remembered = list.bookmark();
+    SearchText = typed;
+    const bool found = FindNamesInClassifier(SearchText, everywhere);
+    takePendingFromList();
+    list.first();
+    if (FindNextNameInList(SearchText))
+        return;
+    if (found) {
+        FindNextInClassifier();
+    } else {
+        list.gotoBookmark(remembered);
+        platform().message(notFound);
+    }
+}
+
+void CodeSearch::MFContClick() {
+    if (SearchMode == 0)
+        return;
+    WaitCursor wait;
+    if (SearchMode == -1) {
+        platform().message(NotFound);
+        return;
+    }
+    const bool inList =
+        SearchMode == 1 ? FindNextInList(SearchText) : FindNextNameInList(SearchText);
+    if (!inList)
+        FindNextInClassifier();
+}
+
+void CodeSearch::ResetSearch() {
+    SearchMode = -1;
+    m_pending.clear();
+    m_pendingFront = 0;
+    if (m_results.isOpen())
+        m_results.last();
+}
+
+} // namespace zedo

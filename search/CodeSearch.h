@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zedo {
+
+class Query;
+class ResultSet;
+class WorkingList;
+
+// The quick searches of the main window: a code, a fragment of a code, a text in the
+// grouping names (everywhere or below the current code), and F3 to go on. A search
+// first walks the codes of the working list, then adds the matching classifier codes
+// not yet listed one by one, unmarked. Every value reaches the database bound, and
+// the user's text is matched literally.
+class CodeSearch {
+public:
+    // results: the search result query on the classifier connection.
+    CodeSearch(WorkingList& work, Query& results, int classifierIndex);
+
+    // Asks the user for the text: caption ("Поиск кода" / "Поиск части кода" /
+    // "Поиск по контексту"), label ("Код:" / "Контекст:"); returns false when cancelled.
+    std::function<bool(const QString& caption, const QString& label, QString& typed)> askText;
+
+    // The text of the last search: upper case for code searches, as typed for names.
+    QString SearchText;
+    // What F3 continues: 0 nothing, 1 a code fragment, 2 names, -1 abandoned.
+    int SearchMode = 0;
+
+    // ---- Commands ----------------------------------------------------------------
+    void MFindClick();
+    void MContextClick();
+    void FindInNames(bool everywhere);
+    void MFContClick();
+    void ResetSearch();
+
+    // ---- Steps -------------------------------------------------------------------
+    // A code typed without a blank gets the blank its classifier's codes carry.
+    static QString NormalizeCodeText(int classifierIndex, const QString& text);
+    // The head shared by every code below this one.
+    static QString SubtreePrefix(int classifierIndex, const QString& code, int level);
+
+    bool LocateInList(const QString& code);
+    bool FindCodesInClassifier(const QString& text, bool exact);
+    bool FindNamesInClassifier(const QString& text, bool everywhere);
+    bool FindNextInList(const QString& text);
+    bool FindNextNameInList(const QString& text);
+    void FindNextInClassifier();
+    void AddCodeToList(const QString& code);
+
+    // List codes the current search has not visited yet.
+    int pendingCount() const { return int(m_pending.size() - m_pendingFront); }
+
+private:
+    bool ask(const QString& caption, const QString& label, QString& typed);
+    void saveUndoSnapshot();
+    void takePendingFromList();
+    bool nextPending(QString& code);
+    // Row of the code in the list (letter case ignored), -1 when absent.
+    int listRowOf(const QString& code);
+    void makeCurrent(int row);
+
+    WorkingList& m_work;
+    Query& m_results;
+    const int m_classifierIndex;
+
+    // Consumed from the front so that a run of F3 presses walks the list once.
+    std::vector<QString> m_pending;
+    std::size_t m_pendingFront = 0;
+    // Names of the result set by folded code, so that each list code is checked in O(1).
+    QHash<QString, QString> m_upperNames;
+    // Rows of the list by folded code, rebuilt only when the list is reopened.
+    QHash<QString, int> m_listRows;
+    std::weak_ptr<const ResultSet> m_indexedRows;
+};
+
+} // namespace zedo
