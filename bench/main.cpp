@@ -2,10 +2,12 @@
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
 #include "core/ClassifierDatabase.h"
+#include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "details/NamesPanelModel.h"
+#include "search/CodeSearch.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
@@ -340,6 +342,54 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
                 .arg(panel.rowCount())
                 .arg(textLength);
         });
+
+    // The quick searches over the same list: the first hit (which also saves the undo
+    // snapshot and queries the whole classifier), a run of F3 presses through the list's
+    // pending codes, and a few presses past the list, each of which adds a classifier
+    // code and so rebuilds the list.
+    constexpr int Presses = 2000;
+    constexpr int Additions = 5;
+    CodeSearch search(wl, probe, ClassifierIndexOf(Table));
+    QString typed;
+    search.askText = [&typed](const QString&, const QString&, QString& text) {
+        text = typed;
+        return true;
+    };
+    int pressed = 0;
+    auto position = [&] {
+        return QStringLiteral("%1 presses, at %2, %3 list codes not yet visited, list %4")
+            .arg(pressed)
+            .arg(wl.currentCode())
+            .arg(search.pendingCount())
+            .arg(list.recordCount());
+    };
+    auto pressWhileInList = [&] {
+        for (pressed = 0; pressed < Presses && search.pendingCount() > 0; ++pressed)
+            search.MFContClick();
+    };
+    auto pressPastList = [&] {
+        for (pressed = 0; pressed < Additions; ++pressed)
+            search.MFContClick();
+    };
+    for (const auto& [name, text] : {std::pair{QStringLiteral("search_part"), QStringLiteral("11")},
+                                     std::pair{QStringLiteral("search_names"),
+                                               QStringLiteral("ремонт")}}) {
+        typed = text;
+        pressed = 1;
+        scenario.run(
+            name + QStringLiteral("_first") + suffix,
+            [&] {
+                if (name == QStringLiteral("search_part"))
+                    search.MContextClick();
+                else
+                    search.FindInNames(true);
+            },
+            position);
+        scenario.run(name + QStringLiteral("_f3_list") + suffix, pressWhileInList, position);
+        if (search.pendingCount() == 0)
+            scenario.run(name + QStringLiteral("_f3_add_x%1").arg(Additions) + suffix,
+                         pressPastList, position);
+    }
 }
 
 void header(const QString& what, int n) {

@@ -1,6 +1,14 @@
 #include "core/ResultSet.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace zedo {
+
+namespace {
+constexpr std::size_t BlockSize = 1 << 20;
+const char Empty[] = "";
+} // namespace
 
 ResultSet::ResultSet(QStringList columns) : m_columns(std::move(columns)) {}
 
@@ -12,33 +20,40 @@ int ResultSet::columnIndex(const QString& name) const {
     return -1;
 }
 
-bool ResultSet::isNull(int row, int col) const {
-    return m_null[cell(row, col)];
-}
-
 const char* ResultSet::data(int row, int col, int* len) const {
-    const std::size_t c = cell(row, col);
-    *len = int(m_offsets[c + 1] - m_offsets[c]);
-    return m_arena.data() + m_offsets[c];
+    const Cell& c = m_cells[cell(row, col)];
+    *len = int(c.length);
+    return c.data;
 }
 
 QString ResultSet::text(int row, int col) const {
-    int len = 0;
-    const char* p = data(row, col, &len);
-    return QString::fromUtf8(p, len);
+    const Cell& c = m_cells[cell(row, col)];
+    return QString::fromUtf8(c.data, qsizetype(c.length));
 }
 
 qint64 ResultSet::integer(int row, int col) const {
-    int len = 0;
-    const char* p = data(row, col, &len);
-    return QByteArray::fromRawData(p, len).trimmed().toLongLong();
+    const Cell& c = m_cells[cell(row, col)];
+    return QByteArray::fromRawData(c.data, qsizetype(c.length)).trimmed().toLongLong();
 }
 
 void ResultSet::appendValue(const char* utf8, int len, bool isNull) {
-    if (len > 0)
-        m_arena.insert(m_arena.end(), utf8, utf8 + len);
-    m_offsets.push_back(m_arena.size());
-    m_null.push_back(isNull);
+    const char* stored = Empty;
+    if (len > 0) {
+        const std::size_t n = std::size_t(len);
+        if (n > m_blockFree) {
+            // A value larger than a block gets a block of its own. Not zeroed: every
+            // byte used is written first.
+            const std::size_t size = std::max(n, BlockSize);
+            m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
+            m_next = m_blocks.back().get();
+            m_blockFree = size;
+        }
+        std::memcpy(m_next, utf8, n);
+        stored = m_next;
+        m_next += n;
+        m_blockFree -= n;
+    }
+    m_cells.push_back({stored, std::uint32_t(std::max(len, 0)), isNull});
 }
 
 void ResultSet::appendValue(const QString& value) {
@@ -46,8 +61,6 @@ void ResultSet::appendValue(const QString& value) {
     appendValue(b.constData(), int(b.size()), value.isNull());
 }
 
-void ResultSet::endRow() {
-    ++m_rows;
-}
+void ResultSet::endRow() { ++m_rows; }
 
 } // namespace zedo

@@ -3,16 +3,20 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace zedo {
 
-// The rows of an opened statement, held compactly: every value as UTF-8 in one
-// arena, so that a list of hundreds of thousands of codes stays small and cheap
-// to clone. Immutable once built; shared between a query and its clones.
+// The rows of an opened statement, held compactly: every value as UTF-8 in large
+// blocks that are filled once and never moved, so that reading a list of hundreds
+// of thousands of codes copies each value once. Immutable once built; shared
+// between a query and its clones.
 class ResultSet {
 public:
     explicit ResultSet(QStringList columns = {});
+    ResultSet(ResultSet&&) noexcept = default;
+    ResultSet& operator=(ResultSet&&) noexcept = default;
 
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
@@ -20,7 +24,7 @@ public:
     // Position of a column by name, letter case ignored; -1 when absent.
     int columnIndex(const QString& name) const;
 
-    bool isNull(int row, int col) const;
+    bool isNull(int row, int col) const { return m_cells[cell(row, col)].null; }
     QString text(int row, int col) const;
     qint64 integer(int row, int col) const;
     // The raw UTF-8 bytes of a value (no copy).
@@ -32,12 +36,18 @@ public:
     void endRow();
 
 private:
+    struct Cell {
+        const char* data;
+        std::uint32_t length;
+        bool null;
+    };
     std::size_t cell(int row, int col) const { return std::size_t(row) * m_columns.size() + col; }
 
     QStringList m_columns;
-    std::vector<char> m_arena;
-    std::vector<std::uint64_t> m_offsets{0}; // cell i spans [m_offsets[i], m_offsets[i+1])
-    std::vector<bool> m_null;
+    std::vector<Cell> m_cells;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;      // where the next value goes in the last block
+    std::size_t m_blockFree = 0; // bytes left after it
     int m_rows = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "search/CodeSearch.h"
 
+#include "worklist/Expansion.h"
+
 #include "core/ClassifierInfo.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
@@ -54,18 +56,9 @@ QString CodeSearch::SubtreePrefix(int classifierIndex, const QString& code, int 
             return code.left(2);
         return code.left(level + 2);
     case Okp:
-        return code.left(level + 2);
     case Okof:
-        switch (level) {
-        case 1:
-            return code.left(1);
-        case 2:
-            return code.left(3);
-        case 3:
-            return code.left(7);
-        default:
-            return code;
-        }
+        // The same heads as expanding down the hierarchy uses.
+        return ExpansionPrefix(classifierIndex, code, level);
     default:
         return code;
     }
