@@ -61,6 +61,8 @@ void ResultSet::appendValue(const QString& value) {
     appendValue(b.constData(), int(b.size()), value.isNull());
 }
 
-void ResultSet::endRow() { ++m_rows; }
+void ResultSet::endRow() {
+    ++m_rows;
+}
 
 } // namespace zedo

@@ -1,6 +1,7 @@
 // The main window's panels, menu, tool bar and status line.
 #include "core/ZanMain.h"
 
+#include "worklist/MarkDelegate.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QDateTime>
@@ -288,6 +289,7 @@ void TZanForm::createWorkingArea() {
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
     DataSource1 = new WorkingListModel(ADOQuery1, this);
     RxDBGrid1->setModel(DataSource1);
+    RxDBGrid1->setItemDelegate(new MarkDelegate(RxDBGrid1));
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -110,8 +110,8 @@ TEST_F(ConfigurationTest, WithoutDodaTheFirstInstalledClassifierWithAPathOpens) 
 }
 
 TEST_F(ConfigurationTest, DodaNamingAnInstalledClassifierGivesItsSets) {
-    const QString list = codeSet(600); // 4800 characters
-    ASSERT_GT(list.size(), 2047);
+    const QString list = codeSet(625); // 5001 characters, more than an INI reader may return
+    ASSERT_EQ(list.size(), 5001);
     writeDoda(QStringLiteral("OKVED"), list, QString());
     const ClassifierChoice c = choose();
     EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKVED"));

@@ -7,6 +7,8 @@
 #include "search/SearchCode.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "worklist/MarkDelegate.h"
+#include "worklist/WorkingListModel.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,7 +89,8 @@ private slots:
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
         QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('01')"));
         QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
-        QVERIFY(grid()->model()->index(0, 0).data(Qt::UserRole + 1).toBool());
+        QVERIFY(grid()->model()->index(0, 0).data(WorkingListModel::MarkRole).toBool());
+        QVERIFY(qobject_cast<MarkDelegate*>(grid()->itemDelegate())); // draws the marks
         // Shift+right click twice: a range.
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(0));
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(1));
