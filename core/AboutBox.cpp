@@ -1,5 +1,6 @@
 #include "core/AboutBox.h"
 
+#include "core/Resources.h"
 #include "platform/Platform.h"
 
 #include <QFrame>
@@ -10,12 +11,6 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-// The pictures are compiled into a static library, whose resource object the linker
-// drops unless something refers to it; the macro must be outside any namespace.
-static void initImages() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace zedo {
 
@@ -63,7 +58,7 @@ private:
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
-    initImages();
+    initResources();
     setWindowTitle(QStringLiteral("О программе"));
     setModal(true);
     setFixedSize(Width, Height);

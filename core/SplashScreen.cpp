@@ -1,5 +1,7 @@
 #include "core/SplashScreen.h"
 
+#include "core/Resources.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
@@ -8,12 +10,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-
-// The pictures are compiled into a static library, whose resource object the linker
-// drops unless something refers to it; the macro must be outside any namespace.
-static void initImages() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace zedo {
 
@@ -54,7 +50,7 @@ QFrame* makeBand(QWidget* parent, int height, const QString& text, int pixelSize
 
 TSplashScreen::TSplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    initImages();
+    initResources();
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(Width, Height);
     setAutoFillBackground(true);

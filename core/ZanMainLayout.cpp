@@ -1,4 +1,6 @@
 // The main window's panels, menu, tool bar and status line.
+
+#include "core/Resources.h"
 #include "core/ZanMain.h"
 
 #include "worklist/MarkDelegate.h"
@@ -22,10 +24,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-static void initIcons() {
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace zedo {
 
@@ -85,7 +83,7 @@ QAction* TZanForm::toggleCommand(const QString& name, const QString& caption,
 }
 
 void TZanForm::createComponents() {
-    initIcons();
+    initResources();
     resize(px(640), px(480));
     createCommands();
     createToolBar();

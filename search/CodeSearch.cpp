@@ -1,11 +1,10 @@
 #include "search/CodeSearch.h"
 
-#include "worklist/Expansion.h"
-
 #include "core/ClassifierInfo.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
 #include "platform/Platform.h"
+#include "worklist/Expansion.h"
 #include "worklist/WorkingList.h"
 
 namespace zedo {
