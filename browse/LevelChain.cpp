@@ -1,5 +1,7 @@
 #include "browse/LevelChain.h"
 
+#include "core/Query.h"
+
 #include <utility>
 
 namespace zedo {
@@ -98,6 +100,31 @@ void LevelChain::clearRow(int row) {
 void LevelChain::setRow(int row, const ChainRecord& record) {
     rows_[row].code = record.code;
     rows_[row].name = record.name;
+}
+
+LevelChain::Lookup LevelChain::lookupIn(Query& query, const QString& table) {
+    return [&query, table](const QString& code, bool longForm) {
+        query.close();
+        query.clear();
+        // The table name comes from the fixed classifier table only.
+        query.addLine((longForm ? QStringLiteral("SELECT K_O_D,INTERPRET,REL_KOD,NUM_UR FROM ")
+                                : QStringLiteral("SELECT K_O_D,INTERPRET FROM ")) +
+                      table + QStringLiteral(" WHERE K_O_D = ?"));
+        query.addValue(code);
+        query.open();
+        ChainRecord r;
+        if (!query.isEmpty()) {
+            r.found = true;
+            r.code = query.fieldText(0);
+            r.name = query.fieldText(1);
+            if (longForm) {
+                r.parent = query.fieldText(2);
+                r.level = int(query.fieldInt(3));
+            }
+        }
+        query.close();
+        return r;
+    };
 }
 
 } // namespace zedo

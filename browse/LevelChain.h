@@ -8,6 +8,8 @@
 
 namespace zedo {
 
+class Query;
+
 struct LevelRow {
     QString levelName;
     QString code;
@@ -35,6 +37,8 @@ public:
     // only code and name (parent empty, level 0). A code not found gives found = false
     // (and level 0, empty texts).
     using Lookup = std::function<ChainRecord(const QString& code, bool longForm)>;
+    // The lookup that reads the classifier table through `query`.
+    static Lookup lookupIn(Query& query, const QString& table);
 
     // Refreshes the rows for the current row of the working list.
     void ShowLevelChain(const ChainRecord& current, const Lookup& lookup);

@@ -54,6 +54,12 @@ struct ClassifierInfo {
 };
 
 inline constexpr int ClassifierCount = 14;
+
+// Indexes of the classifiers whose behaviour differs by name in the code.
+namespace classifier {
+inline constexpr int ZedoVd = 0, Zedo = 1, Okp = 2, Okonx = 3, Okved = 4, Okof = 5, Okz = 6,
+                     OkP = 7, OkD = 8, Tnvd = 9, Enao = 10, Tnvdr = 11, Ekps = 12, Okpd = 13;
+} // namespace classifier
 inline constexpr char16_t DesignDescriptionMenu[] = u"Описание группировки. Исключения";
 
 const std::array<ClassifierInfo, ClassifierCount>& classifiers();

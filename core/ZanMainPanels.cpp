@@ -99,29 +99,7 @@ void TZanForm::ShowLevelChain() {
     current.name = ADOQuery1->fieldText(QStringLiteral("INTERPRET"));
     current.parent = ADOQuery1->fieldText(QStringLiteral("REL_KOD"));
     current.level = int(ADOQuery1->fieldInt(QStringLiteral("NUM_UR")));
-    const auto lookup = [this](const QString& code, bool longForm) {
-        ADOQuery11->close();
-        ADOQuery11->clear();
-        ADOQuery11->addLine((longForm
-                                 ? QStringLiteral("SELECT K_O_D,INTERPRET,REL_KOD,NUM_UR FROM ")
-                                 : QStringLiteral("SELECT K_O_D,INTERPRET FROM ")) +
-                            ClassifierTable + QStringLiteral(" WHERE K_O_D = ?"));
-        ADOQuery11->addValue(code);
-        ADOQuery11->open();
-        ChainRecord r;
-        if (!ADOQuery11->isEmpty()) {
-            r.found = true;
-            r.code = ADOQuery11->fieldText(0);
-            r.name = ADOQuery11->fieldText(1);
-            if (longForm) {
-                r.parent = ADOQuery11->fieldText(2);
-                r.level = int(ADOQuery11->fieldInt(3));
-            }
-        }
-        ADOQuery11->close();
-        return r;
-    };
-    m_chain->ShowLevelChain(current, lookup);
+    m_chain->ShowLevelChain(current, LevelChain::lookupIn(*ADOQuery11, ClassifierTable));
     const auto& rows = m_chain->rows();
     for (int r = 0; r < StringGrid1->rowCount() && r < int(rows.size()); ++r) {
         StringGrid1->setItem(r, 0, new QTableWidgetItem(rows[r].levelName));

@@ -14,8 +14,7 @@ namespace {
 const QString CodeField = QStringLiteral("K_O_D");
 const QString NotFound = QStringLiteral("Код не найден");
 
-// Classifier indexes of the fixed classifier table.
-constexpr int ZedoVd = 0, Zedo = 1, Okp = 2, Okonx = 3, Okved = 4, Okof = 5;
+using namespace classifier;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/Query.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
+#include "support/RecordingView.h"
 #include "support/TestInstallation.h"
 #include "worklist/WorkingList.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 const QString NotFound = QStringLiteral("Код не найден");
 const QString NoContext = QStringLiteral("Контекст не найден");
-
-class RecordingView : public WorkingListView {
-public:
-    QStringList calls;
-    void ShowLevelChain() override { calls << "chain"; }
-    void FillNamesPanel() override { calls << "names"; }
-    void ShowCurrentCode() override { calls << "current"; }
-    void setStatusText(int, const QString&) override {}
-    void setUndoCommandEnabled(bool) override {}
-    void marksChanged() override {}
-};
 
 class CodeSearchTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "core/Query.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
+#include "support/RecordingView.h"
 #include "support/TestInstallation.h"
 #include "worklist/WorkingList.h"
 
@@ -23,12 +24,7 @@ static void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
-constexpr int Zedo = 1;
-constexpr int Okp = 2;
-constexpr int Okonx = 3;
-constexpr int Okof = 5;
-constexpr int Enao = 10;
-constexpr int Okpd = 13;
+using namespace classifier;
 
 const QString Waiting = QStringLiteral("Формируется список. Ждите...");
 const QString NothingBelow = QStringLiteral("Ниже уровней нет");
@@ -115,24 +111,6 @@ TEST(ExpansionRules, SelectionPerClassifierAndLevel) {
 }
 
 // ---- Expanding a working list ----------------------------------------------------------
-
-// Records what the list asked of its window.
-class RecordingView : public WorkingListView {
-public:
-    QStringList calls;
-    QString status[3];
-    QStringList statusShown; // every non-empty text of panel 2, in order
-    void ShowLevelChain() override { calls << "chain"; }
-    void FillNamesPanel() override { calls << "names"; }
-    void ShowCurrentCode() override { calls << "current"; }
-    void setStatusText(int panel, const QString& text) override {
-        status[panel] = text;
-        if (panel == 2 && !text.isEmpty())
-            statusShown << text;
-    }
-    void setUndoCommandEnabled(bool) override {}
-    void marksChanged() override {}
-};
 
 // A working list on one classifier, with its own work folder.
 struct Session {

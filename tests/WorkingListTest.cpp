@@ -5,6 +5,7 @@
 #include "details/NamesPanelModel.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
+#include "support/RecordingView.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -15,20 +16,6 @@
 using namespace zedo;
 
 namespace {
-
-// Records what the list asked of its window.
-class RecordingView : public WorkingListView {
-public:
-    QStringList calls;
-    QString status[3];
-    bool undoEnabled = false;
-    void ShowLevelChain() override { calls << "chain"; }
-    void FillNamesPanel() override { calls << "names"; }
-    void ShowCurrentCode() override { calls << "current"; }
-    void setStatusText(int panel, const QString& text) override { status[panel] = text; }
-    void setUndoCommandEnabled(bool enabled) override { undoEnabled = enabled; }
-    void marksChanged() override {}
-};
 
 class WorkingListTest : public ::testing::Test {
 protected:

@@ -10,12 +10,7 @@ namespace zedo {
 
 namespace {
 
-constexpr int Zedo = 1;
-constexpr int Okp = 2;
-constexpr int Okonx = 3;
-constexpr int Okof = 5;
-constexpr int Enao = 10;
-constexpr int Okpd = 13;
+using namespace classifier;
 
 const QString CodeField = QStringLiteral("K_O_D");
 const QString OrderByCode = QStringLiteral(" ORDER BY K_O_D");
@@ -47,24 +42,6 @@ ExpansionSelection SelectPrefix(const QString& prefix) {
     return {{QStringLiteral(" WHERE K_O_D LIKE ? ESCAPE '\\'"), OrderByCode},
             {textfold::prefixPattern(prefix)}};
 }
-
-// Clears the status text on every way out, errors included.
-class StatusGuard {
-public:
-    StatusGuard(WorkingListView* view, const QString& text) : m_view(view) {
-        if (m_view)
-            m_view->setStatusText(2, text);
-    }
-    ~StatusGuard() {
-        if (m_view)
-            m_view->setStatusText(2, QString());
-    }
-    StatusGuard(const StatusGuard&) = delete;
-    StatusGuard& operator=(const StatusGuard&) = delete;
-
-private:
-    WorkingListView* m_view;
-};
 
 void TellNothingBelow() {
     platform().beep();

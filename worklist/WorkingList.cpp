@@ -15,22 +15,6 @@ namespace {
 
 const QString CodeField = QStringLiteral("K_O_D");
 
-// Clears a status text on every way out of a long step.
-class StatusGuard {
-public:
-    StatusGuard(WorkingListView* view, const QString& text) : m_view(view) {
-        if (m_view && !text.isEmpty())
-            m_view->setStatusText(2, text);
-    }
-    ~StatusGuard() {
-        if (m_view)
-            m_view->setStatusText(2, QString());
-    }
-
-private:
-    WorkingListView* m_view;
-};
-
 // Keeps the grid from following every move of a walk; tells it once at the end.
 class SuspendDisplay {
 public:

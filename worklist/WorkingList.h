@@ -29,6 +29,25 @@ public:
     virtual void RemoveNameLines(const QString& code) { (void)code; }
 };
 
+// Shows a text in status panel 2 for the life of a long step and clears it on every
+// way out, errors included.
+class StatusGuard {
+public:
+    StatusGuard(WorkingListView* view, const QString& text) : m_view(view) {
+        if (m_view && !text.isEmpty())
+            m_view->setStatusText(2, text);
+    }
+    ~StatusGuard() {
+        if (m_view)
+            m_view->setStatusText(2, QString());
+    }
+    StatusGuard(const StatusGuard&) = delete;
+    StatusGuard& operator=(const StatusGuard&) = delete;
+
+private:
+    WorkingListView* m_view;
+};
+
 // The working list: the rows of the list query, the user's marks on them, the two
 // code sets that describe the list, and every step that changes them — level
 // steps, marks, rebuilds, undo and snapshots. Every walk is linear in the list size.
