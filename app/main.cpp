@@ -1,9 +1,9 @@
-#include "catalogue/CatList.h"
-#include "core/ZanMain.h"
-#include "core/ZedoApplication.h"
-#include "platform/QtPlatform.h"
-#include "reports/ZanReport.h"
-#include "search/ZanFindContext.h"
+#include "catalogue/ui/CatList.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "platform/ui/QtPlatform.h"
+#include "reports/ui/ZanReport.h"
+#include "search/ui/ZanFindContext.h"
 
 #include <QScreen>
 
@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("ZEDO"));
     zedo::QtPlatform qtPlatform;
     zedo::setPlatform(&qtPlatform);
+    zedo::setDialogPlatform(&qtPlatform);
 
     // The windows that keep their state between showings live for the whole run.
     zedo::TZanForm form;
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     }
     const int rc = app.exec();
     zedo::setPlatform(nullptr);
+    zedo::setDialogPlatform(nullptr);
     return rc;
 }

@@ -1,6 +1,6 @@
 #include "core/Configuration.h"
 
-#include "core/IniFile.h"
+#include "platform/IniFile.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
 

@@ -18,8 +18,6 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
-    int runModal(QDialog*) override { return 0; }
-    bool chooseFont(QFont&) override { return false; }
     void beep() override {}
     void beginWait() override {}
     void endWait() override {}

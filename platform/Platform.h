@@ -3,14 +3,12 @@
 #include <QString>
 #include <QUrl>
 
-class QDialog;
-class QFont;
-
 namespace zedo {
 
 // Everything that blocks on the user or leaves the process goes through here:
 // the program installs the Qt implementation, tests a scripted one, so that no
-// test ever waits on a modal dialog.
+// test ever waits on a modal dialog. Dialogs of widget type go through
+// DialogPlatform (platform/ui/).
 class Platform {
 public:
     enum class Answer { Yes, No, Cancel };
@@ -31,11 +29,6 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                                  const QString& defaultSuffix) = 0;
-
-    // Shows one of our own dialogs modally; returns its result code.
-    virtual int runModal(QDialog* dialog) = 0;
-    // The font dialog, starting from `font`; true and the choice in `font` on OK.
-    virtual bool chooseFont(QFont& font) = 0;
 
     virtual void beep() = 0;
     // Nested: the cursor returns to normal when every wait has ended.

@@ -5,10 +5,12 @@
 
 FakePlatform::FakePlatform() {
     zedo::setPlatform(this);
+    zedo::setDialogPlatform(this);
 }
 
 FakePlatform::~FakePlatform() {
     zedo::setPlatform(nullptr);
+    zedo::setDialogPlatform(nullptr);
 }
 
 bool FakePlatform::confirm(const QString& text) {

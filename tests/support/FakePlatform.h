@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/ui/DialogPlatform.h"
 
 #include <QFont>
 #include <QStringList>
@@ -9,7 +10,7 @@
 #include <optional>
 
 // Answers questions in the order given and records every text it was shown.
-class FakePlatform : public zedo::Platform {
+class FakePlatform : public zedo::Platform, public zedo::DialogPlatform {
 public:
     FakePlatform();
     ~FakePlatform() override;

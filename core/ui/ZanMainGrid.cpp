@@ -1,0 +1,159 @@
+// Keys and mouse of the list grid, routed to the commands they stand for.
+#include "core/ui/ZanMain.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTableView>
+
+namespace zedo {
+
+bool TZanForm::eventFilter(QObject* watched, QEvent* event) {
+    if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) {
+        // Quick mode shows as many codes as fit, so a new height refills it.
+        if (NamesQuickMode && !FirstActivation) {
+            try {
+                FillNamesPanel();
+            } catch (...) {
+                // Harmless: the next move refills the panel.
+            }
+        }
+        return false;
+    }
+    const bool grid = watched == RxDBGrid1;
+    const bool viewport = watched == RxDBGrid1->viewport();
+    if (!grid && !viewport)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (grid) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Backspace:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+            case Qt::Key_Insert:
+            case Qt::Key_F3:
+                RxDBGrid1KeyDown(key);
+                return true;
+            case Qt::Key_Plus:
+            case Qt::Key_Minus:
+            case Qt::Key_Asterisk:
+                if (key->modifiers() & Qt::KeypadModifier) {
+                    RxDBGrid1KeyDown(key);
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case QEvent::KeyRelease:
+        if (grid && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            RxDBGrid1KeyUp(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+        if (viewport) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            // The grid makes the clicked row current first.
+            const QModelIndex index = RxDBGrid1->indexAt(mouse->position().toPoint());
+            if (index.isValid())
+                RxDBGrid1->setCurrentIndex(index);
+            RxDBGrid1MouseDown(mouse);
+            return mouse->button() == Qt::RightButton;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (viewport) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                RxDBGrid1->indexAt(mouse->position().toPoint()).isValid())
+                RxDBGrid1CellClick();
+        }
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (viewport && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            RxDBGrid1DblClick();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TZanForm::RxDBGrid1KeyDown(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        GoPriorLevel();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        GoNextLevel();
+        break;
+    case Qt::Key_Escape:
+        ResetSearch();
+        break;
+    case Qt::Key_Insert:
+        ToggleMark(true);
+        break;
+    case Qt::Key_Asterisk:
+        MISelClick();
+        break;
+    case Qt::Key_Plus:
+        MASelClick();
+        break;
+    case Qt::Key_Minus:
+        MNSelClick();
+        break;
+    case Qt::Key_F3:
+        MFContClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TZanForm::RxDBGrid1KeyUp(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Down:
+        ShowCurrentCode();
+        break;
+    case Qt::Key_Up:
+        if (event->modifiers() == Qt::ControlModifier)
+            MGTopClick();
+        else
+            ShowCurrentCode();
+        break;
+    default:
+        break;
+    }
+}
+
+void TZanForm::RxDBGrid1MouseDown(QMouseEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (event->button() == Qt::RightButton) {
+        if (mods == Qt::ControlModifier)
+            ToggleMark(false);
+        else if (mods == Qt::ShiftModifier)
+            MarkRange();
+        else
+            GoPriorLevel();
+    } else if (event->button() == Qt::LeftButton && mods == Qt::ControlModifier) {
+        ToggleMark(false);
+    }
+    ShowCurrentCode();
+}
+
+void TZanForm::RxDBGrid1DblClick() {
+    GoNextLevel();
+}
+
+} // namespace zedo

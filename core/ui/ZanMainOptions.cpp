@@ -1,0 +1,138 @@
+// View options of the open classifier, the view toggles, the font and help.
+#include "core/ui/ZanMain.h"
+
+#include "browse/ui/TextViewForm.h"
+#include "core/ui/HelpWindow.h"
+#include "core/ViewOptions.h"
+#include "platform/Platform.h"
+#include "platform/ui/DialogPlatform.h"
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace zedo {
+
+void TZanForm::ApplyOptions() {
+    // The section of the open classifier is created when it is missing.
+    if (!m_settings->hasClassifier(ClassifierTable)) {
+        m_settings->addClassifier(ClassifierTable);
+        m_settings->save();
+    }
+    const ViewOptions o = ViewOptions::fromValue(
+        m_settings->classifierNumber(ClassifierTable, QStringLiteral("Options")));
+    if (!o.valueStored) {
+        RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        SetNamesQuickMode(true);
+        SetUndoEnabled(true);
+        SetReportAllCodes(false);
+        return;
+    }
+    RichEdit1->setVerticalScrollBarPolicy(o.namesQuickMode ? Qt::ScrollBarAlwaysOff
+                                                           : Qt::ScrollBarAlwaysOn);
+    SetNamesQuickMode(o.namesQuickMode);
+    // Each toggle below flips its mark, so every panel ends shown exactly when its bit is set.
+    MVI->setChecked(!o.hierarchyShown);
+    MVO->setChecked(!o.namesShown);
+    MVE->setChecked(!o.descriptionsShown);
+    MTreeView->setChecked(!o.treeShown);
+    SetUndoEnabled(o.undoEnabled);
+    SetReportAllCodes(o.reportAllCodes);
+    MTreeViewClick();
+    MVIClick();
+    MVOClick();
+    MVEClick();
+}
+
+void TZanForm::SetNamesQuickMode(bool on) {
+    NamesQuickMode = on;
+}
+
+void TZanForm::SetUndoEnabled(bool on) {
+    m_work->UndoEnabled = on;
+}
+
+void TZanForm::SetReportAllCodes(bool on) {
+    ReportAllCodes = on;
+}
+
+void TZanForm::MVIClick() {
+    // Hidden with its splitter; shown above the splitter, as the splitter sits below it.
+    if (MVI->isChecked()) {
+        MVI->setChecked(false);
+        StringGrid1->hide();
+    } else {
+        MVI->setChecked(true);
+        StringGrid1->show();
+    }
+}
+
+void TZanForm::MVOClick() {
+    MVO->setChecked(!MVO->isChecked());
+    GroupBox2->setVisible(MVO->isChecked());
+}
+
+void TZanForm::MVEClick() {
+    MVE->setChecked(!MVE->isChecked());
+    StringGrid2->setVisible(MVE->isChecked());
+}
+
+void TZanForm::MTreeViewClick() {
+    MTreeView->setChecked(!MTreeView->isChecked());
+    GBTree->setVisible(MTreeView->isChecked());
+}
+
+void TZanForm::MFontClick() {
+    QFont font = RxDBGrid1->font();
+    if (dialogPlatform().chooseFont(font))
+        ApplyFont(font);
+}
+
+void TZanForm::ApplyFont(const QFont& font) {
+    RxDBGrid1->setFont(font);
+    StringGrid1->setFont(font);
+    StringGrid2->setFont(font);
+    RichEdit1->setFont(font);
+    // The first three text windows follow the choice; the last two keep theirs.
+    for (int i = 0; i < 3; ++i)
+        TextViews[i]->Memo1->setFont(font);
+    FillNamesPanel();
+}
+
+void TZanForm::MOptionsClick() {
+    // The options dialog comes with the options subsystem.
+}
+
+void TZanForm::openHelp(const QString& path) {
+    if (!HelpWindow)
+        HelpWindow = new THelpWindow();
+    if (!HelpWindow->openFile(path))
+        platform().message(QStringLiteral("Файл справки не найден:\n%1").arg(path));
+}
+
+void TZanForm::MContentClick() {
+    openHelp(THelpWindow::topicPath(HelpFile, 0));
+}
+
+void TZanForm::MKeyboardClick() {
+    openHelp(THelpWindow::topicPath(HelpFile, 1));
+}
+
+void TZanForm::MDocClick() {
+    // Read each time, so that documentation installed while the program runs is found.
+    SettingsStore current(m_settings->path());
+    current.load();
+    const QString doc = current.classifierValue(ClassifierTable, QStringLiteral("Help"));
+    if (doc.isEmpty()) {
+        platform().message(QStringLiteral("Документация классификатора не установлена"));
+        return;
+    }
+    openHelp(doc);
+}
+
+} // namespace zedo

@@ -1,0 +1,208 @@
+// The hierarchy panel, the names panel and the text windows.
+#include "core/ui/ZanMain.h"
+
+#include "browse/LevelChain.h"
+#include "browse/ui/TextGridDelegate.h"
+#include "browse/ui/TextViewForm.h"
+#include "details/ui/NamesPanelDelegate.h"
+#include "details/NamesPanelModel.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QListView>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace zedo {
+
+void TZanForm::createPanels() {
+    NamesPanel = new NamesPanelModel(this);
+    RichEdit1->setModel(NamesPanel);
+    RichEdit1->setItemDelegate(new NamesPanelDelegate(RichEdit1));
+    RichEdit1->setSelectionMode(QAbstractItemView::NoSelection);
+    RichEdit1->viewport()->installEventFilter(this);
+    StringGrid1->setItemDelegateForColumn(2, new TextGridDelegate(StringGrid1));
+    StringGrid2->setItemDelegateForColumn(1, new TextGridDelegate(StringGrid2));
+    connect(StringGrid1, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { StringGrid1SelectCell(column, row); });
+    connect(StringGrid2, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { StringGrid2SelectCell(column, row); });
+    m_chain = std::make_unique<LevelChain>(QStringList());
+}
+
+// ---- Hierarchy panel ------------------------------------------------------------
+
+void TZanForm::ArrangeHierarchyPanel() {
+    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    const PanelGeometry& g = info.Geometry;
+    m_chain = std::make_unique<LevelChain>(info.LevelNames);
+    int panel2 = px(115);
+    if (g.panel2Width >= 0)
+        panel2 = px(g.panel2Width);
+    QList<int> outer = RxSplitter5->sizes();
+    const int outerTotal = std::max(outer.value(0) + outer.value(1), px(640));
+    RxSplitter5->setSizes({panel2, outerTotal - panel2, 0});
+
+    StringGrid2->setRowHeight(0, px(24));
+    if (g.grid1Rows >= 0)
+        StringGrid1->setRowCount(g.grid1Rows);
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        StringGrid1->setRowHeight(r, px(24));
+    if (g.grid1Col0 >= 0)
+        StringGrid1->setColumnWidth(0, px(g.grid1Col0));
+    if (g.grid1Col1 >= 0)
+        StringGrid1->setColumnWidth(1, px(g.grid1Col1));
+    if (g.grid2Rows >= 0)
+        StringGrid2->setRowCount(g.grid2Rows);
+    for (int r = 0; r < StringGrid2->rowCount(); ++r)
+        StringGrid2->setRowHeight(r, px(24));
+    if (g.grid2Col0 >= 0)
+        StringGrid2->setColumnWidth(0, px(g.grid2Col0));
+    m_grid1Height = g.grid1Height >= 0 ? px(g.grid1Height) : StringGrid1->height();
+    m_grid2Height = g.grid2Height >= 0 ? px(g.grid2Height) : px(54);
+    applyPanelHeights();
+    SetLevelNames();
+}
+
+void TZanForm::applyPanelHeights() {
+    // The splitter spreads sizes given before it is laid out; they are given again
+    // once the window is on the screen.
+    const QList<int> inner = RxSplitter3->sizes();
+    const int total = std::max(inner.value(0) + inner.value(1) + inner.value(2), px(400));
+    RxSplitter3->setSizes(
+        {m_grid1Height, m_grid2Height, std::max(total - m_grid1Height - m_grid2Height, px(100))});
+}
+
+void TZanForm::SetLevelNames() {
+    m_chain->SetLevelNames();
+    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+        auto* item = new QTableWidgetItem(info.LevelNames.value(r));
+        StringGrid1->setItem(r, 0, item);
+    }
+    for (int r = 0; r < StringGrid2->rowCount(); ++r)
+        StringGrid2->setItem(r, 0, new QTableWidgetItem(info.DescriptionNames.value(r)));
+}
+
+void TZanForm::ShowLevelChain() {
+    if (ADOQuery1->isEmpty()) {
+        SetLevelNames();
+        UpdateLevelCommands();
+        return;
+    }
+    ChainRecord current;
+    current.found = true;
+    current.code = ADOQuery1->fieldText(QStringLiteral("K_O_D"));
+    current.name = ADOQuery1->fieldText(QStringLiteral("INTERPRET"));
+    current.parent = ADOQuery1->fieldText(QStringLiteral("REL_KOD"));
+    current.level = int(ADOQuery1->fieldInt(QStringLiteral("NUM_UR")));
+    m_chain->ShowLevelChain(current, LevelChain::lookupIn(*ADOQuery11, ClassifierTable));
+    const auto& rows = m_chain->rows();
+    for (int r = 0; r < StringGrid1->rowCount() && r < int(rows.size()); ++r) {
+        StringGrid1->setItem(r, 0, new QTableWidgetItem(rows[r].levelName));
+        StringGrid1->setItem(r, 1, new QTableWidgetItem(rows[r].code));
+        StringGrid1->setItem(r, 2, new QTableWidgetItem(rows[r].name));
+    }
+    if (m_chain->CurrentLevelRow() >= 0)
+        CurrentLevelRow = m_chain->CurrentLevelRow();
+    UpdateLevelCommands();
+    // The open text windows follow the current code.
+    if (TextWindowOpened[0] && TextViews[0])
+        ShowLevelText(CurrentLevelRow);
+    for (int n = 1; n <= 4; ++n) {
+        if (TextWindowOpened[n] && TextViews[n])
+            ShowDescriptionText(n);
+    }
+}
+
+void TZanForm::UpdateLevelCommands() {
+    if (ADOQuery1->isEmpty()) {
+        MGDown->setEnabled(false);
+        MGUp->setEnabled(false);
+        return;
+    }
+    const qint64 level = ADOQuery1->fieldInt(QStringLiteral("NUM_UR"));
+    MGDown->setEnabled(level != m_work->DeepestLevel);
+    MGUp->setEnabled(level != 1);
+}
+
+void TZanForm::StringGrid1SelectCell(int column, int row) {
+    if (column != 2)
+        return;
+    CurrentLevelRow = row;
+    ShowLevelText(row);
+    TextWindowOpened[0] = true;
+    TextViews[0]->show();
+    TextViews[0]->raise();
+    RxDBGrid1->setFocus();
+}
+
+void TZanForm::StringGrid2SelectCell(int column, int row) {
+    if (column != 1 || row < 0 || row > 3)
+        return;
+    ShowDescriptionText(row + 1);
+    TextWindowOpened[row + 1] = true;
+    TextViews[row + 1]->show();
+    TextViews[row + 1]->raise();
+    RxDBGrid1->setFocus();
+}
+
+static QString cellText(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TZanForm::ShowLevelText(int row) {
+    TextViews[0]->showText(cellText(StringGrid1, row, 0) + QStringLiteral("  ") +
+                               cellText(StringGrid1, row, 1),
+                           cellText(StringGrid1, row, 2));
+}
+
+void TZanForm::ShowDescriptionText(int n) {
+    TextViews[n]->showText(cellText(StringGrid2, n - 1, 0) + QStringLiteral("   ") +
+                               m_work->currentCode(),
+                           cellText(StringGrid2, n - 1, 1));
+}
+
+// ---- Names panel ------------------------------------------------------------------
+
+void TZanForm::FillNamesPanel() {
+    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
+    const auto rows = ADOQuery1->rows();
+    if (NamesQuickMode) {
+        const double lineHeight = QFontMetrics(RichEdit1->font()).height() + 2;
+        const int count = NamesPanelModel::quickCount(RichEdit1->viewport()->height() / lineHeight,
+                                                      ADOQuery1->recordCount(), ADOQuery1->recNo());
+        NamesPanel->fillFrom(rows, ADOQuery1->currentRow(), count);
+        m_namesCaretLine = 0;
+    } else {
+        NamesPanel->fillAll(rows);
+        // The panel is drawn on demand, so there is no long fill to show progress for;
+        // the list ends on its first record.
+        ADOQuery1->first();
+        m_namesCaretLine = 0;
+        RichEdit1->scrollToTop();
+    }
+    ProgressBar1->setValue(0);
+}
+
+void TZanForm::ScrollNamesPanel(const QString& code) {
+    const int line = NamesPanel->lineOfCode(code);
+    if (line >= 0)
+        m_namesCaretLine = line;
+    if (NamesPanel->rowCount() > 0)
+        RichEdit1->scrollTo(NamesPanel->index(m_namesCaretLine), QAbstractItemView::PositionAtTop);
+}
+
+void TZanForm::ShowCurrentCode() {
+    if (NamesQuickMode)
+        FillNamesPanel();
+    else
+        ScrollNamesPanel(m_work->currentCode());
+    ShowLevelChain();
+}
+
+} // namespace zedo

@@ -1,0 +1,178 @@
+#include "core/Configuration.h"
+#include "core/ErrorLog.h"
+#include "platform/IniFile.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zedo;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString codeSet(int count) {
+    QStringList codes;
+    for (int i = 0; i < count; ++i)
+        codes << QStringLiteral("'%1'").arg(i, 5, 10, QChar(u'0'));
+    return u'(' + codes.join(u',') + u')';
+}
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ini = dir.path() + QStringLiteral("/Doda.ini");
+        settings = std::make_unique<SettingsStore>(dir.path() + QStringLiteral("/ZEDO.ini"));
+        settings->setProgramValue(QStringLiteral("Help"), QStringLiteral("/h"));
+        settings->setProgramValue(QStringLiteral("Path"), QStringLiteral("/c/Catalog.db"));
+        settings->setProgramValue(QStringLiteral("Upgrade"), QStringLiteral("/w"));
+        for (const char* t : {"OKP", "OKVED", "OKPD"}) {
+            settings->addClassifier(QString::fromLatin1(t));
+            settings->setClassifierValue(QString::fromLatin1(t), QStringLiteral("Path"),
+                                         QStringLiteral("/db/") + QString::fromLatin1(t));
+        }
+        settings->addClassifier(QStringLiteral("ZEDO")); // installed, but without a path
+    }
+    ClassifierChoice choose() {
+        Configuration c(*settings, ini);
+        return c.ChooseClassifier(c.DetectInstalledClassifiers());
+    }
+    void writeDoda(const QString& base, const QString& list, const QString& select) {
+        writeFile(ini, QStringLiteral("[Work]\r\nBase=%1\r\nList=%2\r\nSelect=%3\r\n")
+                           .arg(base, list, select)
+                           .toLatin1());
+    }
+
+    QTemporaryDir dir;
+    QString ini;
+    std::unique_ptr<SettingsStore> settings;
+};
+
+} // namespace
+
+TEST(IniFile, ReadsWindowsStyleAndWritesSafely) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.ini");
+    QStringEncoder enc("windows-1251");
+    writeFile(path, enc(QStringLiteral("; comment\r\n[List]\r\nComment=  Лесные коды \r\n"
+                                       "base=OKVED\r\nBASE=ignored\r\n[Other]\r\nx=1=2\r\n")));
+    IniFile f(path, IniFile::Encoding::Windows1251, true);
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.text(QStringLiteral("list"), QStringLiteral("Comment")),
+              QStringLiteral("  Лесные коды "));
+    EXPECT_EQ(f.text(QStringLiteral("List"), QStringLiteral("Base")), QStringLiteral("OKVED"));
+    EXPECT_EQ(f.text(QStringLiteral("Other"), QStringLiteral("x")), QStringLiteral("1=2"));
+    EXPECT_FALSE(f.value(QStringLiteral("Other"), QStringLiteral("y")).has_value());
+    f.eraseSection(QStringLiteral("list"));
+    f.setValue(QStringLiteral("Work"), QStringLiteral("Base"), QStringLiteral("ОКП"));
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(readFile(path), enc(QStringLiteral("[Other]\r\nx=1=2\r\n[Work]\r\nBase=ОКП\r\n")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.ini"})); // no temporary left
+}
+
+TEST_F(ConfigurationTest, ProgramSettingsAndInstalledClassifiers) {
+    Configuration c(*settings, ini);
+    const ProgramSettings p = c.LoadProgramSettings();
+    EXPECT_EQ(p.HelpFile, QStringLiteral("/h"));
+    EXPECT_EQ(p.CataloguePath, QStringLiteral("/c/Catalog.db"));
+    EXPECT_EQ(p.WorkFolder, QStringLiteral("/w/"));
+    const InstalledFlags f = c.DetectInstalledClassifiers();
+    EXPECT_TRUE(f[1] && f[2] && f[4] && f[13]);
+    EXPECT_FALSE(f[0] || f[3] || f[12]);
+    EXPECT_EQ(c.ReadClassifierSetting(QStringLiteral("OKVED"), QStringLiteral("Path")),
+              QStringLiteral("/db/OKVED"));
+    EXPECT_EQ(c.ReadClassifierSetting(QStringLiteral("OKONX"), QStringLiteral("Path")), QString());
+
+    SettingsStore empty(dir.path() + QStringLiteral("/none.ini"));
+    const ProgramSettings none = Configuration(empty, ini).LoadProgramSettings();
+    EXPECT_FALSE(none.programKeyFound);
+    EXPECT_TRUE(none.WorkFolder.isEmpty() && none.CataloguePath.isEmpty());
+}
+
+TEST_F(ConfigurationTest, WithoutDodaTheFirstInstalledClassifierWithAPathOpens) {
+    const ClassifierChoice c = choose();
+    EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKP")); // ZEDO comes first but has no path
+    EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKP"));
+    EXPECT_TRUE(c.UnmarkedCodes.isEmpty() && c.MarkedCodes.isEmpty());
+}
+
+TEST_F(ConfigurationTest, DodaNamingAnInstalledClassifierGivesItsSets) {
+    const QString list = codeSet(625); // 5001 characters, more than an INI reader may return
+    ASSERT_EQ(list.size(), 5001);
+    writeDoda(QStringLiteral("OKVED"), list, QString());
+    const ClassifierChoice c = choose();
+    EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKVED"));
+    EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKVED"));
+    EXPECT_EQ(c.UnmarkedCodes, list);
+    EXPECT_EQ(c.MarkedCodes, QString());
+    EXPECT_TRUE(QFile::exists(ini));
+}
+
+TEST_F(ConfigurationTest, UnusableDodaIsDeletedAndTheFirstInstalledOpens) {
+    for (const char* base : {"", "NOSUCH", "OKONX", "ZEDO", "okved"}) {
+        SCOPED_TRACE(base);
+        writeDoda(QString::fromLatin1(base), QStringLiteral("('1')"), QStringLiteral("('2')"));
+        const ClassifierChoice c = choose();
+        EXPECT_FALSE(QFile::exists(ini));
+        EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKP"));
+        EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKP"));
+        // The sets already read stay.
+        EXPECT_EQ(c.UnmarkedCodes, QStringLiteral("('1')"));
+        EXPECT_EQ(c.MarkedCodes, QStringLiteral("('2')"));
+    }
+}
+
+TEST_F(ConfigurationTest, ACutValueIsReadAgainWhole) {
+    // A value that does not end with ")" is scanned again from the file.
+    writeFile(ini, "[Work]\r\nBase=OKVED\r\nList=('1','2')\r\nSelect=('7'\r\n");
+    EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("Select")), QStringLiteral("('7'"));
+    EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("Base")), QStringLiteral("OKVED"));
+    EXPECT_EQ(Configuration::LongValueScan(ini, QStringLiteral("base")), QString());
+    EXPECT_EQ(
+        Configuration::LongValueScan(dir.path() + QStringLiteral("/none"), QStringLiteral("List")),
+        QString());
+    const ClassifierChoice c = choose();
+    EXPECT_EQ(c.MarkedCodes, QStringLiteral("('7'"));
+}
+
+TEST_F(ConfigurationTest, SaveWorkStateReplacesOnlyTheWorkSection) {
+    writeFile(ini, "[Other]\r\nkeep=1\r\n[Work]\r\nBase=OKP\r\nStale=x\r\n");
+    Configuration c(*settings, ini);
+    const QString big = codeSet(3000);
+    ASSERT_TRUE(c.SaveWorkState(QStringLiteral("OKVED"), big, QString()));
+    const QByteArray text = readFile(ini);
+    EXPECT_TRUE(text.startsWith("[Other]\r\nkeep=1\r\n[Work]\r\nBase=OKVED\r\nList=("));
+    EXPECT_TRUE(text.endsWith(")\r\nSelect=\r\n"));
+    EXPECT_FALSE(text.contains("Stale"));
+    const ClassifierChoice back = choose();
+    EXPECT_EQ(back.UnmarkedCodes, big);
+
+    Configuration unwritable(*settings, dir.path() + QStringLiteral("/no/such/folder/Doda.ini"));
+    EXPECT_FALSE(unwritable.SaveWorkState(QStringLiteral("OKVED"), QString(), QString()));
+}
+
+TEST(ErrorLog, AppendsDateTimeAndMessageWithCrLf) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Error.log");
+    const QDateTime when(QDate(2026, 3, 5), QTime(7, 4, 9));
+    ASSERT_TRUE(ErrorLog::append(QStringLiteral("Первая ошибка"), when, path));
+    ASSERT_TRUE(ErrorLog::append(QStringLiteral("second"), when.addSecs(3600 * 5), path));
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(path)),
+        QStringLiteral("05.03.2026 7:04:09\r\nПервая ошибка\r\n05.03.2026 12:04:09\r\nsecond\r\n"));
+    EXPECT_FALSE(
+        ErrorLog::append(QStringLiteral("x"), when, dir.path() + QStringLiteral("/no/Error.log")));
+}

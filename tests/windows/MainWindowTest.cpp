@@ -1,0 +1,419 @@
+#include "core/ClassifierInfo.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "platform/SettingsStore.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+
+#include "browse/ui/TextViewForm.h"
+#include "core/ui/HelpWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace zedo;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Throws from its event handler, as a faulty command would.
+class Faulty : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("сбой команды");
+        return QObject::event(e);
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        inst = std::make_unique<TestInstallation>();
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        inst->importClassifier(QStringLiteral("TNVD"), QStringLiteral("TNVD.csv"));
+        QDir::setCurrent(inst->root()); // Error.log goes to the current folder
+        fake = std::make_unique<FakePlatform>();
+    }
+    void cleanup() {
+        fake.reset();
+        inst.reset();
+    }
+
+    void firstStartOpensTheFirstInstalledClassifierAtTheTop() {
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED")); // OKVED (4) comes before TNVD (9)
+        QCOMPARE(form.windowTitle(), classifierInfo(4).Title);
+        QCOMPARE(form.work().DeepestLevel, 4);
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        QCOMPARE(form.RxDBGrid1->model()->rowCount(), 2);
+        QCOMPARE(form.statusText(1), QStringLiteral("Выделено: 0"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!form.FirstActivation);
+        QCOMPARE(form.statusText(0), QStringLiteral("Кодов: 2"));
+        QVERIFY(form.catalogueOpen());
+        QVERIFY(form.MList->menuAction()->isVisible());
+        QVERIFY(form.work().NavigationReady);
+        QVERIFY(fake->allTexts().isEmpty());
+        QCOMPARE(form.WorkFolder, inst->workFolder());
+    }
+
+    void dodaChoosesTheClassifierAndItsSets() {
+        QFile f(inst->iniFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Work]\r\nBase=TNVD\r\nList=('01')\r\nSelect=('0101')\r\n");
+        f.close();
+        TZanForm form;
+        QCOMPARE(form.ClassifierTable, QStringLiteral("TNVD"));
+        QCOMPARE(form.windowTitle(), classifierInfo(9).Title);
+        QCOMPARE(form.work().UnmarkedCodes.literal(), QStringLiteral("('01')"));
+        QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('0101')"));
+        QCOMPARE(form.ADOQuery1->recordCount(), 1); // no exit snapshot: the top level
+    }
+
+    void missingOrDamagedClassifierEndsTheProgramWithoutAsking_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("damaged file") << "damaged";
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("nothing installed") << "none";
+    }
+    void missingOrDamagedClassifierEndsTheProgramWithoutAsking() {
+        QFETCH(QString, how);
+        SettingsStore s = inst->settings();
+        const QString okved = inst->databasePath(QStringLiteral("OKVED"));
+        if (how == QLatin1String("missing")) {
+            QFile::remove(okved);
+        } else if (how == QLatin1String("damaged")) {
+            QFile f(okved);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(5000, '\x7f'));
+        } else if (how == QLatin1String("password")) {
+            s.setProgramValue(QStringLiteral("Password"), QStringLiteral("не тот"));
+        } else {
+            s.removeClassifier(QStringLiteral("OKVED"));
+            s.removeClassifier(QStringLiteral("TNVD"));
+        }
+        QVERIFY(s.save());
+        {
+            TZanForm form;
+            QVERIFY(form.terminated());
+            QCOMPARE(fake->messages.size(), 1);
+            QVERIFY(fake->messages[0].startsWith(QStringLiteral("Завершение работы.")));
+            form.close(); // no question is asked
+        }
+        QVERIFY(fake->questions.isEmpty());
+        QVERIFY(!QFile::exists(inst->iniFilePath()));
+    }
+
+    void missingCatalogueHidesListAndReportMenus() {
+        QFile::remove(inst->cataloguePath());
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        QCOMPARE(fake->errors, QStringList{QStringLiteral("База данных Catalog.mdb не найдена")});
+        QVERIFY(!form.MList->menuAction()->isVisible());
+        QVERIFY(!form.MReport->menuAction()->isVisible());
+        QVERIFY(form.MAction->menuAction()->isVisible());
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+    }
+
+    void closingAsksAndFollowsTheAnswer() {
+        const QString undo = inst->workFolder() + QStringLiteral("Undo.db");
+        auto touchUndo = [&] {
+            QFile f(undo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        };
+        TZanForm form;
+        form.show();
+        touchUndo();
+
+        fake->answers = {Platform::Answer::Cancel};
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QVERIFY(QFile::exists(undo));
+        QVERIFY(!QFile::exists(inst->iniFilePath()));
+
+        fake->answers = {Platform::Answer::Yes};
+        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
+        QVERIFY(form.close());
+        QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
+        QVERIFY(!QFile::exists(undo));
+        QCOMPARE(readFile(inst->iniFilePath()),
+                 QByteArray("[Work]\r\nBase=OKVED\r\nList=('01','02')\r\nSelect=\r\n"));
+        QCOMPARE(fake->maxWaitDepth, 1);
+        QCOMPARE(fake->waitDepth, 0);
+    }
+
+    void answeringNoKeepsTheStateOfTheLastYes() {
+        {
+            TZanForm form;
+            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            form.work().RestoreMarks();
+            fake->answers = {Platform::Answer::Yes};
+            QVERIFY(form.close());
+        }
+        const QByteArray saved = readFile(inst->iniFilePath());
+        {
+            TZanForm form;
+            QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('A')"));
+            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('C')"));
+            form.work().RestoreMarks();
+            fake->answers = {Platform::Answer::No};
+            QVERIFY(form.close());
+        }
+        QCOMPARE(readFile(inst->iniFilePath()), saved);
+    }
+
+    void uncaughtErrorsAreLoggedAndTheProgramGoesOn() {
+        TZanForm form;
+        Faulty faulty;
+        for (int i = 0; i < 2; ++i) {
+            QEvent e(QEvent::User);
+            QCoreApplication::sendEvent(&faulty, &e);
+        }
+        const QStringList lines =
+            QString::fromUtf8(readFile(inst->root() + QStringLiteral("/Error.log")))
+                .split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 5); // four lines and the empty rest after the last CR LF
+        QCOMPARE(lines[1], QStringLiteral("сбой команды"));
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d{1,2}:\\d\\d:\\d\\d$"))
+                .match(lines[2])
+                .hasMatch());
+        // Still usable.
+        form.RxDBGrid1->setFocus();
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+    }
+
+    void unwritableErrorLogDoesNotCrash() {
+        QDir::setCurrent(inst->root());
+        QDir().mkpath(QStringLiteral("Error.log")); // a folder where the log should be
+        TZanForm form;
+        Faulty faulty;
+        QEvent e(QEvent::User);
+        QCoreApplication::sendEvent(&faulty, &e);
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+    }
+
+    void aboutBoxOpensTheMakersAddresses() {
+        TZanForm form;
+        fake->onDialog = [](QDialog*) { return 1; };
+        form.MAbout->trigger();
+        QCOMPARE(fake->dialogs, QStringList{QStringLiteral("О программе")});
+    }
+
+    void layoutAndCommandsAsDesigned() {
+        TZanForm form;
+        QVERIFY(form.StringGrid2->isHidden());
+        QVERIFY(form.GBTree->isHidden());
+        QVERIFY(form.OleContainer1->isHidden());
+        QVERIFY(!form.StringGrid1->isHidden());
+        QVERIFY(!form.GroupBox2->isHidden());
+        for (QAction* a : {form.MReturn, form.MWord, form.MRSave})
+            QVERIFY(!a->isVisible());
+        QVERIFY(!form.MUndo->isEnabled());
+        QVERIFY(form.MVI->isChecked() && form.MVO->isChecked());
+        QVERIFY(!form.MVE->isChecked() && !form.MTreeView->isChecked());
+        QCOMPARE(form.MFCont->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(form.MFind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F7));
+        QCOMPARE(form.MUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(form.GroupBox1->title(), QStringLiteral("Список"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$"))
+                    .match(form.RxClock1->text())
+                    .hasMatch());
+
+        // Every tool button: its command, its hint, an icon of its own.
+        const QStringList buttons = {"TBOpen",      "TBSave",   "TBPrint",    "TBClip",
+                                     "TBTop",       "TBPrior",  "TBNext",     "TBAllDown",
+                                     "TBAllDownUn", "TBFind",   "TBContext",  "TBF3",
+                                     "TBCSearch",   "TBSelect", "TBUnselect", "TBReverse",
+                                     "TBDelete",    "TBSelDel", "TBUnSelDel", "TBExit"};
+        QSet<qint64> icons;
+        for (const QString& name : buttons) {
+            QToolButton* b = form.toolButton(name);
+            QVERIFY2(b, qPrintable(name));
+            QVERIFY2(!b->toolTip().isEmpty(), qPrintable(name));
+            QVERIFY2(!b->icon().isNull(), qPrintable(name));
+            const QImage image = b->icon().pixmap(16, 16).toImage();
+            icons.insert(qHashBits(image.constBits(), image.sizeInBytes()));
+        }
+        QCOMPARE(icons.size(), buttons.size());
+        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(form.toolButton("TBAllDown")->toolTip(),
+                 QStringLiteral("Показать и отметить все\nкоды ниже по иерерхии"));
+        // The hint stays when the command is disabled and enabled again.
+        form.MGDown->setEnabled(false);
+        form.MGDown->setEnabled(true);
+        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(form.MGDown->text(), QStringLiteral("Перейти на следующий уровень"));
+        // The exit button runs the exit command.
+        fake->answers = {Platform::Answer::Cancel};
+        form.show();
+        form.toolButton("TBExit")->click();
+        QCOMPARE(fake->questions, QStringList{QStringLiteral("Сохранить текущий список?")});
+        QVERIFY(form.isVisible());
+    }
+
+    void optionsDecideThePanels_data() {
+        QTest::addColumn<QString>("options"); // empty: no value stored
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<bool>("hierarchy");
+        QTest::addColumn<bool>("names");
+        QTest::addColumn<bool>("descriptions");
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<bool>("report");
+        QTest::newRow("missing") << QString() << true << true << true << false << false << true
+                                 << false;
+        QTest::newRow("0") << "0" << false << false << false << false << false << false << false;
+        QTest::newRow("39") << "39" << true << true << true << false << false << true << false;
+        QTest::newRow("all") << "255" << true << true << true << true << true << true << true;
+        QTest::newRow("panels off, report on")
+            << "65" << true << false << false << false << false << false << true;
+    }
+    void optionsDecideThePanels() {
+        QFETCH(QString, options);
+        QFETCH(bool, quick);
+        QFETCH(bool, hierarchy);
+        QFETCH(bool, names);
+        QFETCH(bool, descriptions);
+        QFETCH(bool, tree);
+        QFETCH(bool, undo);
+        QFETCH(bool, report);
+        if (!options.isNull()) {
+            SettingsStore s = inst->settings();
+            s.setClassifierValue(QStringLiteral("OKVED"), QStringLiteral("Options"), options);
+            QVERIFY(s.save());
+        }
+        TZanForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(form.NamesQuickMode, quick);
+        QCOMPARE(form.RichEdit1->verticalScrollBarPolicy(),
+                 quick ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+        QCOMPARE(!form.StringGrid1->isHidden(), hierarchy);
+        QCOMPARE(form.MVI->isChecked(), hierarchy);
+        QCOMPARE(!form.GroupBox2->isHidden(), names);
+        QCOMPARE(form.MVO->isChecked(), names);
+        QCOMPARE(!form.StringGrid2->isHidden(), descriptions);
+        QCOMPARE(form.MVE->isChecked(), descriptions);
+        QCOMPARE(!form.GBTree->isHidden(), tree);
+        QCOMPARE(form.MTreeView->isChecked(), tree);
+        QCOMPARE(form.work().UndoEnabled, undo);
+        QCOMPARE(form.ReportAllCodes, report);
+        // Options are applied once, not on every activation.
+        form.MVI->trigger();
+        QCOMPARE(!form.StringGrid1->isHidden(), !hierarchy);
+        QCOMPARE(form.MVI->isChecked(), !hierarchy);
+    }
+
+    void descriptionCommandFollowsTheClassifier() {
+        inst->importClassifier(QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv"));
+        {
+            TZanForm form; // ZEDO (1) is now the first installed
+            QCOMPARE(form.ClassifierTable, QStringLiteral("ZEDO"));
+            QVERIFY(!form.MVE->isVisible());
+            QCOMPARE(form.work().DeepestLevel, 2);
+        }
+        SettingsStore s = inst->settings();
+        s.removeClassifier(QStringLiteral("ZEDO"));
+        QVERIFY(s.save());
+        TZanForm form;
+        QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED"));
+        QVERIFY(form.MVE->isVisible());
+        QCOMPARE(form.MVE->text(), QStringLiteral("Описание группировки. Исключения"));
+    }
+
+    void fontReachesGridsNamesAndThreeTextWindows() {
+        TZanForm form;
+        const QFont before = form.TextViews[3]->Memo1->font();
+        QFont chosen(QStringLiteral("DejaVu Serif"));
+        chosen.setPointSize(15);
+        fake->nextFont = chosen;
+        form.MFont->trigger();
+        QCOMPARE(fake->fontDialogs, 1);
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 form.RxDBGrid1, form.StringGrid1, form.StringGrid2, form.RichEdit1,
+                 form.TextViews[0]->Memo1, form.TextViews[1]->Memo1, form.TextViews[2]->Memo1})
+            QCOMPARE(w->font().pointSize(), 15);
+        QCOMPARE(form.TextViews[3]->Memo1->font(), before);
+        QCOMPARE(form.TextViews[4]->Memo1->font().pointSize(), before.pointSize());
+        // Cancelled: nothing changes.
+        fake->nextFont.reset();
+        form.MFont->trigger();
+        QCOMPARE(form.RxDBGrid1->font().pointSize(), 15);
+    }
+
+    void helpCommandsOpenTheirPages() {
+        TZanForm form;
+        // No pages installed: said so, nothing opens.
+        form.MKeyboard->trigger();
+        QCOMPARE(fake->messages.size(), 1);
+        QVERIFY(fake->messages[0].startsWith(QStringLiteral("Файл справки не найден")));
+        form.MDoc->trigger();
+        QCOMPARE(fake->messages.last(),
+                 QStringLiteral("Документация классификатора не установлена"));
+
+        const QString help = inst->dataDir() + QStringLiteral("/help");
+        for (const char* page : {"index.html", "topic-1.html"}) {
+            QFile f(help + u'/' + QString::fromLatin1(page));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<html><body>page</body></html>");
+        }
+        form.MKeyboard->trigger();
+        QVERIFY(form.HelpWindow && form.HelpWindow->isVisible());
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+            QStringLiteral("/topic-1.html")));
+        form.MContent->trigger();
+        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+            QStringLiteral("/index.html")));
+
+        // The classifier's documentation is read from the settings each time.
+        const QString doc = inst->root() + QStringLiteral("/okved.html");
+        QFile d(doc);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write("<html><body>ОКВЭД</body></html>");
+        d.close();
+        SettingsStore s = inst->settings();
+        s.setClassifierValue(QStringLiteral("OKVED"), QStringLiteral("Help"), doc);
+        QVERIFY(s.save());
+        form.MDoc->trigger();
+        QCOMPARE(form.HelpWindow->Browser->source().toLocalFile(), doc);
+        QCOMPARE(fake->messages.size(), 2);
+    }
+
+private:
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    MainWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "MainWindowTest.moc"
