@@ -32,7 +32,9 @@ namespace zedo {
 
 namespace {
 
-const QString Table = QStringLiteral("OKVED");
+constexpr int Classifier = classifier::Okved;
+// Statements take the table name from the classifier table only.
+const QString Table = classifierInfo(Classifier).TableName;
 const QString CodeField = QStringLiteral("K_O_D");
 // Working list sizes as parts of the classifier: 200 000 and 10 000 of 500 000.
 constexpr double ListShare = 0.4;
@@ -208,16 +210,16 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     Connection db;
     Query list(&db), probe(&db), parents(&db), helper(&db);
     WorkingList wl(list, probe, parents);
-    wl.ClassifierTable = Table;
+    wl.ClassifierIndex = Classifier;
     wl.WorkFolder = workFolder;
     wl.UndoEnabled = true;
 
     scenario.run(
         QStringLiteral("open"),
         [&] {
-            if (!OpenClassifierDatabase(db, source.database, source.password, Table))
+            if (!OpenClassifierDatabase(db, source.database, source.password, Classifier))
                 throw Failure{source.database + QStringLiteral(": cannot open (password?)")};
-            wl.DeepestLevel = ReadDeepestLevel(helper, Table);
+            wl.DeepestLevel = ReadDeepestLevel(helper, Classifier);
             wl.OpenTopLevel();
         },
         [&] {
@@ -349,7 +351,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     // code and so rebuilds the list.
     constexpr int Presses = 2000;
     constexpr int Additions = 5;
-    CodeSearch search(wl, probe, ClassifierIndexOf(Table));
+    CodeSearch search(wl, probe, Classifier);
     QString typed;
     search.askText = [&typed](const QString&, const QString&, QString& text) {
         text = typed;

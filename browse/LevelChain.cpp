@@ -1,5 +1,6 @@
 #include "browse/LevelChain.h"
 
+#include "core/ClassifierInfo.h"
 #include "core/Query.h"
 
 #include <utility>
@@ -102,11 +103,11 @@ void LevelChain::setRow(int row, const ChainRecord& record) {
     rows_[row].name = record.name;
 }
 
-LevelChain::Lookup LevelChain::lookupIn(Query& query, const QString& table) {
+LevelChain::Lookup LevelChain::lookupIn(Query& query, int classifierIndex) {
+    const QString table = classifierInfo(classifierIndex).TableName;
     return [&query, table](const QString& code, bool longForm) {
         query.close();
         query.clear();
-        // The table name comes from the fixed classifier table only.
         query.addLine((longForm ? QStringLiteral("SELECT K_O_D,INTERPRET,REL_KOD,NUM_UR FROM ")
                                 : QStringLiteral("SELECT K_O_D,INTERPRET FROM ")) +
                       table + QStringLiteral(" WHERE K_O_D = ?"));

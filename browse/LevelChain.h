@@ -37,8 +37,9 @@ public:
     // only code and name (parent empty, level 0). A code not found gives found = false
     // (and level 0, empty texts).
     using Lookup = std::function<ChainRecord(const QString& code, bool longForm)>;
-    // The lookup that reads the classifier table through `query`.
-    static Lookup lookupIn(Query& query, const QString& table);
+    // The lookup that reads the table of the classifier (an index of classifiers())
+    // through `query`.
+    static Lookup lookupIn(Query& query, int classifierIndex);
 
     // Refreshes the rows for the current row of the working list.
     void ShowLevelChain(const ChainRecord& current, const Lookup& lookup);

@@ -1,5 +1,6 @@
 #include "core/ClassifierDatabase.h"
 
+#include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
@@ -19,8 +20,9 @@ QString catalogueMissingMessage() {
 }
 
 bool OpenClassifierDatabase(Connection& connection, const QString& databasePath,
-                            const QByteArray& password, const QString& table) {
+                            const QByteArray& password, int classifierIndex) {
     connection.close();
+    const QString table = classifierInfo(classifierIndex).TableName;
     try {
         connection.open(databasePath, Connection::Mode::ReadOnly, password);
         if (!connection.tableExists(table))
@@ -48,11 +50,11 @@ bool OpenCatalogue(Connection& connection, const QString& cataloguePath) {
     return true;
 }
 
-int ReadDeepestLevel(Query& query, const QString& table) {
+int ReadDeepestLevel(Query& query, int classifierIndex) {
     query.close();
     query.clear();
-    // The table name comes from the fixed classifier table only.
-    query.addLine(QStringLiteral("SELECT max(NUM_UR) FROM ") + table);
+    query.addLine(QStringLiteral("SELECT max(NUM_UR) FROM ") +
+                  classifierInfo(classifierIndex).TableName);
     query.open();
     return int(query.fieldInt(0));
 }

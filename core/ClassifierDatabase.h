@@ -13,16 +13,16 @@ QString classifierMissingMessage();
 QString catalogueMissingMessage();
 
 // Opens the classifier database read-only, keyed with the password, and checks
-// that it holds the classifier's table. On failure shows the start-up message
-// and returns false; the caller ends the program.
+// that it holds the table of the classifier (an index of classifiers()). On
+// failure shows the start-up message and returns false; the caller ends the program.
 bool OpenClassifierDatabase(Connection& connection, const QString& databasePath,
-                            const QByteArray& password, const QString& table);
+                            const QByteArray& password, int classifierIndex);
 
 // Opens the catalogue read-write. On failure shows "База данных Catalog.mdb не
 // найдена" and returns false; the program goes on without the catalogue.
 bool OpenCatalogue(Connection& connection, const QString& cataloguePath);
 
-// The largest level number of the classifier table.
-int ReadDeepestLevel(Query& query, const QString& table);
+// The largest level number of the classifier's table.
+int ReadDeepestLevel(Query& query, int classifierIndex);
 
 } // namespace zedo

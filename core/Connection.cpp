@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 
 #include "core/DbError.h"
+#include "core/Statement.h"
 #include "core/TextFold.h"
 
 #include <QFileInfo>
@@ -130,55 +131,57 @@ void Connection::exec(const QString& sql) {
 bool Connection::tableExists(const QString& name) const {
     if (!m_db)
         return false;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                           -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    const QByteArray n = name.toUtf8();
-    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return found;
+    Statement s(*this,
+                QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    s.bindText(name);
+    return s.step();
 }
 
 void Connection::registerFunctions() {
+    // A connection without them would compare Cyrillic case-sensitively without a word.
+    const auto check = [this](int rc, const char* what) {
+        if (rc != SQLITE_OK)
+            throw DbError(QStringLiteral("Не удалось зарегистрировать %1: %2")
+                              .arg(QString::fromLatin1(what), lastError()),
+                          rc);
+    };
     // Overriding NOCASE makes columns declared COLLATE NOCASE compare Cyrillic
     // without regard to case in "=", "IN", ORDER BY and their indexes.
-    sqlite3_create_collation(m_db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCollation);
+    check(sqlite3_create_collation(m_db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCollation),
+          "NOCASE");
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(m_db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
-    sqlite3_create_function(m_db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
-    sqlite3_create_function(
-        m_db, "upper", 1, flags, nullptr,
-        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); }, nullptr,
-        nullptr);
-    sqlite3_create_function(
-        m_db, "lower", 1, flags, nullptr,
-        [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); }, nullptr,
-        nullptr);
+    check(sqlite3_create_function(m_db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr),
+          "like");
+    check(sqlite3_create_function(m_db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr),
+          "like");
+    check(sqlite3_create_function(
+              m_db, "upper", 1, flags, nullptr,
+              [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); },
+              nullptr, nullptr),
+          "upper");
+    check(sqlite3_create_function(
+              m_db, "lower", 1, flags, nullptr,
+              [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, false); },
+              nullptr, nullptr),
+          "lower");
 }
 
 QString Connection::createCodeTable(const QStringList& codes) {
     const QString name = QStringLiteral("zedo_codes_%1").arg(++m_tempCounter);
     exec(QStringLiteral("CREATE TEMP TABLE %1 (K TEXT COLLATE NOCASE PRIMARY KEY)").arg(name));
     exec(QStringLiteral("BEGIN"));
-    sqlite3_stmt* st = nullptr;
     try {
-        const QByteArray sql =
-            QStringLiteral("INSERT OR IGNORE INTO temp.%1 (K) VALUES (?)").arg(name).toUtf8();
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            throw DbError(lastError());
-        for (const QString& code : codes) {
-            const QByteArray c = code.toUtf8();
-            sqlite3_bind_text(st, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(st) != SQLITE_DONE)
-                throw DbError(lastError());
-            sqlite3_reset(st);
+        {
+            Statement insert(
+                *this, QStringLiteral("INSERT OR IGNORE INTO temp.%1 (K) VALUES (?)").arg(name));
+            for (const QString& code : codes) {
+                insert.bindText(code);
+                insert.execute();
+                insert.reset();
+            }
         }
-        sqlite3_finalize(st);
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_finalize(st);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         dropTempTable(name);
         throw;

@@ -2,42 +2,11 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Statement.h"
 
 #include <cstring>
-#include <sqlite3.h>
 
 namespace zedo {
-
-namespace {
-
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    ~Statement() { sqlite3_finalize(st); }
-};
-
-void bind(sqlite3_stmt* st, int index, const QVariant& v) {
-    if (v.isNull()) {
-        sqlite3_bind_null(st, index);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(st, index, v.toLongLong());
-        break;
-    case QMetaType::Double:
-        sqlite3_bind_double(st, index, v.toDouble());
-        break;
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        sqlite3_bind_text(st, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-    }
-    }
-}
-
-} // namespace
 
 Query::Query(Connection* connection, QObject* parent) : QObject(parent), m_connection(connection) {}
 
@@ -79,29 +48,22 @@ void Query::open() {
     close();
     if (!m_connection || !m_connection->isOpen())
         throw DbError(QStringLiteral("База данных не открыта"));
-    Statement s;
-    const QByteArray text = sql().toUtf8();
-    if (sqlite3_prepare_v2(m_connection->handle(), text.constData(), int(text.size()), &s.st,
-                           nullptr) != SQLITE_OK)
-        throw DbError(m_connection->lastError());
-    for (int i = 0; i < m_values.size(); ++i)
-        bind(s.st, i + 1, m_values[i]);
-    const int n = sqlite3_column_count(s.st);
+    Statement s(*m_connection, sql());
+    s.bindAll(m_values);
+    const int n = s.columnCount();
     QStringList names;
     for (int i = 0; i < n; ++i)
-        names << QString::fromUtf8(sqlite3_column_name(s.st, i));
+        names << s.columnName(i);
     auto rows = std::make_shared<ResultSet>(names);
-    int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    while (s.step()) {
         for (int i = 0; i < n; ++i) {
-            const bool isNull = sqlite3_column_type(s.st, i) == SQLITE_NULL;
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
-            rows->appendValue(p, p ? sqlite3_column_bytes(s.st, i) : 0, isNull);
+            const bool isNull = s.isNull(i);
+            int length = 0;
+            const char* p = s.data(i, &length);
+            rows->appendValue(p, length, isNull);
         }
         rows->endRow();
     }
-    if (rc != SQLITE_DONE)
-        throw DbError(m_connection->lastError(), rc);
     m_rows = std::move(rows);
     resetPosition();
     notifyRows();
@@ -110,18 +72,9 @@ void Query::open() {
 void Query::execute() {
     if (!m_connection || !m_connection->isOpen())
         throw DbError(QStringLiteral("База данных не открыта"));
-    Statement s;
-    const QByteArray text = sql().toUtf8();
-    if (sqlite3_prepare_v2(m_connection->handle(), text.constData(), int(text.size()), &s.st,
-                           nullptr) != SQLITE_OK)
-        throw DbError(m_connection->lastError());
-    for (int i = 0; i < m_values.size(); ++i)
-        bind(s.st, i + 1, m_values[i]);
-    int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        throw DbError(m_connection->lastError(), rc);
+    Statement s(*m_connection, sql());
+    s.bindAll(m_values);
+    s.execute();
 }
 
 void Query::close() {

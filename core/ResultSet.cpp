@@ -1,5 +1,7 @@
 #include "core/ResultSet.h"
 
+#include "core/DbError.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,6 +20,17 @@ int ResultSet::columnIndex(const QString& name) const {
             return i;
     }
     return -1;
+}
+
+int ResultSet::column(const QString& name) const {
+    const int c = columnIndex(name);
+    if (c < 0)
+        throw DbError(QStringLiteral("Поле %1 не найдено").arg(name));
+    return c;
+}
+
+void ResultSet::outOfRange(int row, int col) const {
+    throw DbError(QStringLiteral("Нет значения в строке %1, столбце %2").arg(row).arg(col));
 }
 
 const char* ResultSet::data(int row, int col, int* len) const {

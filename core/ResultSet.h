@@ -23,7 +23,10 @@ public:
     int rowCount() const { return m_rows; }
     // Position of a column by name, letter case ignored; -1 when absent.
     int columnIndex(const QString& name) const;
+    // The same, but a missing column throws DbError: for callers that index with it.
+    int column(const QString& name) const;
 
+    // A row or column outside the set throws DbError rather than reading past it.
     bool isNull(int row, int col) const { return m_cells[cell(row, col)].null; }
     QString text(int row, int col) const;
     qint64 integer(int row, int col) const;
@@ -41,7 +44,12 @@ private:
         std::uint32_t length;
         bool null;
     };
-    std::size_t cell(int row, int col) const { return std::size_t(row) * m_columns.size() + col; }
+    std::size_t cell(int row, int col) const {
+        if (row < 0 || row >= m_rows || col < 0 || col >= m_columns.size())
+            outOfRange(row, col);
+        return std::size_t(row) * m_columns.size() + col;
+    }
+    [[noreturn]] void outOfRange(int row, int col) const;
 
     QStringList m_columns;
     std::vector<Cell> m_cells;

@@ -3,7 +3,7 @@
 #include "core/ResultSet.h"
 
 #include <QSet>
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -11,14 +11,15 @@ namespace zedo {
 
 NamesPanelModel::NamesPanelModel(QObject* parent) : QAbstractListModel(parent) {}
 
-int NamesPanelModel::quickCount(double visibleLines, int recordCount, int currentRecNo) {
-    // Rounded to the nearest integer, halves to the even neighbour; two lines a code.
-    if (recordCount <= 0)
-        return 0;
-    const int visible = int(std::nearbyint(visibleLines));
-    const int half = visible / 2;
-    const int remaining = recordCount - currentRecNo + 1;
-    return std::max(0, std::min(half, remaining));
+int NamesPanelModel::codesThatFit(int available, const std::vector<int>& lineHeights) {
+    const int codes = int(lineHeights.size()) / 2;
+    int used = 0;
+    for (int i = 0; i < codes; ++i) {
+        used += lineHeights[std::size_t(2 * i)] + lineHeights[std::size_t(2 * i + 1)];
+        if (used > available)
+            return std::max(i, 1);
+    }
+    return codes;
 }
 
 void NamesPanelModel::fillAll(std::shared_ptr<const ResultSet> rows) {
@@ -42,6 +43,15 @@ void NamesPanelModel::fillFrom(std::shared_ptr<const ResultSet> rows, int first,
 
 void NamesPanelModel::clear() {
     fillFrom(nullptr, 0, 0);
+}
+
+void NamesPanelModel::keepFirst(int codes) {
+    codes = std::max(0, codes);
+    if (codes >= int(m_rows.size()))
+        return;
+    beginRemoveRows(QModelIndex(), codes * 2, rowCount() - 1);
+    m_rows.resize(std::size_t(codes));
+    endRemoveRows();
 }
 
 void NamesPanelModel::removeCodes(const QStringList& codes) {
@@ -101,6 +111,20 @@ QString NamesPanelModel::text() const {
         out += u'\n';
         out += nameLine(name(i));
         out += u'\n';
+    }
+    return out;
+}
+
+QString NamesPanelModel::lines(std::vector<std::pair<int, int>> ranges) const {
+    std::sort(ranges.begin(), ranges.end());
+    QString out;
+    int next = 0; // the first line not written yet
+    for (const auto& [first, last] : ranges) {
+        for (int n = std::max(first, next); n <= std::min(last, rowCount() - 1); ++n) {
+            out += line(n);
+            out += u'\n';
+        }
+        next = std::max(next, last + 1);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zedo {
@@ -20,8 +21,10 @@ public:
 
     static QString codeLine(const QString& code) { return QStringLiteral("  \u2022  ") + code; }
     static QString nameLine(const QString& name) { return QStringLiteral("   ") + name; }
-    // How many codes quick mode writes for a panel of that many visible lines.
-    static int quickCount(double visibleLines, int recordCount, int currentRecNo);
+    // How many codes, from the first, show whole in `available` pixels when the lines
+    // (two a code, in panel order) are that high; a name that wraps takes more room.
+    // At least one when there is any, so a name taller than the panel keeps its code.
+    static int codesThatFit(int available, const std::vector<int>& lineHeights);
 
     explicit NamesPanelModel(QObject* parent = nullptr);
 
@@ -29,6 +32,8 @@ public:
     void fillAll(std::shared_ptr<const ResultSet> rows);
     void fillFrom(std::shared_ptr<const ResultSet> rows, int first, int count);
     void clear();
+    // Keeps the first `codes` codes and drops the lines after them.
+    void keepFirst(int codes);
     // Drops the lines of these codes, keeping the others as they are.
     void removeCodes(const QStringList& codes);
 
@@ -41,6 +46,9 @@ public:
     QString line(int number) const;
     // The whole text, lines ended by "\n" (what printing and the clipboard take).
     QString text() const;
+    // The lines of these ranges of line numbers (first, last), in panel order, each
+    // once, ended by "\n": what a copy of the selected lines takes.
+    QString lines(std::vector<std::pair<int, int>> ranges) const;
 
 private:
     QString code(int i) const;

@@ -26,4 +26,18 @@ QString workStateFilePath() {
     return configFolder() + QStringLiteral("/Doda.ini");
 }
 
+QString dataFolder() {
+    const QString own = qEnvironmentVariable("ZEDO_DATA_DIR");
+    if (!own.isEmpty())
+        return QDir::cleanPath(QDir(own).absolutePath());
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/zedo"));
+}
+
+QString defaultWorkFolder() {
+    return dataFolder() + QStringLiteral("/work/");
+}
+
 } // namespace zedo

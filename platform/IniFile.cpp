@@ -1,7 +1,8 @@
 #include "platform/IniFile.h"
 
+#include "platform/SafeFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -10,14 +11,19 @@ namespace zedo {
 IniFile::IniFile(QString path, Encoding encoding, bool crlf)
     : m_path(std::move(path)), m_encoding(encoding), m_crlf(crlf) {}
 
-bool IniFile::load() {
+bool IniFile::load(QString* error) {
     m_sections.clear();
     QFile f(m_path);
     if (!f.exists())
         return true;
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
         return false;
-    const QByteArray bytes = f.readAll();
+    }
     if (m_encoding == Encoding::Windows1251) {
         QStringDecoder dec("windows-1251");
         parse(dec(bytes));
@@ -27,21 +33,17 @@ bool IniFile::load() {
     return true;
 }
 
-bool IniFile::save() const {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+QByteArray IniFile::encoded() const {
     const QString content = render();
-    QByteArray bytes;
     if (m_encoding == Encoding::Windows1251) {
         QStringEncoder enc("windows-1251");
-        bytes = enc(content);
-    } else {
-        bytes = content.toUtf8();
+        return enc(content);
     }
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    return content.toUtf8();
+}
+
+bool IniFile::save(QString* error) const {
+    return SafeFileWriter::writeFile(m_path, encoded(), error);
 }
 
 void IniFile::parse(const QString& content) {

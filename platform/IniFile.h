@@ -9,18 +9,18 @@ namespace zedo {
 
 // A Windows-style INI file: sections of "key=value" lines, names compared
 // without regard to case. Values are read whole, whatever their length.
-// Saving writes a temporary file and renames it over the old one.
 class IniFile {
 public:
     enum class Encoding { Utf8, Windows1251 };
 
     explicit IniFile(QString path = {}, Encoding encoding = Encoding::Utf8, bool crlf = false);
 
-    // Reads the file; a missing file gives an empty store. False when the file exists
-    // but cannot be read.
-    bool load();
-    // Writes the whole store safely. False (and the old file untouched) on failure.
-    bool save() const;
+    // Reads the file; a missing file gives an empty store. False (with the reason in
+    // error) when the file exists but cannot be read.
+    bool load(QString* error = nullptr);
+    // Writes the whole store through SafeFileWriter. False (with the message in error,
+    // the old file untouched) on failure.
+    bool save(QString* error = nullptr) const;
 
     const QString& path() const { return m_path; }
 
@@ -38,6 +38,8 @@ public:
     // Parses and renders text (used by load and save; also handy for tests).
     void parse(const QString& content);
     QString render() const;
+    // The rendered text in the file's encoding: what save() writes.
+    QByteArray encoded() const;
 
 private:
     struct Entry {

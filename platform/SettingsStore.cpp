@@ -7,11 +7,16 @@ namespace zedo {
 SettingsStore::SettingsStore(const QString& path) : m_ini(path, IniFile::Encoding::Utf8, false) {}
 
 bool SettingsStore::load() {
-    return m_ini.load();
+    m_readError.clear();
+    if (m_ini.load(&m_readError))
+        return true;
+    if (m_readError.isEmpty())
+        m_readError = QStringLiteral("ошибка чтения");
+    return false;
 }
 
-bool SettingsStore::save() const {
-    return m_ini.save();
+bool SettingsStore::save(QString* error) const {
+    return m_ini.save(error);
 }
 
 QString SettingsStore::programValue(const QString& name) const {
@@ -23,8 +28,9 @@ void SettingsStore::setProgramValue(const QString& name, const QString& value) {
 }
 
 QByteArray SettingsStore::databasePassword() const {
-    const auto v = m_ini.value(programSection(), QString::fromUtf16(setting::DatabasePassword));
-    return (v ? *v : defaultProgramSetting(QString::fromUtf16(setting::DatabasePassword))).toUtf8();
+    const QString name = QString::fromUtf16(setting::DatabasePassword);
+    const QString own = m_ini.text(programSection(), name);
+    return (own.isEmpty() ? defaultProgramSetting(name) : own).toUtf8();
 }
 
 bool SettingsStore::hasClassifier(const QString& table) const {

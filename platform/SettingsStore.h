@@ -14,8 +14,11 @@ class SettingsStore {
 public:
     explicit SettingsStore(const QString& path);
 
+    // False when the file exists but cannot be read; readError() then says why.
     bool load();
-    bool save() const;
+    // Writes through SafeFileWriter; false (with the message in error) on failure.
+    bool save(QString* error = nullptr) const;
+    const QString& readError() const { return m_readError; }
     const QString& path() const { return m_ini.path(); }
 
     static QString programSection() { return QStringLiteral("ZEDO"); }
@@ -26,7 +29,8 @@ public:
     bool hasProgramKey() const { return m_ini.hasSection(programSection()); }
     QString programValue(const QString& name) const;
     void setProgramValue(const QString& name, const QString& value);
-    // The database password: the setting, or its default when the setting is absent.
+    // The database password: the setting, or its default when the setting is absent
+    // or empty. Never empty: a classifier database is always keyed.
     QByteArray databasePassword() const;
 
     bool hasClassifier(const QString& table) const;
@@ -38,6 +42,7 @@ public:
 
 private:
     IniFile m_ini;
+    QString m_readError;
 };
 
 } // namespace zedo

@@ -226,9 +226,16 @@ bool CodeSearch::FindNextNameInList(const QString& text) {
 void CodeSearch::FindNextInClassifier() {
     const auto rows = m_results.rows();
     const int count = rows ? rows->rowCount() : 0;
-    int r = 0;
+    if (m_resultRows.lock() != rows) {
+        m_resultRows = rows;
+        m_nextResult = 0;
+    }
+    int r = m_nextResult;
     while (r < count && m_work.UnmarkedCodes.contains(rows->text(r, 0)))
         ++r;
+    // The code found is looked at again by the next press: a code the list did not
+    // take is offered again, a code it took is passed over in one step.
+    m_nextResult = r;
     if (r == count) {
         platform().message(NotFound);
         return;

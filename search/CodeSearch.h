@@ -76,6 +76,11 @@ private:
     // Rows of the list by folded code, rebuilt only when the list is reopened.
     QHash<QString, int> m_listRows;
     std::weak_ptr<const ResultSet> m_indexedRows;
+    // The result row F3 looks at first: every row before it was found in the list
+    // already, so a run of presses walks the results once. Counts in m_resultRows
+    // only; other rows start again at 0.
+    int m_nextResult = 0;
+    std::weak_ptr<const ResultSet> m_resultRows;
 };
 
 } // namespace zedo

@@ -27,3 +27,35 @@ execute_process(COMMAND ${ADMIN} import OKVED "${WORK}/none.csv" --data-dir "${W
 if(rc EQUAL 0 OR NOT err MATCHES "none.csv")
   message(FATAL_ERROR "a bad import is not reported: ${err}")
 endif()
+
+# A failed import leaves the installed database and documentation page as they were.
+set(db "${WORK}/data/classifiers/OKVED.db")
+set(page "${WORK}/data/docs/OKVED.html")
+file(SHA256 "${db}" db_before)
+file(SHA256 "${page}" page_before)
+execute_process(COMMAND ${ADMIN} import OKVED "${DEMO}/OKVED.csv" --doc "${WORK}/none.html"
+                        --data-dir "${WORK}/data"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "none.html")
+  message(FATAL_ERROR "an import with a missing page is not refused: ${err}")
+endif()
+file(SHA256 "${db}" db_after)
+if(NOT EXISTS "${page}")
+  message(FATAL_ERROR "a refused import deleted the documentation page")
+endif()
+file(SHA256 "${page}" page_after)
+if(NOT db_after STREQUAL db_before OR NOT page_after STREQUAL page_before)
+  message(FATAL_ERROR "a refused import changed the installed files")
+endif()
+
+# status names a classifier whose database is gone and fails.
+file(RENAME "${db}" "${db}.away")
+execute_process(COMMAND ${ADMIN} status RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_QUIET)
+file(RENAME "${db}.away" "${db}")
+if(rc EQUAL 0 OR NOT out MATCHES "OKVED: ПОВРЕЖДЕНА")
+  message(FATAL_ERROR "status does not report a missing database: ${out}")
+endif()
+execute_process(COMMAND ${ADMIN} status RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "OKVED: в порядке")
+  message(FATAL_ERROR "status after the database is back: ${out}")
+endif()

@@ -3,6 +3,7 @@
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Statement.h"
 #include "tools/CsvReader.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <cstdio>
-#include <sqlite3.h>
 
 namespace zedo {
 
@@ -28,37 +28,61 @@ QString codeKey(const QString& code) {
     return code.toCaseFolded();
 }
 
+// What keeps a code out of the working state and the list files, or nothing: they
+// hold a set of codes as one line of Windows-1251 text, each code between
+// apostrophes.
+QString codeProblem(const QString& code) {
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        char32_t u = code[i].unicode();
+        if (code[i].isHighSurrogate() && i + 1 < code.size() && code[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(code[i], code[i + 1]);
+        const QString at = QStringLiteral("U+%1").arg(uint(u), 4, 16, QChar(u'0')).toUpper();
+        if (u == u'\'')
+            return QStringLiteral("в нём апостроф, а коды в списках стоят между апострофами");
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            return QStringLiteral("в нём управляющий символ %1").arg(at);
+        if (u > 0xFFFF || !CsvReader::isWindows1251(QChar(char16_t(u))))
+            return QStringLiteral("в нём символ %1 (%2), которого нет в Windows-1251, "
+                                  "кодировке списков")
+                .arg(QString::fromUcs4(&u, 1), at);
+    }
+    return {};
+}
+
+// The code as it can be shown in one line of a message.
+QString shown(QString code) {
+    for (QChar& c : code) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    return code;
+}
+
 void insertRows(Connection& db, const Table& t, const QList<int>& integerColumns) {
     QStringList marks;
     for (int i = 0; i < t.columns.size(); ++i)
         marks << QStringLiteral("?");
-    const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(t.name, t.columns.join(u", "), marks.join(u", "))
-                               .toUtf8();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw DbError(db.lastError());
+    Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(t.name, t.columns.join(u", "), marks.join(u", ")));
+    // A row's texts stay here until its step has run, so SQLite need not copy them.
+    std::vector<QByteArray> texts;
     for (const QStringList& row : t.rows) {
+        texts.resize(std::size_t(row.size()));
         for (int c = 0; c < row.size(); ++c) {
             if (integerColumns.contains(c)) {
-                sqlite3_bind_int(st, c + 1, row[c].trimmed().toInt());
+                insert.bindInt(row[c].trimmed().toInt());
             } else if (row[c].isEmpty() && c > 3) {
                 // Only descriptions may be NULL: a top-level code's parent is the empty
                 // text, so that "REL_KOD = ''" finds the top level.
-                sqlite3_bind_null(st, c + 1);
+                insert.bindNull();
             } else {
-                const QByteArray v = row[c].toUtf8();
-                sqlite3_bind_text(st, c + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                texts[c] = row[c].toUtf8();
+                insert.bindStaticText(texts[c].constData(), int(texts[c].size()));
             }
         }
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            const QString e = db.lastError();
-            sqlite3_finalize(st);
-            throw DbError(e);
-        }
-        sqlite3_reset(st);
+        insert.execute();
+        insert.reset();
     }
-    sqlite3_finalize(st);
 }
 
 } // namespace
@@ -69,9 +93,10 @@ bool ClassifierImporter::fail(const QString& file, int line, const QString& prob
     return false;
 }
 
-static bool readTable(const QString& path, const QStringList& expected, Table& out,
-                      QString& problem, int& problemLine) {
+static bool readTable(const QString& path, CsvReader::Encoding encoding,
+                      const QStringList& expected, Table& out, QString& problem, int& problemLine) {
     CsvReader csv;
+    csv.setEncoding(encoding);
     problemLine = 0;
     if (!csv.load(path)) {
         problem = csv.error();
@@ -133,6 +158,11 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
                                 const QString& databasePath, const QByteArray& password) {
     m_error.clear();
     m_rows = 0;
+    // A classifier database is never written without a key.
+    if (password.isEmpty()) {
+        m_error = QStringLiteral("%1: пустой пароль базы данных").arg(databasePath);
+        return false;
+    }
     const int index = findClassifier(table);
     if (index < 0) {
         m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
@@ -146,18 +176,30 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
     expected += info.DescriptionColumns;
     QString problem;
     int line = 0;
-    if (!readTable(csvPath, expected, main, problem, line))
+    if (!readTable(csvPath, m_encoding, expected, main, problem, line))
         return fail(csvPath, line, problem);
+    // A header alone would replace a classifier with nothing.
+    if (main.rows.empty())
+        return fail(csvPath, 1, QStringLiteral("после заголовка нет ни одного кода"));
     const int levels = int(info.LevelNames.size());
     QHash<QString, int> lineOf;
     QHash<QString, int> levelOf;
     lineOf.reserve(qsizetype(main.rows.size()));
+    bool topLevel = false;
     for (std::size_t i = 0; i < main.rows.size(); ++i) {
         const QStringList& r = main.rows[i];
         const int at = main.lines[i];
         const QString code = r[0];
         if (code.trimmed().isEmpty())
             return fail(csvPath, at, QStringLiteral("пустой код"));
+        QString why = codeProblem(code);
+        if (!why.isEmpty())
+            return fail(csvPath, at, QStringLiteral("код %1 не годится: %2").arg(shown(code), why));
+        why = r[2].isEmpty() ? QString() : codeProblem(r[2]);
+        if (!why.isEmpty())
+            return fail(csvPath, at,
+                        QStringLiteral("родительский код %1 кода %2 не годится: %3")
+                            .arg(shown(r[2]), shown(code), why));
         const QString key = codeKey(code);
         if (lineOf.contains(key))
             return fail(csvPath, at,
@@ -173,10 +215,17 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
                             .arg(levels));
         lineOf.insert(key, at);
         levelOf.insert(key, level);
+        topLevel = topLevel || level == 1;
     }
+    if (!topLevel)
+        return fail(csvPath, main.lines[0], QStringLiteral("нет ни одного кода уровня 1"));
     for (std::size_t i = 0; i < main.rows.size(); ++i) {
         const QStringList& r = main.rows[i];
         const QString parent = r[2];
+        if (parent.isEmpty() && r[3].trimmed().toInt() != 1)
+            return fail(csvPath, main.lines[i],
+                        QStringLiteral("у кода %1 уровня %2 нет родительского кода (REL_KOD пуст)")
+                            .arg(shown(r[0]), r[3].trimmed()));
         if (parent.isEmpty())
             continue;
         const QString key = codeKey(parent);
@@ -196,7 +245,7 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
         if (path.isEmpty())
             continue;
         Table t{a.Name, {}, {}, {}};
-        if (!readTable(path, a.Columns, t, problem, line))
+        if (!readTable(path, m_encoding, a.Columns, t, problem, line))
             return fail(path, line, problem);
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             if (t.rows[i][0].trimmed().isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/CsvReader.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -17,12 +19,15 @@ public:
     bool import(const QString& table, const QString& csvPath,
                 const QMap<QString, QString>& auxiliary, const QString& databasePath,
                 const QByteArray& password);
+    // How the CSV files are encoded; UTF-8 unless told otherwise.
+    void setEncoding(CsvReader::Encoding encoding) { m_encoding = encoding; }
     QString error() const { return m_error; }
     int rowCount() const { return m_rows; }
 
 private:
     bool fail(const QString& file, int line, const QString& problem);
 
+    CsvReader::Encoding m_encoding = CsvReader::Encoding::Utf8;
     QString m_error;
     int m_rows = 0;
 };

@@ -1,14 +1,31 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 namespace zedo {
 
-// Reads UTF-8 CSV (comma-separated, RFC 4180 quoting, fields may span lines).
+// Reads comma-separated records with RFC 4180 quoting (fields may span lines).
+// A file is read piece by piece as records are asked for, so its size does not
+// matter. Anything that is not strictly a CSV file in the chosen encoding is an
+// error: bytes invalid in the encoding, a NUL, a quote inside an unquoted field,
+// text after a closing quote, an unclosed quote.
 class CsvReader {
 public:
-    // Reads the whole file; false with error() set when it cannot be read.
+    enum class Encoding { Utf8, Windows1251 };
+
+    // "utf-8" or "windows-1251" (any case, also "utf8", "cp1251"); false for others.
+    static bool encodingFromName(const QString& name, Encoding& encoding);
+
+    // Whether Windows-1251 has the character (its control characters included).
+    static bool isWindows1251(QChar c);
+
+    void setEncoding(Encoding encoding) { m_encoding = encoding; }
+
+    // Opens a regular file for reading (a device or a pipe is refused without
+    // opening it); false with error() set when it cannot be read.
     bool load(const QString& path);
     void setText(const QString& text);
 
@@ -16,14 +33,32 @@ public:
     // (then error() is set). line() is the line where the record began.
     bool next(QStringList& fields);
     int line() const { return m_recordLine; }
+    // "строка N: problem", or only the problem when it concerns the whole file.
     QString error() const { return m_error; }
+    // The line error() names; 0 when it names none.
+    int errorLine() const { return m_errorLine; }
 
 private:
+    bool ensure(qsizetype count);
+    void refill();
+    void appendDecoded(const QByteArray& bytes, bool final);
+    bool fail(int line, const QString& problem);
+    bool endOfData();
+    bool quotedField(QString& field);
+    void skipLineEnd();
+
+    Encoding m_encoding = Encoding::Utf8;
+    QFile m_file;
+    bool m_started = false;
+    bool m_exhausted = true;
+    QByteArray m_carry;   // the start of a UTF-8 sequence cut by the end of a piece
+    QString m_inputError; // met while decoding; told when the records reach it
     QString m_text;
     qsizetype m_pos = 0;
     int m_line = 1;
     int m_recordLine = 0;
     QString m_error;
+    int m_errorLine = 0;
 };
 
 } // namespace zedo

@@ -4,9 +4,11 @@
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Statement.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
 #include "tools/ClassifierImporter.h"
+#include "tools/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,10 +44,34 @@ QString Installer::documentationPath(const QString& table) const {
 
 namespace {
 
-// Replaces the target by a copy of the source.
-bool copyFile(const QString& from, const QString& to) {
-    QFile::remove(to);
-    return QFile::copy(from, to);
+// Why the database cannot serve the classifier, or nothing. With the cipher a
+// changed byte fails its page's authentication, so the page check finds it.
+QString databaseProblem(const QString& path, const QByteArray& key, const QString& table) {
+    if (path.isEmpty())
+        return QStringLiteral("в настройках не указан путь к базе");
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("нет файла базы");
+    Connection db;
+    try {
+        db.open(path, Connection::Mode::ReadOnly, key);
+    } catch (const DbError& e) {
+        return QStringLiteral("база не открывается паролем из настроек (неверный пароль или "
+                              "повреждение): %1")
+            .arg(e.message());
+    }
+    try {
+        if (!db.tableExists(table))
+            return QStringLiteral("в базе нет таблицы %1").arg(table);
+        Statement check(db, QStringLiteral("PRAGMA quick_check"));
+        QStringList findings;
+        while (check.step() && findings.size() < 3)
+            findings << check.text(0);
+        if (findings != QStringList{QStringLiteral("ok")})
+            return QStringLiteral("база повреждена: %1").arg(findings.join(u"; ").simplified());
+    } catch (const DbError& e) {
+        return QStringLiteral("база повреждена: %1").arg(e.message());
+    }
+    return {};
 }
 
 } // namespace
@@ -54,8 +80,65 @@ QString Installer::classifierPath(const QString& table) const {
     return m_dataDir + QStringLiteral("/classifiers/") + table + QStringLiteral(".db");
 }
 
+bool Installer::checkInput(const QString& path) {
+    const QFileInfo info(path);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("нет такого файла");
+    else if (!info.isFile())
+        problem = QStringLiteral("это не обычный файл (папка, устройство или канал)");
+    else if (!info.isReadable())
+        problem = QStringLiteral("нет права на чтение");
+    else
+        return true;
+    m_error = QStringLiteral("%1: не удалось открыть файл: %2").arg(path, problem);
+    return false;
+}
+
+bool Installer::checkSettingsWritable() {
+    // Saving writes a new file beside the old one and renames it over.
+    const QFileInfo file(m_settings.path());
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        m_error = QStringLiteral("%1: в папку настроек нельзя записать").arg(folder.filePath());
+        return false;
+    }
+    if (file.exists() && (!file.isFile() || !file.isWritable())) {
+        m_error = QStringLiteral("%1: файл настроек нельзя записать").arg(file.filePath());
+        return false;
+    }
+    return true;
+}
+
+bool Installer::saveSettings(StagedFiles& files, const SettingsStore& before) {
+    QString why;
+    if (!m_settings.save(&why)) {
+        files.revert();
+        m_settings = before;
+        m_error = QStringLiteral("%1: не удалось записать настройки").arg(m_settings.path());
+        if (!why.isEmpty())
+            m_error += QStringLiteral(": ") + why;
+        return false;
+    }
+    files.finish();
+    return true;
+}
+
+bool Installer::stageHelp(StagedFiles& files, const QString& helpSource) {
+    const QDir source(helpSource);
+    for (const QString& page : source.entryList(QDir::Files)) {
+        if (!files.stageCopy(source.filePath(page), helpFolder() + u'/' + page)) {
+            m_error = files.error();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Installer::install(const QString& helpSource) {
     m_error.clear();
+    if (!checkSettingsWritable())
+        return false;
     for (const QString& dir : {m_dataDir, workFolder(), m_dataDir + QStringLiteral("/classifiers"),
                                helpFolder(), m_dataDir + QStringLiteral("/docs")}) {
         if (!QDir().mkpath(dir)) {
@@ -71,32 +154,55 @@ bool Installer::install(const QString& helpSource) {
         m_error = QStringLiteral("%1: %2").arg(cataloguePath(), e.message());
         return false;
     }
-    if (!helpSource.isEmpty()) {
-        const QDir source(helpSource);
-        for (const QString& page : source.entryList(QDir::Files)) {
-            if (!copyFile(source.filePath(page), helpFolder() + u'/' + page)) {
-                m_error = QStringLiteral("%1: не удалось скопировать справку").arg(page);
-                return false;
-            }
-        }
+    StagedFiles pages;
+    if (!helpSource.isEmpty() && !stageHelp(pages, helpSource))
+        return false;
+    if (!pages.commit()) {
+        m_error = pages.error();
+        return false;
     }
+    const SettingsStore before = m_settings;
     m_settings.setProgramValue(QString::fromUtf16(setting::Help), helpFolder());
     m_settings.setProgramValue(QString::fromUtf16(setting::Catalogue), cataloguePath());
     m_settings.setProgramValue(QString::fromUtf16(setting::WorkFolder), workFolder());
-    if (!m_settings.save()) {
-        m_error = QStringLiteral("%1: не удалось записать настройки").arg(m_settings.path());
+    if (!saveSettings(pages, before))
         return false;
-    }
     m_log << QStringLiteral("Установка: %1").arg(m_dataDir);
     return true;
 }
 
+bool Installer::checkImport(const QString& table, const QString& csvPath,
+                            const QMap<QString, QString>& auxiliary, const QString& docPath) {
+    m_error.clear();
+    if (findClassifier(table) < 0) {
+        m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
+        return false;
+    }
+    QStringList inputs{csvPath};
+    inputs += auxiliary.values();
+    if (!docPath.isEmpty())
+        inputs << docPath;
+    for (const QString& path : inputs) {
+        if (!checkInput(path))
+            return false;
+    }
+    return checkSettingsWritable();
+}
+
 bool Installer::importClassifier(const QString& table, const QString& csvPath,
                                  const QMap<QString, QString>& auxiliary, const QString& docPath) {
-    m_error.clear();
-    ClassifierImporter importer;
+    if (!checkImport(table, csvPath, auxiliary, docPath))
+        return false;
+    StagedFiles files;
     const QString db = classifierPath(table);
-    if (!importer.import(table, csvPath, auxiliary, db, m_settings.databasePassword())) {
+    const QString stagedDb = files.stage(db);
+    if (stagedDb.isEmpty()) {
+        m_error = files.error();
+        return false;
+    }
+    ClassifierImporter importer;
+    importer.setEncoding(m_csvEncoding);
+    if (!importer.import(table, csvPath, auxiliary, stagedDb, m_settings.databasePassword())) {
         m_error = importer.error();
         return false;
     }
@@ -104,19 +210,21 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
     QString doc;
     if (!docPath.isEmpty()) {
         doc = documentationPath(table);
-        QDir().mkpath(QFileInfo(doc).absolutePath());
-        if (!copyFile(docPath, doc)) {
-            m_error = QStringLiteral("%1: не удалось скопировать документацию").arg(docPath);
+        if (!files.stageCopy(docPath, doc)) {
+            m_error = files.error();
             return false;
         }
     }
+    if (!files.commit()) {
+        m_error = files.error();
+        return false;
+    }
+    const SettingsStore before = m_settings;
     m_settings.addClassifier(table);
     m_settings.setClassifierValue(table, QStringLiteral("Path"), db);
     m_settings.setClassifierValue(table, QStringLiteral("Help"), doc);
-    if (!m_settings.save()) {
-        m_error = QStringLiteral("%1: не удалось записать настройки").arg(m_settings.path());
+    if (!saveSettings(files, before))
         return false;
-    }
     m_log << QStringLiteral("%1: %2 кодов").arg(table).arg(importer.rowCount());
     return true;
 }
@@ -157,6 +265,18 @@ bool Installer::hasUsableInstallation() const {
             return true;
     }
     return false;
+}
+
+std::vector<Installer::ClassifierHealth> Installer::checkClassifiers() const {
+    std::vector<ClassifierHealth> result;
+    const QByteArray key = m_settings.databasePassword();
+    for (const ClassifierInfo& info : classifiers()) {
+        if (!m_settings.hasClassifier(info.TableName))
+            continue;
+        const QString path = m_settings.classifierValue(info.TableName, QStringLiteral("Path"));
+        result.push_back({info.TableName, path, databaseProblem(path, key, info.TableName)});
+    }
+    return result;
 }
 
 } // namespace zedo

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "tools/CsvReader.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zedo {
 
 class SettingsStore;
+class StagedFiles;
 
 // The installation a user makes once: the data folder with the catalogue and the
 // work folder, ZEDO.ini with the program section, and the classifier databases
@@ -28,7 +32,15 @@ public:
     // the program's help pages from helpSource when given. Keeps an existing
     // catalogue and its entries.
     bool install(const QString& helpSource = {});
-    // Builds one classifier database and registers it; nothing is registered on error.
+    // The encoding of the CSV files importClassifier() reads; UTF-8 unless told otherwise.
+    void setCsvEncoding(CsvReader::Encoding encoding) { m_csvEncoding = encoding; }
+    // What importClassifier() needs before anything changes: a known table, every
+    // input a readable regular file, settings that can be written.
+    bool checkImport(const QString& table, const QString& csvPath,
+                     const QMap<QString, QString>& auxiliary, const QString& docPath = {});
+    // Builds one classifier database and registers it. All or nothing: the database
+    // and the documentation page are put in place together, and put back as they
+    // were when the settings cannot be saved.
     bool importClassifier(const QString& table, const QString& csvPath,
                           const QMap<QString, QString>& auxiliary, const QString& docPath = {});
     // install() and every classifier found in demoDir (TABLE.csv, AUX_TABLE.csv, TABLE.html).
@@ -36,12 +48,29 @@ public:
     // True when ZEDO.ini names at least one classifier whose database exists.
     bool hasUsableInstallation() const;
 
+    struct ClassifierHealth {
+        QString table;
+        QString path;
+        QString problem; // empty when the database is sound
+    };
+    // Every registered classifier: its database opened with the database password
+    // and checked page by page.
+    std::vector<ClassifierHealth> checkClassifiers() const;
+
     QString error() const { return m_error; }
     const QStringList& log() const { return m_log; }
 
 private:
+    bool checkInput(const QString& path);
+    bool checkSettingsWritable();
+    bool stageHelp(StagedFiles& files, const QString& helpSource);
+    // Saves the settings and makes the placed files final; on failure the files and
+    // the settings are put back as they were.
+    bool saveSettings(StagedFiles& files, const SettingsStore& before);
+
     SettingsStore& m_settings;
     QString m_dataDir;
+    CsvReader::Encoding m_csvEncoding = CsvReader::Encoding::Utf8;
     QString m_error;
     QStringList m_log;
 };

@@ -3,6 +3,7 @@
 #include "core/ClassifierInfo.h"
 #include "platform/ConfigFolder.h"
 #include "platform/SettingsStore.h"
+#include "tools/CsvReader.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 
@@ -60,14 +61,21 @@ const char* const InstallHelp = R"(zedo-admin install [--data-dir ПАПКА] [-
 )";
 
 const char* const ImportHelp =
-    R"(zedo-admin import ТАБЛИЦА ФАЙЛ.csv [--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--data-dir ПАПКА]
+    R"(zedo-admin import ТАБЛИЦА ФАЙЛ.csv [--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ]
+                  [--encoding windows-1251] [--data-dir ПАПКА]
 
 Строит базу классификатора ТАБЛИЦА (одно из имён ниже) из CSV-файла в UTF-8 с
 заголовком K_O_D,INTERPRET,REL_KOD,NUM_UR и столбцами описаний классификатора,
 шифрует её паролем баз данных и регистрирует в разделе [ZEDO\ТАБЛИЦА] (Path, Help).
 Вспомогательные таблицы (OK_P_ETKC, OK_P_OKZ, OK_D_KT, OK_D_OKZ, TNVD_UNIT,
 TNVDR_UNIT) задаются параметром --aux. --doc задаёт файл документации классификатора.
-При ошибке во входных данных база не создаётся и ничего не регистрируется.
+--encoding windows-1251 читает файлы в кодировке Windows-1251 (по умолчанию utf-8).
+Отвергаются: текст не в заданной кодировке, нулевой байт, кавычка внутри поля
+без кавычек и текст после закрывающей кавычки, файл без кодов или без кодов
+уровня 1, код выше уровня 1 без родителя, коды и родители с апострофом,
+управляющими символами или символами вне Windows-1251, а также всё, что не
+обычный файл (устройство, канал). При ошибке во входных данных сообщаются файл,
+строка и причина, база не создаётся и ничего не регистрируется.
 
 Таблицы и их столбцы описаний:
 )";
@@ -81,8 +89,12 @@ const char* const DemoHelp =
 
 const char* const StatusHelp = R"(zedo-admin status
 
-Сообщает, есть ли установка с хотя бы одним классификатором, чья база на месте.
-Код возврата 0 — есть, 1 — нет.
+Сообщает, есть ли установка с хотя бы одним классификатором, чья база на месте,
+и проверяет базу каждого зарегистрированного классификатора: открывает её
+паролем баз данных из настроек и проверяет все страницы. Повреждённой считается
+база, которой нет, которая не открывается этим паролем или не проходит проверку.
+Код возврата 0 — установка есть и все базы целы, 1 — установки нет или есть
+повреждённые базы.
 )";
 
 const char* const GenerateHelp =
@@ -107,6 +119,24 @@ QString importHelp() {
                                                         : info.DescriptionColumns.join(u','));
     }
     return s;
+}
+
+// The installation and every registered classifier database; 0 when all are sound.
+int reportStatus(const Installer& installer) {
+    const bool usable = installer.hasUsableInstallation();
+    out() << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
+    int damaged = 0;
+    for (const Installer::ClassifierHealth& c : installer.checkClassifiers()) {
+        if (c.problem.isEmpty()) {
+            out() << c.table << ": в порядке (" << c.path << ")\n";
+        } else {
+            out() << c.table << ": ПОВРЕЖДЕНА — " << c.problem << " (" << c.path << ")\n";
+            ++damaged;
+        }
+    }
+    if (damaged > 0)
+        err() << "zedo-admin: повреждённых баз классификаторов: " << damaged << "\n";
+    return usable && damaged == 0 ? 0 : 1;
 }
 
 int usageError(const QString& text) {
@@ -137,6 +167,7 @@ int main(int argc, char** argv) {
     QString outPath;
     QString seedText = QStringLiteral("1");
     QMap<QString, QString> aux;
+    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
     QStringList positional;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -169,6 +200,10 @@ int main(int argc, char** argv) {
         } else if (a == QLatin1String("--seed")) {
             if (!value(seedText))
                 return usageError(QStringLiteral("после --seed нужно число"));
+        } else if (a == QLatin1String("--encoding")) {
+            QString name;
+            if (!value(name) || !CsvReader::encodingFromName(name, encoding))
+                return usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
         } else if (a == QLatin1String("--aux")) {
             QString spec;
             if (!value(spec) || !spec.contains(u'='))
@@ -242,10 +277,16 @@ int main(int argc, char** argv) {
     } else if (command == QLatin1String("import")) {
         if (positional.size() != 2)
             return usageError(QStringLiteral("import ожидает ТАБЛИЦА ФАЙЛ.csv"));
+        // An import that cannot succeed installs nothing either.
+        if (!installer.checkImport(positional[0], positional[1], aux, docPath)) {
+            err() << "zedo-admin: " << installer.error() << "\n";
+            return 1;
+        }
         if (!settings.hasProgramKey() && !installer.install(helpDir)) {
             err() << "zedo-admin: " << installer.error() << "\n";
             return 1;
         }
+        installer.setCsvEncoding(encoding);
         ok = installer.importClassifier(positional[0], positional[1], aux, docPath);
     } else if (command == QLatin1String("demo")) {
         if (demoDir.isEmpty() || !QDir(demoDir).exists())
@@ -253,9 +294,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
         ok = installer.demo(demoDir, helpDir);
     } else if (command == QLatin1String("status")) {
-        const bool usable = installer.hasUsableInstallation();
-        out() << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
-        return usable ? 0 : 1;
+        return reportStatus(installer);
     } else {
         return usageError(QStringLiteral("неизвестная команда %1").arg(command));
     }

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 namespace zedo {
@@ -34,39 +34,6 @@ QString systemError(int err) {
 DbError notSnapshot() {
     return DbError(QStringLiteral("файл не является снимком рабочего списка"));
 }
-
-// Finalizes the statement on every way out, thrown errors included.
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql) : m_db(db) {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_st, nullptr) != SQLITE_OK)
-            fail();
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return m_st; }
-
-    // True while there is a row; false when the statement is done.
-    bool step() {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-
-private:
-    [[noreturn]] void fail() const {
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_extended_errcode(m_db));
-    }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
 
 // The row order is kept in an INTEGER PRIMARY KEY column: it is the rowid itself,
 // so it costs no index and the table is stored in that order. Its name only has
@@ -104,24 +71,22 @@ void writeFile(const ResultSet& rows, const QString& path) {
     db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(RowsTable, definitions.join(u',')));
 
     Statement insert(
-        db.handle(),
-        QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(RowsTable, parameters.join(u',')));
-    sqlite3_stmt* st = insert.get();
+        db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(RowsTable, parameters.join(u',')));
     const int columnCount = rows.columnCount();
     for (int r = 0; r < rows.rowCount(); ++r) {
-        sqlite3_bind_int64(st, 1, r);
+        insert.bindInt(r);
         for (int c = 0; c < columnCount; ++c) {
             if (rows.isNull(r, c)) {
-                sqlite3_bind_null(st, c + 2);
+                insert.bindNull();
                 continue;
             }
             int len = 0;
             const char* p = rows.data(r, c, &len);
-            // An empty arena may give a null pointer, which SQLite would bind as NULL.
-            sqlite3_bind_text(st, c + 2, len > 0 ? p : "", len, SQLITE_STATIC);
+            // The rows outlive the step: SQLite need not copy the text.
+            insert.bindStaticText(p, len);
         }
-        insert.step();
-        sqlite3_reset(st);
+        insert.execute();
+        insert.reset();
     }
     db.exec(QStringLiteral("COMMIT"));
 }
@@ -160,10 +125,10 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
     if (!db.tableExists(VersionTable) || !db.tableExists(RowsTable))
         throw notSnapshot();
     {
-        Statement version(db.handle(), QStringLiteral("SELECT version FROM %1").arg(VersionTable));
+        Statement version(db, QStringLiteral("SELECT version FROM %1").arg(VersionTable));
         if (!version.step())
             throw notSnapshot();
-        const int found = sqlite3_column_int(version.get(), 0);
+        const qint64 found = version.integer(0);
         if (found != FormatVersion)
             throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
     }
@@ -171,11 +136,10 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
     QString orderColumn;
     QStringList columns;
     {
-        Statement info(db.handle(), QStringLiteral("PRAGMA table_info(%1)").arg(RowsTable));
+        Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(RowsTable));
         while (info.step()) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-            const QString column = QString::fromUtf8(name, sqlite3_column_bytes(info.get(), 1));
-            if (sqlite3_column_int(info.get(), 5) == 1)
+            const QString column = info.text(1);
+            if (info.integer(5) == 1)
                 orderColumn = column;
             else
                 columns << column;
@@ -187,23 +151,33 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
     QStringList selected{quoted(orderColumn)};
     for (const QString& column : columns)
         selected << quoted(column);
-    Statement select(db.handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                      .arg(selected.join(u','), RowsTable, quoted(orderColumn)));
-    sqlite3_stmt* st = select.get();
+    Statement select(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                             .arg(selected.join(u','), RowsTable, quoted(orderColumn)));
     auto result = std::make_shared<ResultSet>(columns);
     const int columnCount = int(columns.size());
     while (select.step()) {
         for (int c = 1; c <= columnCount; ++c) {
-            if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+            if (select.isNull(c)) {
                 result->appendValue(nullptr, 0, true);
                 continue;
             }
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            result->appendValue(p, sqlite3_column_bytes(st, c), false);
+            int len = 0;
+            const char* p = select.data(c, &len);
+            result->appendValue(p, len, false);
         }
         result->endRow();
     }
     return result;
+}
+
+bool sameColumns(const QStringList& found, const QStringList& expected) {
+    if (found.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found[i].compare(expected[i], Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -231,8 +205,19 @@ void Snapshot::save(const ResultSet& rows, const QString& path) {
 }
 
 std::shared_ptr<const ResultSet> Snapshot::load(const QString& path) {
+    return load(path, {});
+}
+
+std::shared_ptr<const ResultSet> Snapshot::load(const QString& path,
+                                                const QStringList& expectedColumns) {
     try {
-        return readFile(path);
+        auto rows = readFile(path);
+        if (!expectedColumns.isEmpty() && !sameColumns(rows->columns(), expectedColumns))
+            throw DbError(QStringLiteral("столбцы снимка (%1) не совпадают со столбцами "
+                                         "классификатора (%2)")
+                              .arg(rows->columns().join(QStringLiteral(", ")),
+                                   expectedColumns.join(QStringLiteral(", "))));
+        return rows;
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из файла %1: %2")
                           .arg(QDir::toNativeSeparators(path), e.message()),

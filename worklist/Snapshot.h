@@ -20,6 +20,11 @@ public:
     // Reads the rows back with the same columns in the same order. Throws DbError
     // naming the file when it is missing, is not a snapshot or has an unknown version.
     static std::shared_ptr<const ResultSet> load(const QString& path);
+    // The same, and the snapshot must hold exactly these columns in this order
+    // (letter case ignored): a file from another classifier or another layout of
+    // its table would be read by position and by name as if it were this one.
+    static std::shared_ptr<const ResultSet> load(const QString& path,
+                                                 const QStringList& expectedColumns);
 };
 
 } // namespace zedo

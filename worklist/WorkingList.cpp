@@ -1,7 +1,10 @@
 #include "worklist/WorkingList.h"
 
+#include "core/ClassifierInfo.h"
+#include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
+#include "core/Statement.h"
 #include "platform/Platform.h"
 #include "worklist/Snapshot.h"
 
@@ -30,6 +33,10 @@ private:
 WorkingList::WorkingList(Query& list, Query& probe, Query& parents)
     : m_list(list), m_probe(probe), m_parents(parents) {}
 
+QString WorkingList::tableName() const {
+    return classifierInfo(ClassifierIndex).TableName;
+}
+
 QString WorkingList::currentCode() const {
     return m_list.isEmpty() ? QString() : m_list.fieldText(CodeField);
 }
@@ -42,6 +49,31 @@ void WorkingList::listReopened() {
     m_marks.assign(std::size_t(m_list.recordCount()), 0);
     if (m_view)
         m_view->marksChanged();
+}
+
+void WorkingList::openList() {
+    try {
+        m_list.open();
+    } catch (const DbError&) {
+        m_readFailed = true;
+        listReopened();
+        throw;
+    }
+    m_readFailed = false;
+    listReopened();
+}
+
+QStringList WorkingList::classifierColumns() const {
+    // Only prepared, never run: the names come from the schema, no row is read, and
+    // no query's rows are disturbed.
+    const Connection* db = m_list.connection();
+    if (!db || !db->isOpen())
+        throw DbError(QStringLiteral("База данных не открыта"));
+    const Statement select(*db, QStringLiteral("SELECT * FROM ") + tableName());
+    QStringList names;
+    for (int i = 0; i < select.columnCount(); ++i)
+        names << select.columnName(i);
+    return names;
 }
 
 void WorkingList::showMarkedCount() {
@@ -62,7 +94,7 @@ bool WorkingList::locate(const QString& code) {
 // ---- Marks --------------------------------------------------------------------
 
 void WorkingList::flipRow(int row) {
-    const QString code = m_list.rows()->text(row, m_list.rows()->columnIndex(CodeField));
+    const QString code = m_list.rows()->text(row, m_list.rows()->column(CodeField));
     m_marks[row] = !m_marks[row];
     if (m_marks[row]) {
         ++MarkedCount;
@@ -193,7 +225,7 @@ void WorkingList::CollectCodeSets() {
         WaitCursor wait;
         CodeSet marked, unmarked;
         const auto rows = m_list.rows();
-        const int column = rows->columnIndex(CodeField);
+        const int column = rows->column(CodeField);
         for (int r = 0; r < rows->rowCount(); ++r)
             (m_marks[r] ? marked : unmarked).AddCode(rows->text(r, column));
         MarkedCodes = std::move(marked);
@@ -211,7 +243,7 @@ void WorkingList::CollectMarkedCodes() {
     CodeSet marked;
     const auto rows = m_list.rows();
     if (rows) {
-        const int column = rows->columnIndex(CodeField);
+        const int column = rows->column(CodeField);
         for (int r = 0; r < rows->rowCount(); ++r) {
             if (m_marks[r])
                 marked.AddCode(rows->text(r, column));
@@ -224,7 +256,7 @@ void WorkingList::CollectAllCodes() {
     CodeSet all;
     const auto rows = m_list.rows();
     if (rows) {
-        const int column = rows->columnIndex(CodeField);
+        const int column = rows->column(CodeField);
         for (int r = 0; r < rows->rowCount(); ++r)
             all.AddCode(rows->text(r, column));
     }
@@ -239,29 +271,23 @@ void WorkingList::OpenTopLevel() {
     m_list.close();
     m_list.clear();
     // The table name comes from the fixed classifier table only.
-    m_list.addLine(QStringLiteral("SELECT * FROM ") + ClassifierTable +
+    m_list.addLine(QStringLiteral("SELECT * FROM ") + tableName() +
                    QStringLiteral(" WHERE NUM_UR = 1"));
     m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-    m_list.open();
-    listReopened();
+    openList();
 }
 
 void WorkingList::openLevel(const QString& parent) {
     m_list.close();
     m_list.clear();
-    m_list.addLine(QStringLiteral("SELECT * FROM ") + ClassifierTable +
+    m_readFailed = true; // until the new rows are in
+    m_list.addLine(QStringLiteral("SELECT * FROM ") + tableName() +
                    QStringLiteral(" WHERE REL_KOD = ?"));
     m_list.addValue(parent);
     if (!MarkedCodes.isEmpty())
         m_list.addLine(QStringLiteral(" or K_O_D IN ") + m_list.addCodeSet(MarkedCodes.codes()));
     m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-    try {
-        m_list.open();
-    } catch (const DbError&) {
-        listReopened();
-        throw;
-    }
-    listReopened();
+    openList();
 }
 
 void WorkingList::levelRefused() {
@@ -295,7 +321,7 @@ void WorkingList::GoNextLevel() {
     // Only the first child in code order is needed.
     m_probe.close();
     m_probe.clear();
-    m_probe.addLine(QStringLiteral("SELECT K_O_D FROM ") + ClassifierTable +
+    m_probe.addLine(QStringLiteral("SELECT K_O_D FROM ") + tableName() +
                     QStringLiteral(" WHERE REL_KOD = ?"));
     m_probe.addValue(c);
     m_probe.addLine(QStringLiteral(" ORDER BY K_O_D LIMIT 1"));
@@ -344,7 +370,7 @@ void WorkingList::GoPriorLevel() {
         SuspendDisplay suspend(m_list);
         m_parents.close();
         m_parents.clear();
-        m_parents.addLine(QStringLiteral("SELECT REL_KOD FROM ") + ClassifierTable +
+        m_parents.addLine(QStringLiteral("SELECT REL_KOD FROM ") + tableName() +
                           QStringLiteral(" WHERE K_O_D = ?"));
         m_parents.addValue(p);
         m_parents.open();
@@ -447,7 +473,7 @@ void WorkingList::RebuildList() {
         SuspendDisplay suspend(m_list);
         m_list.close();
         m_list.clear();
-        const QString select = QStringLiteral("SELECT * FROM ") + ClassifierTable;
+        const QString select = QStringLiteral("SELECT * FROM ") + tableName();
         try {
             if (!MarkedCodes.isEmpty()) {
                 m_list.addLine(select + QStringLiteral(" WHERE"));
@@ -464,10 +490,11 @@ void WorkingList::RebuildList() {
                 m_list.addLine(select + QStringLiteral(" WHERE NUM_UR = 1"));
             }
             m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-            m_list.open();
-            listReopened();
+            openList();
             return;
         } catch (const DbError&) {
+            // addCodeSet failing leaves the list closed as well.
+            m_readFailed = true;
             listReopened();
         }
     }
@@ -525,13 +552,16 @@ void WorkingList::MUndoClick() {
 }
 
 void WorkingList::loadSnapshotIntoList(const QString& path) {
-    replaceRows(Snapshot::load(path));
+    // The list is read by position and by name as the classifier's rows: a file of
+    // another table would index columns that are not there.
+    replaceRows(Snapshot::load(path, classifierColumns()));
 }
 
 void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
     m_list.close();
     m_list.clear();
     m_list.setRows(std::move(rows));
+    m_readFailed = false;
     listReopened();
 }
 
@@ -548,9 +578,13 @@ void WorkingList::MGTopClick() {
 }
 
 void WorkingList::SaveExitSnapshot() {
+    SaveExitSnapshot(exitPath());
+}
+
+void WorkingList::SaveExitSnapshot(const QString& path) {
     CollectMarkedCodes();
     WaitCursor wait;
-    saveListTo(exitPath());
+    saveListTo(path);
 }
 
 bool WorkingList::RestoreExitSnapshot() {

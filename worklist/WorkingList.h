@@ -61,8 +61,8 @@ public:
     Query& list() { return m_list; }
     const Query& list() const { return m_list; }
 
-    // The classifier and the options.
-    QString ClassifierTable;
+    // The classifier (its index in classifiers()) and the options.
+    int ClassifierIndex = 0;
     int DeepestLevel = 0;
     QString WorkFolder; // ends with "/" or is empty
     bool UndoEnabled = true;
@@ -75,6 +75,9 @@ public:
     CodeSet UndoUnmarkedCodes;
     int MarkedCount = 0;
     int RangeAnchor = -1; // record number where a range started, -1 for none
+
+    // The classifier's table, the only name its statements are built with.
+    QString tableName() const;
 
     QString undoPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
     QString exitPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
@@ -116,9 +119,15 @@ public:
     void MGTopClick();
     // At exit: the marked codes collected and the list written to Exit.db.
     void SaveExitSnapshot();
+    // The same into another file: ExitSave puts it in place of Exit.db together
+    // with Doda.ini.
+    void SaveExitSnapshot(const QString& path);
     // At start-up: the list of Exit.db with the marks of MarkedCodes; false (and
     // nothing changed) when there is none or it cannot be read.
     bool RestoreExitSnapshot();
+    // The last (re)opening of the list query failed: the list shows no rows, and
+    // not the list the two sets describe, so it must not replace a saved one.
+    bool readFailed() const { return m_readFailed; }
 
     // Moves the current row to the first code that begins with the text.
     bool locate(const QString& code);
@@ -129,6 +138,10 @@ public:
 
 private:
     void listReopened();
+    // Opens the list query; on failure the list is left empty and readFailed().
+    void openList();
+    // The columns of the classifier table, in the order "SELECT *" gives them.
+    QStringList classifierColumns() const;
     void flipRow(int row); // the mark and MarkedCodes, without telling the view
     void showMarkedCount();
     void setUndoAvailable(bool on);
@@ -147,6 +160,7 @@ private:
     std::vector<unsigned char> m_marks;
     bool m_undoAvailable = false;
     bool m_undoing = false;
+    bool m_readFailed = false;
 };
 
 } // namespace zedo

@@ -4,6 +4,7 @@
 #include "browse/LevelChain.h"
 #include "browse/ui/TextViewForm.h"
 #include "core/ui/AboutBox.h"
+#include "core/ui/CommandBoundary.h"
 #include "core/ClassifierDatabase.h"
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/DialogPlatform.h"
 #include "platform/SettingsStore.h"
 #include "search/CodeSearch.h"
+#include "worklist/ExitSave.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QCloseEvent>
@@ -29,13 +31,13 @@
 namespace zedo {
 
 TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
-    ADOQuery1 = new Query(&ADOConnection1, this);
-    ADOQuery2 = new Query(&ADOConnection1, this);
-    ADOQuery3 = new Query(&ADOConnection2, this);
-    ADOQuery8 = new Query(&ADOConnection1, this);
-    ADOQuery10 = new Query(nullptr, this);
-    ADOQuery11 = new Query(&ADOConnection1, this);
-    ADOQuery12 = new Query(&ADOConnection1, this);
+    ADOQuery1 = newQuery(&ADOConnection1);
+    ADOQuery2 = newQuery(&ADOConnection1);
+    ADOQuery3 = newQuery(&ADOConnection2);
+    ADOQuery8 = newQuery(&ADOConnection1);
+    ADOQuery10 = newQuery(nullptr);
+    ADOQuery11 = newQuery(&ADOConnection1);
+    ADOQuery12 = newQuery(&ADOConnection1);
     m_work = std::make_unique<WorkingList>(*ADOQuery1, *ADOQuery2, *ADOQuery11);
     m_work->setView(this);
     createComponents();
@@ -44,13 +46,21 @@ TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid())
-                    ADOQuery1->setRecNo(current.row() + 1);
+                    runCommand([&] { ADOQuery1->setRecNo(current.row() + 1); });
             });
     FormCreate();
 }
 
+Query* TZanForm::newQuery(Connection* connection) {
+    m_queries.push_back(std::make_unique<Query>(connection));
+    return m_queries.back().get();
+}
+
 TZanForm::~TZanForm() {
     ZedoApplication::setExceptionHandler({});
+    // The grid and its model read the list query: they go before the queries do.
+    delete takeCentralWidget();
+    delete DataSource1;
     for (TTextView* view : TextViews)
         delete view;
     delete HelpWindow;
@@ -89,28 +99,41 @@ void TZanForm::FormCreate() {
 
         // 7-8. The classifier database; without it the program ends.
         ClassifierIndex = ClassifierIndexOf(ClassifierTable);
-        if (!OpenClassifierDatabase(ADOConnection1, DatabasePath, m_settings->databasePassword(),
-                                    ClassifierTable)) {
+        const auto endProgram = [this] {
             m_terminated = true;
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        };
+        if (!OpenClassifierDatabase(ADOConnection1, DatabasePath, m_settings->databasePassword(),
+                                    ClassifierIndex)) {
+            endProgram();
             return;
         }
-        createSearch();
-        // 9-12.
-        setWindowTitle(classifierInfo(ClassifierIndex).Title);
-        m_work->ClassifierTable = ClassifierTable;
-        m_work->DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierTable);
-        ArrangeHierarchyPanel();
-        SetupDescriptionMenu();
+        try {
+            createSearch();
+            // 9-12.
+            setWindowTitle(classifierInfo(ClassifierIndex).Title);
+            m_work->ClassifierIndex = ClassifierIndex;
+            m_work->DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierIndex);
+            m_extent = ReadClassifierExtent(*ADOQuery2, ClassifierIndex);
+            ArrangeHierarchyPanel();
+            SetupDescriptionMenu();
 
-        // 13. The list of the last saved exit, or the top level. A snapshot that
-        // cannot be read gives the top level.
-        if (!(QFile::exists(IniFilePath) && m_work->RestoreExitSnapshot()))
-            OpenTopLevel();
-        // 14-15.
-        ShowLevelChain();
-        ScrollNamesPanel(m_work->currentCode());
+            // 13. The list of the last saved exit, or the top level. A snapshot that
+            // cannot be read gives the top level.
+            if (!(choice.WorkStateRead && m_work->RestoreExitSnapshot()))
+                OpenTopLevel();
+            // 14-15.
+            ShowLevelChain();
+            ScrollNamesPanel(m_work->currentCode());
+        } catch (const DbError& e) {
+            // The file opened, yet the rows every start needs cannot be read: it is
+            // damaged all the same, and an empty window must not offer to save at exit.
+            LogException(e.message());
+            platform().message(classifierMissingMessage());
+            endProgram();
+            return;
+        }
 
         // 16-17.
         FirstActivation = true;
@@ -174,19 +197,34 @@ void TZanForm::FormResize() {
     FillNamesPanel();
 }
 
+void TZanForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager the window may never become active; the work of the
+    // first activation then runs once the window is on the screen all the same,
+    // and the window asks for the keyboard itself.
+    if (!FirstActivation)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!FirstActivation)
+                return;
+            runCommand([this] { FormActivate(); });
+            if (!isActiveWindow())
+                activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
 void TZanForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        runCommand([this] { FormActivate(); });
 }
 
 void TZanForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    try {
-        FormResize();
-    } catch (...) {
-        // A failed refill on resize is harmless: the next change refills it.
-    }
+    runCommand([this] { FormResize(); });
 }
 
 void TZanForm::MExitClick() {
@@ -199,23 +237,30 @@ void TZanForm::MAboutClick() {
 }
 
 bool TZanForm::FormClose() {
+    // A list that could not be read from the classifier is not the list of the sets:
+    // saving it would replace the last saved list with nothing.
+    if (m_work->readFailed()) {
+        const auto a = platform().confirmYesNoCancel(QStringLiteral("Сохранить текущий список?"));
+        if (a == Platform::Answer::Cancel)
+            return false;
+        if (a == Platform::Answer::Yes)
+            platform().error(
+                QStringLiteral("Список не сохранен: его не удалось прочитать из "
+                               "классификатора.\nОстается список, сохраненный ранее."));
+        QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
+        return true;
+    }
     const Platform::Answer answer =
         platform().confirmYesNoCancel(QStringLiteral("Сохранить текущий список?"));
     if (answer == Platform::Answer::Cancel)
         return false;
     if (answer == Platform::Answer::Yes) {
-        // Nothing is lost silently: when either file cannot be written the window
-        // stays and the user may try again or answer No.
-        try {
-            m_work->SaveExitSnapshot();
-        } catch (const DbError& e) {
-            platform().error(QStringLiteral("Не удалось сохранить список:\n%1").arg(e.message()));
-            return false;
-        }
-        Configuration config(*m_settings, IniFilePath);
-        if (!config.SaveWorkState(ClassifierTable, m_work->UnmarkedCodes.literal(),
-                                  m_work->MarkedCodes.literal())) {
-            platform().error(QStringLiteral("Не удалось записать файл %1").arg(IniFilePath));
+        // Exit.db and Doda.ini are one save: when either cannot be written neither
+        // changes, and the window stays so that the user may try again or answer No.
+        const Configuration config(*m_settings, IniFilePath);
+        ExitSave save(*m_work, config, ClassifierTable);
+        if (!save.save()) {
+            platform().error(save.error());
             return false;
         }
     }
@@ -224,20 +269,23 @@ bool TZanForm::FormClose() {
 }
 
 void TZanForm::closeEvent(QCloseEvent* event) {
+    // The window stays unless the chosen answer completed: an error while saving
+    // must not close it and lose the list.
+    event->ignore();
     if (m_terminated || m_closing) {
         event->accept();
         return;
     }
-    if (FormClose()) {
-        m_closing = true;
-        for (TTextView* view : TextViews)
-            view->close();
-        if (HelpWindow)
-            HelpWindow->close();
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    bool close = false;
+    runCommand([&] { close = FormClose(); });
+    if (!close)
+        return;
+    m_closing = true;
+    for (TTextView* view : TextViews)
+        view->close();
+    if (HelpWindow)
+        HelpWindow->close();
+    event->accept();
 }
 
 } // namespace zedo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassifierExtent.h"
 #include "core/ClassifierInfo.h"
 #include "core/Configuration.h"
 #include "core/Connection.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFrame;
@@ -75,6 +77,9 @@ public:
     // ---- Connections and queries ---------------------------------------------
     Connection ADOConnection1; // the classifier, read-only
     Connection ADOConnection2; // the catalogue, read-write
+    // Owns the queries below. Declared after the connections, so the queries die
+    // first: a statement must be finalized before its connection closes.
+    std::vector<std::unique_ptr<Query>> m_queries;
     Query* ADOQuery1;          // the working list
     Query* ADOQuery2;
     Query* ADOQuery3;
@@ -139,6 +144,9 @@ public:
     void SetUndoEnabled(bool on);
     void SetReportAllCodes(bool on);
     void ApplyFont(const QFont& font);
+    // Sizes columns, rows, the list panel and the status line from the fonts and
+    // from the longest texts the open classifier can show (ZanMainSizes.cpp).
+    void FitSizesToContent();
 
     // ---- Working list ---------------------------------------------------------------
     void GoNextLevel();
@@ -213,6 +221,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -235,8 +244,10 @@ private:
     void LoadProgramSettings(Configuration& config);
     void SetupDescriptionMenu();
     void syncGridToQuery();
+    Query* newQuery(Connection* connection);
 
     // The list grid's keys and mouse (ZanMainGrid.cpp).
+    bool filterEvent(QObject* watched, QEvent* event);
     void RxDBGrid1KeyDown(QKeyEvent* event);
     void RxDBGrid1KeyUp(QKeyEvent* event);
     void RxDBGrid1MouseDown(QMouseEvent* event);
@@ -249,18 +260,23 @@ private:
     void createPanels();
     void createSearch();
     void applyPanelHeights();
+    void fitListGrid();
+    void fitLevelGrids();
+    void fitStatusLine();
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;
     std::unique_ptr<CodeSearch> m_search;
     int m_namesCaretLine = 0;
+    ClassifierExtent m_extent; // read once at start-up
     int m_grid1Height = 154;
     int m_grid2Height = 54;
     QTimer* m_clockTimer = nullptr;
     bool m_terminated = false;
     bool m_closing = false;
     bool m_syncing = false;
+    bool m_namesRefillQueued = false;
 };
 
 } // namespace zedo

@@ -1,6 +1,9 @@
 // Keys and mouse of the list grid, routed to the commands they stand for.
 #include "core/ui/ZanMain.h"
 
+#include "core/ui/CommandBoundary.h"
+#include "worklist/WorkingListModel.h"
+
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -9,14 +12,25 @@
 namespace zedo {
 
 bool TZanForm::eventFilter(QObject* watched, QEvent* event) {
+    bool handled = false; // a failed handler leaves the event to the widget
+    runCommand([&] { handled = filterEvent(watched, event); });
+    return handled;
+}
+
+bool TZanForm::filterEvent(QObject* watched, QEvent* event) {
     if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) {
-        // Quick mode shows as many codes as fit, so a new height refills it.
-        if (NamesQuickMode && !FirstActivation) {
-            try {
-                FillNamesPanel();
-            } catch (...) {
-                // Harmless: the next move refills the panel.
-            }
+        // Quick mode shows as many codes as fit, so a new height refills it: once,
+        // after the view has finished its own layout, however many resizes came.
+        if (NamesQuickMode && !FirstActivation && !m_namesRefillQueued) {
+            m_namesRefillQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_namesRefillQueued = false;
+                    if (NamesQuickMode)
+                        runCommand([this] { FillNamesPanel(); });
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -36,6 +50,14 @@ bool TZanForm::eventFilter(QObject* watched, QEvent* event) {
             case Qt::Key_Insert:
             case Qt::Key_F3:
                 RxDBGrid1KeyDown(key);
+                return true;
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                // A table moves along the row on these keys; the list has one column,
+                // so they go to its first and last code (the query follows the grid).
+                if (const int rows = DataSource1->rowCount(); rows > 0)
+                    RxDBGrid1->setCurrentIndex(
+                        DataSource1->index(key->key() == Qt::Key_End ? rows - 1 : 0, 0));
                 return true;
             case Qt::Key_Plus:
             case Qt::Key_Minus:

@@ -1,5 +1,6 @@
 // The main window's panels, menu, tool bar and status line.
 
+#include "core/ui/CommandBoundary.h"
 #include "core/ui/Resources.h"
 #include "core/ui/ZanMain.h"
 
@@ -63,7 +64,7 @@ QAction* TZanForm::command(const QString& name, const QString& caption, int icon
     a->setObjectName(name);
     if (icon >= 0)
         a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(icon, 2, 10, QChar(u'0'))));
-    connect(a, &QAction::triggered, this, handler);
+    connect(a, &QAction::triggered, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
     addAction(a); // shortcuts work while the menu bar is hidden too
     return a;
 }
@@ -76,8 +77,10 @@ QAction* TZanForm::toggleCommand(const QString& name, const QString& caption,
     // The handler flips the check mark itself (it is also run without a click),
     // so the flip Qt made on the click is undone first.
     connect(a, &QAction::triggered, this, [this, a, handler] {
-        a->setChecked(!a->isChecked());
-        (this->*handler)();
+        runCommand([&] {
+            a->setChecked(!a->isChecked());
+            (this->*handler)();
+        });
     });
     return a;
 }
@@ -90,6 +93,7 @@ void TZanForm::createComponents() {
     createWorkingArea();
     createStatusLine();
     createPanels();
+    FitSizesToContent();
 }
 
 void TZanForm::createCommands() {
@@ -294,14 +298,12 @@ void TZanForm::createWorkingArea() {
     RxDBGrid1->setShowGrid(false);
     RxDBGrid1->horizontalHeader()->hide();
     RxDBGrid1->horizontalHeader()->setStretchLastSection(true);
-    RxDBGrid1->setColumnWidth(0, px(94));
-    RxDBGrid1->verticalHeader()->setDefaultSectionSize(px(17));
+    // Column width and row height follow the font (FitSizesToContent).
     RxDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     RxDBGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     RxDBGrid1->installEventFilter(this);
     RxDBGrid1->viewport()->installEventFilter(this);
     g1->addWidget(RxDBGrid1);
-    Panel2->setMinimumWidth(px(60));
 
     // Right: the hierarchy panel, the tree and the names panel.
     Panel1 = loweredPanel(RxSplitter5);
@@ -344,9 +346,13 @@ void TZanForm::createWorkingArea() {
     gb2->setContentsMargins(2, 2, 2, 2);
     RichEdit1 = new QListView(GroupBox2);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
-    RichEdit1->setFocusPolicy(Qt::NoFocus);
+    // Takes the focus on a click (no tab stop), so its lines can be selected and
+    // copied; the list's keys then do nothing. Long names wrap: no sideways scrolling.
+    RichEdit1->setFocusPolicy(Qt::ClickFocus);
     RichEdit1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    RichEdit1->setUniformItemSizes(true);
+    RichEdit1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    RichEdit1->setResizeMode(QListView::Adjust);
     QFont namesFont = RichEdit1->font();
     namesFont.setPixelSize(px(12));
     RichEdit1->setFont(namesFont);
@@ -379,18 +385,16 @@ void TZanForm::createStatusLine() {
     auto* panels = new QHBoxLayout(StatusBar1);
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(2);
-    const int widths[3] = {80, 100, 200};
+    // Widths and the height of the line follow the font and the counts (fitStatusLine).
     for (int i = 0; i < 3; ++i) {
         auto* l = new QLabel(StatusBar1);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setFixedWidth(px(widths[i]));
         l->setContentsMargins(2, 0, 2, 0);
         StatusPanels[i] = l;
         panels->addWidget(l);
     }
     StatusPanels[0]->setText(QStringLiteral("Кодов: 0"));
     StatusPanels[1]->setText(QStringLiteral("Выделено: 0"));
-    StatusBar1->setFixedWidth(px(380) + 4);
     row->addWidget(StatusBar1);
     ProgressBar1 = new QProgressBar(Panel3);
     ProgressBar1->setRange(0, 100);
@@ -400,9 +404,7 @@ void TZanForm::createStatusLine() {
     RxClock1 = new QLabel(Panel3);
     RxClock1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     RxClock1->setAlignment(Qt::AlignCenter);
-    RxClock1->setFixedWidth(px(70));
     row->addWidget(RxClock1);
-    Panel3->setFixedHeight(std::max(px(19), fontMetrics().height() + 6));
     centralWidget()->layout()->addWidget(Panel3);
 
     m_clockTimer = new QTimer(this);
@@ -420,6 +422,10 @@ QString TZanForm::statusText(int panel) const {
 
 void TZanForm::setStatusText(int panel, const QString& text) {
     StatusPanels[panel]->setText(text);
+    // Long work follows a "… Ждите..." text without returning to the event loop,
+    // so the panel is painted now rather than after the work is done.
+    if (StatusPanels[panel]->isVisible())
+        StatusPanels[panel]->repaint();
 }
 
 } // namespace zedo

@@ -2,11 +2,11 @@
 #include "core/ui/ZanMain.h"
 
 #include "browse/ui/TextViewForm.h"
-#include "core/ui/HelpWindow.h"
 #include "core/ViewOptions.h"
+#include "core/ui/HelpWindow.h"
 #include "platform/Platform.h"
-#include "platform/ui/DialogPlatform.h"
 #include "platform/SettingsStore.h"
+#include "platform/ui/DialogPlatform.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -101,6 +101,8 @@ void TZanForm::ApplyFont(const QFont& font) {
     // The first three text windows follow the choice; the last two keep theirs.
     for (int i = 0; i < 3; ++i)
         TextViews[i]->Memo1->setFont(font);
+    // Columns, rows and the list panel follow the new letters.
+    FitSizesToContent();
     FillNamesPanel();
 }
 

@@ -4,8 +4,10 @@
 #include "browse/LevelChain.h"
 #include "browse/ui/TextGridDelegate.h"
 #include "browse/ui/TextViewForm.h"
-#include "details/ui/NamesPanelDelegate.h"
+#include "core/Query.h"
 #include "details/NamesPanelModel.h"
+#include "details/ui/NamesPanelDelegate.h"
+#include "platform/Platform.h"
 
 #include <QAction>
 #include <QFrame>
@@ -18,12 +20,52 @@
 
 namespace zedo {
 
+namespace {
+
+// Ctrl+C and the context menu of the names panel copy its selected lines as plain text.
+void createNamesCopy(QListView* view, const NamesPanelModel* model) {
+    auto* copy = new QAction(QStringLiteral("Копировать"), view);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(copy, &QAction::triggered, view, [view, model] {
+        std::vector<std::pair<int, int>> ranges;
+        for (const QItemSelectionRange& r : view->selectionModel()->selection())
+            ranges.emplace_back(r.top(), r.bottom());
+        platform().setClipboardText(model->lines(std::move(ranges)));
+    });
+    view->addAction(copy);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// Whole codes from the current one, as many as their wrapped lines leave room for:
+// first at most a screenful of one-line codes, then cut to what their heights allow.
+void fillQuickNames(QListView* view, NamesPanelModel* model, const Query& list) {
+    const int available = view->viewport()->height();
+    const int lineHeight = std::max(1, QFontMetrics(view->font()).height());
+    const int remaining = list.recordCount() - list.recNo() + 1;
+    const int most = std::min(remaining, available / (2 * lineHeight) + 1);
+    model->fillFrom(list.rows(), list.currentRow(), most);
+    std::vector<int> heights(std::size_t(model->rowCount()));
+    for (int i = 0; i < int(heights.size()); ++i)
+        heights[std::size_t(i)] = view->sizeHintForRow(i);
+    model->keepFirst(NamesPanelModel::codesThatFit(available, heights));
+    view->scrollToTop();
+}
+
+} // namespace
+
 void TZanForm::createPanels() {
     NamesPanel = new NamesPanelModel(this);
     RichEdit1->setModel(NamesPanel);
     RichEdit1->setItemDelegate(new NamesPanelDelegate(RichEdit1));
-    RichEdit1->setSelectionMode(QAbstractItemView::NoSelection);
     RichEdit1->viewport()->installEventFilter(this);
+    createNamesCopy(RichEdit1, NamesPanel);
+    for (QTableWidget* grid : {StringGrid1, StringGrid2}) {
+        // A click must not scroll the very wide text column to its end, nor mark a
+        // cell of the fixed columns.
+        grid->setAutoScroll(false);
+        grid->setSelectionMode(QAbstractItemView::NoSelection);
+    }
     StringGrid1->setItemDelegateForColumn(2, new TextGridDelegate(StringGrid1));
     StringGrid2->setItemDelegateForColumn(1, new TextGridDelegate(StringGrid2));
     connect(StringGrid1, &QTableWidget::cellClicked, this,
@@ -46,24 +88,13 @@ void TZanForm::ArrangeHierarchyPanel() {
     const int outerTotal = std::max(outer.value(0) + outer.value(1), px(640));
     RxSplitter5->setSizes({panel2, outerTotal - panel2, 0});
 
-    StringGrid2->setRowHeight(0, px(24));
     if (g.grid1Rows >= 0)
         StringGrid1->setRowCount(g.grid1Rows);
-    for (int r = 0; r < StringGrid1->rowCount(); ++r)
-        StringGrid1->setRowHeight(r, px(24));
-    if (g.grid1Col0 >= 0)
-        StringGrid1->setColumnWidth(0, px(g.grid1Col0));
-    if (g.grid1Col1 >= 0)
-        StringGrid1->setColumnWidth(1, px(g.grid1Col1));
     if (g.grid2Rows >= 0)
         StringGrid2->setRowCount(g.grid2Rows);
-    for (int r = 0; r < StringGrid2->rowCount(); ++r)
-        StringGrid2->setRowHeight(r, px(24));
-    if (g.grid2Col0 >= 0)
-        StringGrid2->setColumnWidth(0, px(g.grid2Col0));
-    m_grid1Height = g.grid1Height >= 0 ? px(g.grid1Height) : StringGrid1->height();
-    m_grid2Height = g.grid2Height >= 0 ? px(g.grid2Height) : px(54);
-    applyPanelHeights();
+    // Column widths, row heights and the heights of both grids come from the font
+    // and from the classifier's level names and codes, not from the design sizes.
+    FitSizesToContent();
     SetLevelNames();
 }
 
@@ -99,7 +130,7 @@ void TZanForm::ShowLevelChain() {
     current.name = ADOQuery1->fieldText(QStringLiteral("INTERPRET"));
     current.parent = ADOQuery1->fieldText(QStringLiteral("REL_KOD"));
     current.level = int(ADOQuery1->fieldInt(QStringLiteral("NUM_UR")));
-    m_chain->ShowLevelChain(current, LevelChain::lookupIn(*ADOQuery11, ClassifierTable));
+    m_chain->ShowLevelChain(current, LevelChain::lookupIn(*ADOQuery11, ClassifierIndex));
     const auto& rows = m_chain->rows();
     for (int r = 0; r < StringGrid1->rowCount() && r < int(rows.size()); ++r) {
         StringGrid1->setItem(r, 0, new QTableWidgetItem(rows[r].levelName));
@@ -172,11 +203,12 @@ void TZanForm::ShowDescriptionText(int n) {
 void TZanForm::FillNamesPanel() {
     setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
     const auto rows = ADOQuery1->rows();
+    // Wrapped lines have heights of their own, which the view measures for every line
+    // it holds; a long slow-mode list gets one line a row instead, cut to the width.
+    RichEdit1->setUniformItemSizes(!NamesQuickMode &&
+                                   ADOQuery1->recordCount() > NamesPanelDelegate::WrappedCodes);
     if (NamesQuickMode) {
-        const double lineHeight = QFontMetrics(RichEdit1->font()).height() + 2;
-        const int count = NamesPanelModel::quickCount(RichEdit1->viewport()->height() / lineHeight,
-                                                      ADOQuery1->recordCount(), ADOQuery1->recNo());
-        NamesPanel->fillFrom(rows, ADOQuery1->currentRow(), count);
+        fillQuickNames(RichEdit1, NamesPanel, *ADOQuery1);
         m_namesCaretLine = 0;
     } else {
         NamesPanel->fillAll(rows);

@@ -19,6 +19,9 @@ public:
     static void setExceptionHandler(ExceptionHandler handler);
     // Hands an error nobody caught to the handler (also used outside notify()).
     static void reportException(const QString& message);
+
+private:
+    void loadTranslations();
 };
 
 } // namespace zedo

@@ -2,23 +2,79 @@
 
 #include "details/NamesPanelModel.h"
 
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
 namespace zedo {
+
+namespace {
+
+// Room left and right of the text, as in a text box.
+constexpr int Margin = 2;
+
+} // namespace
+
+int NamesPanelDelegate::textWidth(const QStyleOptionViewItem& option) const {
+    // The view asks for sizes with no rectangle; the text runs to the viewport's edge.
+    int width = option.rect.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(parent()))
+        width = view->viewport()->width();
+    return std::max(1, width - 2 * Margin);
+}
+
+int NamesPanelDelegate::layOut(QTextLayout& layout, int width) {
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.setCacheEnabled(true);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
+}
 
 QSize NamesPanelDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(option.fontMetrics.height() + 2);
-    return size;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int width = textWidth(option);
+    const QFontMetrics& fm = option.fontMetrics;
+    // Most lines fit on one line; measuring them is much cheaper than laying them out.
+    if (fm.horizontalAdvance(text) <= width)
+        return {width + 2 * Margin, fm.height()};
+    QTextLayout layout(text, option.font);
+    return {width + 2 * Margin, std::max(fm.height(), layOut(layout, width))};
 }
 
-void NamesPanelDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                         const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
-    const QColor colour = index.data(NamesPanelModel::CodeLineRole).toBool()
-                              ? QColor(255, 0, 0)
-                              : option->palette.color(QPalette::WindowText);
-    option->palette.setColor(QPalette::Text, colour);
+void NamesPanelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected)
+        painter->fillRect(option.rect, option.palette.brush(QPalette::Highlight));
+    QColor colour = index.data(NamesPanelModel::CodeLineRole).toBool()
+                        ? QColor(255, 0, 0)
+                        : option.palette.color(QPalette::WindowText);
+    if (selected) // red on the highlight would be hard to read
+        colour = option.palette.color(QPalette::HighlightedText);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int width = textWidth(option);
+    painter->save();
+    painter->setPen(colour);
+    QTextLayout layout(text, option.font);
+    if (layOut(layout, width) <= option.rect.height()) {
+        layout.draw(painter, QPointF(option.rect.left() + Margin, option.rect.top()));
+    } else { // a row of one line in a long list
+        painter->setFont(option.font);
+        painter->drawText(option.rect.adjusted(Margin, 0, -Margin, 0), Qt::AlignLeft | Qt::AlignTop,
+                          option.fontMetrics.elidedText(text, Qt::ElideRight, width));
+    }
+    painter->restore();
 }
 
 } // namespace zedo

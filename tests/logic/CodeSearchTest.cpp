@@ -5,11 +5,13 @@
 #include "core/Query.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
-#include "support/RecordingView.h"
+#include "support/ListSession.h"
 #include "support/TestInstallation.h"
+#include "tools/Installer.h"
 #include "worklist/WorkingList.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -42,14 +44,7 @@ protected:
 
     // Opens the classifier with its top level as the list.
     void use(const QString& table) {
-        db.open(inst->databasePath(table), Connection::Mode::ReadOnly,
-                defaultProgramSetting(QStringLiteral("Password")).toUtf8());
-        work.setView(&view);
-        work.ClassifierTable = table;
-        work.DeepestLevel = ReadDeepestLevel(probe, table);
-        work.WorkFolder = folder.path() + u'/';
-        work.NavigationReady = true;
-        work.OpenTopLevel();
+        session.open(*inst, table);
         search = std::make_unique<CodeSearch>(work, results, findClassifier(table));
         search->askText = [this](const QString& caption, const QString& label, QString& typed) {
             asked << caption + u'|' + label;
@@ -59,41 +54,22 @@ protected:
             return true;
         };
     }
-    void listOf(const QStringList& list) {
-        work.MarkedCodes.clear();
-        work.UnmarkedCodes = CodeSet::fromCodes(list);
-        work.RebuildList();
-        work.RestoreMarks();
-    }
-    QStringList codes() const {
-        QStringList out;
-        const auto rows = list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r)
-            out << rows->text(r, 0);
-        return out;
-    }
-    QStringList marked() const {
-        QStringList out;
-        const auto rows = list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r) {
-            if (work.isMarked(r))
-                out << rows->text(r, 0);
-        }
-        return out;
-    }
-    void at(const QString& code) { ASSERT_TRUE(list.locate(QStringLiteral("K_O_D"), code, false)); }
+    void listOf(const QStringList& list) { session.show(list, {}); }
+    QStringList codes() const { return session.codes(); }
+    QStringList marked() const { return session.marked(); }
+    void at(const QString& code) { ASSERT_TRUE(session.locate(code)) << code.toStdString(); }
     void mark(const QString& code) {
         at(code);
         work.ToggleMark(false);
     }
 
     static TestInstallation* inst;
-    QTemporaryDir folder;
     FakePlatform fake;
-    Connection db;
-    Query list{&db}, probe{&db}, parents{&db}, results{&db};
-    RecordingView view;
-    WorkingList work{list, probe, parents};
+    ListSession session;
+    Query& list = session.list;
+    Query results{&session.db};
+    RecordingView& view = session.view;
+    WorkingList& work = session.work;
     std::unique_ptr<CodeSearch> search;
     std::optional<QString> answer; // none: the dialog is cancelled
     QStringList asked;
@@ -187,7 +163,7 @@ TEST_F(CodeSearchTest, FindCodeIgnoresLetterCase) {
         EXPECT_EQ(work.currentCode(), QString::fromUtf8(c.current));
         EXPECT_EQ(codes().size(), before.size() + (c.added ? 1 : 0));
         EXPECT_TRUE(fake.messages.isEmpty());
-        db.close();
+        session.db.close();
     }
 }
 
@@ -328,7 +304,7 @@ TEST_F(CodeSearchTest, NamesSearchVisitsListCodesThenClassifierCodes) {
         for (const QString& v : c.visits)
             EXPECT_TRUE(codes().contains(v)) << v.toStdString();
         EXPECT_TRUE(marked().isEmpty());
-        db.close();
+        session.db.close();
     }
 }
 
@@ -424,5 +400,81 @@ TEST_F(CodeSearchTest, CancelledDialogLeavesTheUndoSnapshot) {
         EXPECT_EQ(marked(), QStringList{"01 1100"});
         work.UnmarkAll();
     }
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+namespace {
+
+// An OKONX of two top-level codes, "A" with `children` codes A001, A002, ... below it
+// and "B" with none, installed beside the suite's classifiers.
+void installManyHits(TestInstallation& inst, int children) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("OKONX.csv"));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray text = "K_O_D,INTERPRET,REL_KOD,NUM_UR,NOTE\nA,Отрасль А,,1,\nB,Отрасль Б,,1,\n";
+    for (int i = 1; i <= children; ++i)
+        text += QStringLiteral("A%1,Группировка %1,A,2,\n").arg(i, 3, 10, QChar(u'0')).toUtf8();
+    f.write(text);
+    f.close();
+    SettingsStore settings = inst.settings();
+    Installer installer(settings, inst.dataDir());
+    ASSERT_TRUE(installer.importClassifier(QStringLiteral("OKONX"), csv, {}))
+        << installer.error().toStdString();
+}
+
+QString child(int i) {
+    return QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0'));
+}
+
+} // namespace
+
+// A long run of F3: each press adds the next classifier code, in code order, and the
+// run ends with one "not found".
+TEST_F(CodeSearchTest, EveryF3AddsTheNextHitOfALongRun) {
+    constexpr int Children = 150;
+    installManyHits(*inst, Children);
+    use(QStringLiteral("OKONX"));
+    answer = QStringLiteral("a");
+    search->MContextClick();
+    EXPECT_EQ(work.currentCode(), QStringLiteral("A")); // the list's own code first
+    for (int k = 1; k <= Children; ++k) {
+        search->MFContClick();
+        ASSERT_EQ(work.currentCode(), child(k)) << "press " << k;
+        ASSERT_EQ(codes().size(), 2 + k);
+    }
+    EXPECT_TRUE(fake.messages.isEmpty());
+    search->MFContClick();
+    search->MFContClick();
+    EXPECT_EQ(fake.messages, QStringList({NotFound, NotFound}));
+    EXPECT_EQ(codes().size(), 2 + Children);
+}
+
+// F3 goes on from the last hit rather than searching the results from the top: a hit
+// the user deleted from the list is not brought back.
+TEST_F(CodeSearchTest, F3GoesOnFromTheLastHit) {
+    installManyHits(*inst, 5);
+    use(QStringLiteral("OKONX"));
+    answer = QStringLiteral("a");
+    search->MContextClick();
+    for (int k = 1; k <= 3; ++k)
+        search->MFContClick();
+    EXPECT_EQ(codes(), QStringList({"A", "A001", "A002", "A003", "B"}));
+    at(child(2));
+    work.DeleteCurrentCode();
+    search->MFContClick();
+    EXPECT_EQ(work.currentCode(), child(4));
+    EXPECT_EQ(codes(), QStringList({"A", "A001", "A003", "A004", "B"}));
+
+    // A new search starts from the top of its own results.
+    answer = QStringLiteral("a00");
+    search->MContextClick();
+    EXPECT_EQ(work.currentCode(), child(1));
+    search->MFContClick();
+    search->MFContClick();
+    search->MFContClick();
+    EXPECT_EQ(work.currentCode(), child(2));
+    search->MFContClick();
+    EXPECT_EQ(work.currentCode(), child(5));
     EXPECT_TRUE(fake.messages.isEmpty());
 }

@@ -2,16 +2,32 @@
 #include "core/ErrorLog.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
+#include "support/FakePlatform.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace zedo;
 
 namespace {
+
+// Runs the body as a user who may not read a file without read rights (root reads
+// any file). False when the test cannot give up root.
+template <class Body> bool asUnprivileged(Body body) {
+    if (::geteuid() != 0) {
+        body();
+        return true;
+    }
+    if (::seteuid(65534) != 0)
+        return false;
+    body();
+    return ::seteuid(0) == 0;
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -118,6 +134,7 @@ TEST_F(ConfigurationTest, DodaNamingAnInstalledClassifierGivesItsSets) {
     EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKVED"));
     EXPECT_EQ(c.UnmarkedCodes, list);
     EXPECT_EQ(c.MarkedCodes, QString());
+    EXPECT_TRUE(c.WorkStateRead);
     EXPECT_TRUE(QFile::exists(ini));
 }
 
@@ -127,12 +144,64 @@ TEST_F(ConfigurationTest, UnusableDodaIsDeletedAndTheFirstInstalledOpens) {
         writeDoda(QString::fromLatin1(base), QStringLiteral("('1')"), QStringLiteral("('2')"));
         const ClassifierChoice c = choose();
         EXPECT_FALSE(QFile::exists(ini));
+        EXPECT_FALSE(c.WorkStateRead);
         EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKP"));
         EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKP"));
         // The sets already read stay.
         EXPECT_EQ(c.UnmarkedCodes, QStringLiteral("('1')"));
         EXPECT_EQ(c.MarkedCodes, QStringLiteral("('2')"));
     }
+}
+
+TEST_F(ConfigurationTest, ADodaReadWithoutItsSettingsOrNotReadAtAllIsKept) {
+    ASSERT_TRUE(settings->save());
+    const QString settingsPath = settings->path();
+    // The folder lets anybody delete the file: only the choice keeps it.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    for (const QString& unreadable : {ini, settingsPath}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        writeDoda(QStringLiteral("OKVED"), QStringLiteral("('01')"), QStringLiteral("('02')"));
+        const QByteArray before = readFile(ini);
+        ASSERT_TRUE(QFile::setPermissions(unreadable, {}));
+        FakePlatform fake;
+        ClassifierChoice c;
+        const bool ran = asUnprivileged([&] {
+            SettingsStore store(settingsPath);
+            EXPECT_EQ(store.load(), unreadable != settingsPath);
+            Configuration config(store, ini);
+            c = config.ChooseClassifier(config.DetectInstalledClassifiers());
+        });
+        ASSERT_TRUE(QFile::setPermissions(unreadable, QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther));
+        if (!ran)
+            GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(readFile(ini), before);
+        EXPECT_FALSE(c.WorkStateRead);
+        ASSERT_EQ(fake.errors.size(), 1);
+        EXPECT_TRUE(fake.errors[0].startsWith(QStringLiteral("Не удалось прочитать файл ") +
+                                              QDir::toNativeSeparators(unreadable)))
+            << fake.errors[0].toStdString();
+    }
+}
+
+TEST_F(ConfigurationTest, WithoutUpgradeTheInstallationsOwnWorkFolder) {
+    const QByteArray oldData = qgetenv("ZEDO_DATA_DIR");
+    const QString data = dir.path() + QStringLiteral("/data");
+    qputenv("ZEDO_DATA_DIR", data.toUtf8());
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "Upgrade=" : "no Upgrade");
+        SettingsStore store(dir.path() + QStringLiteral("/none.ini"));
+        store.setProgramValue(QStringLiteral("Help"), QStringLiteral("/h"));
+        if (present)
+            store.setProgramValue(QStringLiteral("Upgrade"), QString());
+        const ProgramSettings p = Configuration(store, ini).LoadProgramSettings();
+        EXPECT_EQ(p.WorkFolder, data + QStringLiteral("/work/"));
+        EXPECT_TRUE(QFileInfo(p.WorkFolder).isDir());
+    }
+    if (oldData.isNull())
+        qunsetenv("ZEDO_DATA_DIR");
+    else
+        qputenv("ZEDO_DATA_DIR", oldData);
 }
 
 TEST_F(ConfigurationTest, ACutValueIsReadAgainWhole) {

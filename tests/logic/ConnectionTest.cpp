@@ -1,5 +1,6 @@
 #include "core/Connection.h"
 #include "core/ClassifierDatabase.h"
+#include "core/ClassifierInfo.h"
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
@@ -70,14 +71,14 @@ TEST_F(ConnectionTest, OpeningFailsForMissingDamagedOrWrongKey) {
 TEST_F(ConnectionTest, StartupOpenShowsTheMessageOnFailure) {
     Connection c;
     EXPECT_TRUE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), password(),
-                                       QStringLiteral("OKVED")));
+                                       classifier::Okved));
     EXPECT_TRUE(fake.messages.isEmpty());
     // A database that lacks the classifier's table counts as damaged.
     EXPECT_FALSE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), password(),
-                                        QStringLiteral("OKP")));
+                                        classifier::Okp));
     EXPECT_FALSE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), "bad",
-                                        QStringLiteral("OKVED")));
-    EXPECT_FALSE(OpenClassifierDatabase(c, QString(), password(), QString()));
+                                        classifier::Okved));
+    EXPECT_FALSE(OpenClassifierDatabase(c, QString(), password(), classifier::Okved));
     ASSERT_EQ(fake.messages.size(), 3);
     EXPECT_EQ(fake.messages[0], QStringLiteral("Завершение работы.\nКлассификатор отсутствует или "
                                                "поврежден!\nЦелесообразно восстановить БД с "
@@ -97,7 +98,7 @@ TEST_F(ConnectionTest, CatalogueOpenFailureIsReportedOnce) {
 TEST_F(ConnectionTest, DeepestLevelIsReadFromTheData) {
     Query q(&db);
     // The fixture's deepest code is at level 4, although OKVED names six levels.
-    EXPECT_EQ(ReadDeepestLevel(q, QStringLiteral("OKVED")), 4);
+    EXPECT_EQ(ReadDeepestLevel(q, classifier::Okved), 4);
 }
 
 TEST_F(ConnectionTest, ComparisonIgnoresCyrillicCase) {

@@ -6,7 +6,7 @@
 #include "core/Query.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
-#include "support/RecordingView.h"
+#include "support/ListSession.h"
 #include "support/TestInstallation.h"
 #include "worklist/WorkingList.h"
 
@@ -113,14 +113,6 @@ TEST(ExpansionRules, SelectionPerClassifierAndLevel) {
 // ---- Expanding a working list ----------------------------------------------------------
 
 // A working list on one classifier, with its own work folder.
-struct Session {
-    QTemporaryDir folder;
-    Connection db;
-    Query list{&db}, probe{&db}, parents{&db};
-    RecordingView view;
-    WorkingList work{list, probe, parents};
-};
-
 class ExpansionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -137,26 +129,14 @@ protected:
     // A fresh working list on the classifier, at its top level.
     void open(int index) {
         classifier = index;
-        s = std::make_unique<Session>();
-        const QString table = classifierInfo(index).TableName;
-        s->db.open(inst->databasePath(table), Connection::Mode::ReadOnly,
-                   defaultProgramSetting(QStringLiteral("Password")).toUtf8());
-        s->work.setView(&s->view);
-        s->work.ClassifierTable = table;
-        s->work.DeepestLevel = ReadDeepestLevel(s->probe, table);
-        s->work.WorkFolder = s->folder.path() + u'/';
-        s->work.NavigationReady = true;
-        s->work.OpenTopLevel();
+        s = std::make_unique<ListSession>();
+        s->open(*inst, classifierInfo(index).TableName);
     }
-    // The list holds these codes, the second group marked.
     void show(const QStringList& unmarked, const QStringList& marked) {
-        s->work.UnmarkedCodes = CodeSet::fromCodes(unmarked);
-        s->work.MarkedCodes = CodeSet::fromCodes(marked);
-        s->work.RebuildList();
-        s->work.RestoreMarks();
+        s->show(unmarked, marked);
     }
     void at(const QString& code) {
-        ASSERT_TRUE(s->list.locate(QStringLiteral("K_O_D"), code, false)) << code.toStdString();
+        ASSERT_TRUE(s->locate(code)) << code.toStdString();
     }
     void expand(ExpandDirection direction, bool keep) {
         s->view.calls.clear();
@@ -164,22 +144,8 @@ protected:
         ExpandDown(s->work, classifier, direction, keep);
     }
 
-    QStringList codes() const {
-        QStringList out;
-        const auto rows = s->list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r)
-            out << rows->text(r, 0);
-        return out;
-    }
-    QStringList marked() const {
-        QStringList out;
-        const auto rows = s->list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r) {
-            if (s->work.isMarked(r))
-                out << rows->text(r, 0);
-        }
-        return out;
-    }
+    QStringList codes() const { return s->codes(); }
+    QStringList marked() const { return s->marked(); }
     bool undoWritten() const { return QFile::exists(s->work.undoPath()); }
     // The long step last told the user it runs, cleared the text and the wait cursor,
     // and refreshed the names panel.
@@ -195,7 +161,7 @@ protected:
 
     static TestInstallation* inst;
     FakePlatform fake;
-    std::unique_ptr<Session> s;
+    std::unique_ptr<ListSession> s;
     int classifier = 0;
 };
 TestInstallation* ExpansionTest::inst = nullptr;

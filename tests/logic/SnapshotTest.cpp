@@ -2,6 +2,9 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "support/FakePlatform.h"
+#include "support/ListSession.h"
+#include "support/TestInstallation.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -249,4 +252,95 @@ TEST(SnapshotTest, LoadingAnythingButASnapshotThrows) {
         EXPECT_EQ(contentsOf(path), before) << "loading changed the file";
     }
     EXPECT_FALSE(QFileInfo::exists(pathOf("missing.db")));
+}
+
+namespace {
+
+// The top level of a small classifier, ready for snapshots of its own and of others.
+class SnapshotColumnsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        inst = new TestInstallation();
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    }
+    static void TearDownTestSuite() { delete inst; }
+    void SetUp() override { session.open(*inst, QStringLiteral("OKVED")); }
+
+    // The classifier's rows with the columns rearranged: each entry names a column
+    // of the classifier, or is a column of its own (filled with "x").
+    ResultSet rearranged(const QStringList& columns) const {
+        const auto rows = session.list.rows();
+        ResultSet out(columns);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            for (const QString& column : columns) {
+                const int c = rows->columnIndex(column);
+                out.appendValue(c < 0 ? QStringLiteral("x") : rows->text(r, c));
+            }
+            out.endRow();
+        }
+        return out;
+    }
+
+    static TestInstallation* inst;
+    FakePlatform fake;
+    ListSession session;
+};
+TestInstallation* SnapshotColumnsTest::inst = nullptr;
+
+} // namespace
+
+TEST_F(SnapshotColumnsTest, SnapshotWithOtherColumnsIsRefusedAndTheListStays) {
+    WorkingList& work = session.work;
+    const QStringList own = session.list.fieldNames();
+    ASSERT_EQ(own.first(), QStringLiteral("K_O_D"));
+    QStringList withoutCode = own;
+    withoutCode.removeFirst();
+    QStringList swapped = own;
+    swapped.swapItemsAt(0, 1);
+    const struct {
+        const char* name;
+        QStringList columns;
+    } cases[] = {
+        {"without K_O_D", withoutCode},
+        {"K_O_D and INTERPRET swapped", swapped},
+        {"an extra column", own + QStringList{QStringLiteral("EXTRA")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Snapshot::save(rearranged(c.columns), work.exitPath());
+        expectDbErrorNaming(work.exitPath(), [&] { Snapshot::load(work.exitPath(), own); });
+
+        work.MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+        EXPECT_FALSE(work.RestoreExitSnapshot());
+        EXPECT_EQ(session.codes(), QStringList({"A", "C"})); // the top level, as before
+        EXPECT_EQ(session.list.fieldNames(), own);
+        session.list.first();
+        work.ToggleMark(true); // read K_O_D of the list's own rows
+        EXPECT_EQ(session.marked(), QStringList{"A"});
+        work.UnmarkAll();
+    }
+
+    // Letter case aside, the classifier's own columns in order load.
+    QStringList lower;
+    for (const QString& column : own)
+        lower << column.toLower();
+    Snapshot::save(rearranged(lower), work.exitPath());
+    EXPECT_TRUE(work.RestoreExitSnapshot());
+}
+
+TEST_F(SnapshotColumnsTest, RowsWithoutTheCodeColumnFailSafely) {
+    WorkingList& work = session.work;
+    QStringList withoutCode = session.list.fieldNames();
+    withoutCode.removeFirst();
+    auto rows = std::make_shared<ResultSet>(rearranged(withoutCode));
+    work.replaceRows(rows);
+    session.list.first();
+    EXPECT_THROW(work.ToggleMark(false), DbError);
+    EXPECT_THROW(work.CollectMarkedCodes(), DbError);
+    EXPECT_THROW(session.list.fieldText(QStringLiteral("K_O_D")), DbError);
+    EXPECT_THROW(rows->column(QStringLiteral("K_O_D")), DbError);
+    EXPECT_THROW(rows->text(0, -1), DbError);
+    EXPECT_THROW(rows->text(rows->rowCount(), 0), DbError);
+    EXPECT_THROW(rows->isNull(0, rows->columnCount()), DbError);
 }

@@ -5,7 +5,7 @@
 #include "details/NamesPanelModel.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
-#include "support/RecordingView.h"
+#include "support/ListSession.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -26,33 +26,10 @@ protected:
     }
     static void TearDownTestSuite() { delete inst; }
 
-    void SetUp() override {
-        db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
-                defaultProgramSetting(QStringLiteral("Password")).toUtf8());
-        work.setView(&view);
-        work.ClassifierTable = QStringLiteral("OKVED");
-        work.DeepestLevel = ReadDeepestLevel(probe, QStringLiteral("OKVED"));
-        work.WorkFolder = folder.path() + u'/';
-        work.NavigationReady = true;
-        work.OpenTopLevel();
-    }
+    void SetUp() override { session.open(*inst, QStringLiteral("OKVED")); }
 
-    QStringList codes() {
-        QStringList out;
-        const auto rows = list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r)
-            out << rows->text(r, 0);
-        return out;
-    }
-    QStringList marked() {
-        QStringList out;
-        const auto rows = list.rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r) {
-            if (work.isMarked(r))
-                out << rows->text(r, 0);
-        }
-        return out;
-    }
+    QStringList codes() const { return session.codes(); }
+    QStringList marked() const { return session.marked(); }
     // Marks always equal MarkedCodes restricted to the list, and the count matches.
     void expectMarksFollowSet() {
         QStringList fromSet;
@@ -64,15 +41,15 @@ protected:
         EXPECT_EQ(work.MarkedCount, marked().size());
         EXPECT_EQ(view.status[1], QStringLiteral("Выделено: %1").arg(work.MarkedCount));
     }
-    void at(const QString& code) { ASSERT_TRUE(list.locate(QStringLiteral("K_O_D"), code, false)); }
+    void at(const QString& code) { ASSERT_TRUE(session.locate(code)) << code.toStdString(); }
 
     static TestInstallation* inst;
-    QTemporaryDir folder;
     FakePlatform fake;
-    Connection db;
-    Query list{&db}, probe{&db}, parents{&db};
-    RecordingView view;
-    WorkingList work{list, probe, parents};
+    ListSession session;
+    Connection& db = session.db;
+    Query& list = session.list;
+    RecordingView& view = session.view;
+    WorkingList& work = session.work;
 };
 TestInstallation* WorkingListTest::inst = nullptr;
 
@@ -401,10 +378,4 @@ TEST(NamesPanel, LinesAndQuickCount) {
     EXPECT_EQ(m.rowCount(), 4);
     m.removeCodes({"02"});
     EXPECT_EQ(m.text(), QStringLiteral("  •  03\n   Наименование 03\n"));
-    // Quick mode: 20 lines -> 10 codes, fewer near the end; halves round to even.
-    EXPECT_EQ(NamesPanelModel::quickCount(20, 100, 1), 10);
-    EXPECT_EQ(NamesPanelModel::quickCount(20, 100, 95), 6);
-    EXPECT_EQ(NamesPanelModel::quickCount(20.5, 100, 1), 10);
-    EXPECT_EQ(NamesPanelModel::quickCount(21.5, 100, 1), 11);
-    EXPECT_EQ(NamesPanelModel::quickCount(20, 0, 0), 0);
 }

@@ -13,11 +13,25 @@ FakePlatform::~FakePlatform() {
     zedo::setDialogPlatform(nullptr);
 }
 
+void FakePlatform::message(const QString& text) {
+    if (onText)
+        onText(text);
+    messages << text;
+}
+
+void FakePlatform::error(const QString& text) {
+    if (onText)
+        onText(text);
+    errors << text;
+}
+
 bool FakePlatform::confirm(const QString& text) {
     return confirmYesNoCancel(text) == Answer::Yes;
 }
 
 zedo::Platform::Answer FakePlatform::confirmYesNoCancel(const QString& text) {
+    if (onText)
+        onText(text);
     questions << text;
     if (answers.empty())
         throw std::logic_error("FakePlatform: unexpected question: " + text.toStdString());

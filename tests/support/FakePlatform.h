@@ -30,8 +30,12 @@ public:
     // Called with each modal dialog before it "closes"; returns the result code.
     std::function<int(QDialog*)> onDialog;
 
-    void message(const QString& text) override { messages << text; }
-    void error(const QString& text) override { errors << text; }
+    // Called with every text before it is recorded: a test throws from it to
+    // stand for a command that fails.
+    std::function<void(const QString&)> onText;
+
+    void message(const QString& text) override;
+    void error(const QString& text) override;
     bool confirm(const QString& text) override;
     Answer confirmYesNoCancel(const QString& text) override;
     QString openFileName(const QString&, const QString&, const QString&) override;

@@ -3,6 +3,8 @@
 #include "tools/Installer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 
 QString testData(const QString& name) {
@@ -53,4 +55,15 @@ QString TestInstallation::cataloguePath() const {
 
 QString TestInstallation::workFolder() const {
     return dataDir() + QStringLiteral("/work/");
+}
+
+QString TestInstallation::takeErrorLog() const {
+    const QString path = root() + QStringLiteral("/Error.log");
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile f(path);
+    const QString text = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    f.close();
+    QFile::remove(path);
+    return text.isEmpty() ? QStringLiteral("(empty Error.log)") : text;
 }

@@ -28,6 +28,10 @@ public:
 
     zedo::SettingsStore settings() const; // freshly loaded
 
+    // The text of Error.log in root() (the tests' current folder), which is then
+    // removed: a window test checks it is empty unless it expected an error.
+    QString takeErrorLog() const;
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;

@@ -58,7 +58,10 @@ private slots:
     }
     void cleanup() {
         fake.reset();
+        // An error nobody expected (an unanswered question included) fails the test.
+        const QString log = inst->takeErrorLog();
         inst.reset();
+        QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
     void firstStartOpensTheFirstInstalledClassifierAtTheTop() {
@@ -194,9 +197,7 @@ private slots:
             QEvent e(QEvent::User);
             QCoreApplication::sendEvent(&faulty, &e);
         }
-        const QStringList lines =
-            QString::fromUtf8(readFile(inst->root() + QStringLiteral("/Error.log")))
-                .split(QStringLiteral("\r\n"));
+        const QStringList lines = inst->takeErrorLog().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 5); // four lines and the empty rest after the last CR LF
         QCOMPARE(lines[1], QStringLiteral("сбой команды"));
         QVERIFY(
@@ -206,6 +207,59 @@ private slots:
         // Still usable.
         form.RxDBGrid1->setFocus();
         QCOMPARE(form.ADOQuery1->recordCount(), 2);
+    }
+
+    // A failing command, grid key or close stops at its handler: the error is
+    // logged, nothing escapes into the event loop, and the window stays usable.
+    void errorsStopAtTheHandler_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu command") << "command";
+        QTest::newRow("grid key") << "key";
+        QTest::newRow("close") << "close";
+    }
+    void errorsStopAtTheHandler() {
+        QFETCH(QString, how);
+        TZanForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fake->onText = [](const QString& text) {
+            throw std::runtime_error("сбой: " + text.toStdString());
+        };
+        if (how == QLatin1String("command")) {
+            form.MGUp->setEnabled(true);
+            form.MGUp->trigger(); // at the top: "Выше уровней нет" fails
+        } else if (how == QLatin1String("key")) {
+            QTest::keyClick(form.RxDBGrid1, Qt::Key_Backspace);
+        } else {
+            QVERIFY(!form.close()); // the question fails: the window must stay
+            QVERIFY(form.isVisible());
+        }
+        fake->onText = nullptr;
+        QVERIFY(inst->takeErrorLog().contains(QStringLiteral("сбой: ")));
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        fake->answers = {Platform::Answer::No};
+        QVERIFY(form.close());
+    }
+
+    // A "… Ждите..." text is on the screen while the long step runs, not only after.
+    void waitTextIsPaintedBeforeTheWork() {
+        TZanForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QApplication::processEvents();
+        struct PaintWatch : QObject {
+            QStringList painted;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted << static_cast<QLabel*>(o)->text();
+                return false;
+            }
+        } watch;
+        form.StatusPanels[2]->installEventFilter(&watch);
+        form.MAllDownCodes->trigger(); // the list of everything below the current code
+        QVERIFY2(watch.painted.contains(QStringLiteral("Формируется список. Ждите...")),
+                 qPrintable(watch.painted.join(u'|')));
+        QVERIFY(form.statusText(2).isEmpty());
     }
 
     void unwritableErrorLogDoesNotCrash() {

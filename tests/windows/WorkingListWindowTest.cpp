@@ -39,7 +39,9 @@ private slots:
         fake->answers = {Platform::Answer::No};
         form.reset();
         fake.reset();
+        const QString log = inst->takeErrorLog();
         inst.reset();
+        QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
     void enterAndBackspaceWalkTheLevels() {

@@ -20,8 +20,11 @@ void MarkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(focused ? QColor(Qt::yellow)
                             : option.palette.color(group, QPalette::HighlightedText));
     painter->setFont(option.font);
-    painter->drawText(option.rect.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                      index.data(Qt::DisplayRole).toString());
+    // A code that does not fit ends in "…" rather than passing for a shorter code.
+    const QRect text = option.rect.adjusted(2, 0, -2, 0);
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                      option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                    Qt::ElideRight, text.width()));
 }
 
 } // namespace zedo

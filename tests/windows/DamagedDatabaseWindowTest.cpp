@@ -1,0 +1,221 @@
+// A classifier database that opens but cannot be read: at start-up and during a run.
+#include "core/ClassifierDatabase.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Query.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace zedo;
+
+namespace {
+
+const QString Table = QStringLiteral("OKVED");
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+QStringList codesOf(const Query& q) {
+    QStringList out;
+    const auto rows = q.rows();
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        out << rows->text(r, 0);
+    return out;
+}
+
+} // namespace
+
+class DamagedDatabaseWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        inst = std::make_unique<TestInstallation>();
+        inst->install();
+        inst->importClassifier(Table, QStringLiteral("OKVED.csv"));
+        QDir::setCurrent(inst->root()); // Error.log goes to the current folder
+        fake = std::make_unique<FakePlatform>();
+    }
+    void cleanup() {
+        fake.reset();
+        // A test that expects a logged error takes the log itself.
+        const QString log = inst->takeErrorLog();
+        inst.reset();
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void damagedPageAtStartUpEndsTheProgram_data() {
+        QTest::addColumn<bool>("everyPage");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::newRow("the table's page, first start") << false << false;
+        QTest::newRow("every page after the first, a list saved before") << true << true;
+    }
+    void damagedPageAtStartUpEndsTheProgram() {
+        QFETCH(bool, everyPage);
+        QFETCH(bool, savedBefore);
+        if (savedBefore)
+            saveListInAnEarlierRun();
+        const QByteArray oldExit = readFile(exitPath());
+        const QByteArray oldIni = readFile(inst->iniFilePath());
+
+        if (everyPage) {
+            QList<int> pages;
+            for (int p = 2; p <= pageCount(); ++p)
+                pages << p;
+            damagePages(pages);
+        } else {
+            damagePages({rootPageOf(Table)});
+        }
+        // The file still opens, but the rows every start reads do not.
+        QVERIFY(opensButTopLevelFails());
+
+        const int questionsBefore = int(fake->questions.size());
+        {
+            TZanForm form;
+            QVERIFY(form.terminated());
+            QCOMPARE(fake->messages, QStringList{classifierMissingMessage()});
+            QVERIFY(fake->errors.isEmpty());
+            form.close(); // no question is asked
+        }
+        QCOMPARE(int(fake->questions.size()), questionsBefore);
+        QCOMPARE(readFile(exitPath()), oldExit);
+        QCOMPARE(readFile(inst->iniFilePath()), oldIni);
+        // The engine's own words stay in the log for whoever restores the file.
+        QVERIFY(!inst->takeErrorLog().isEmpty());
+    }
+
+    void readFailureDuringARunIsToldAndKeepsTheSavedList() {
+        saveListInAnEarlierRun();
+        const QByteArray oldExit = readFile(exitPath());
+        const QByteArray oldIni = readFile(inst->iniFilePath());
+
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        form.show();
+        QCOMPARE(codesOf(*form.ADOQuery1), QStringList({"A", "C"}));
+        form.ADOConnection1.close(); // every read of the classifier fails from here on
+
+        // The level step fails at its first read; the list stays what it was.
+        form.MGDown->trigger();
+        QCOMPARE(fake->errors.size(), 1);
+        QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Ошибка базы данных:\n")),
+                 qPrintable(fake->errors[0]));
+        QCOMPARE(codesOf(*form.ADOQuery1), QStringList({"A", "C"}));
+        QVERIFY(!form.work().readFailed());
+
+        // Going to the top level re-reads the list itself: the grid is left empty.
+        form.MGTop->trigger();
+        QCOMPARE(fake->errors.size(), 2);
+        QCOMPARE(form.ADOQuery1->recordCount(), 0);
+        QVERIFY(form.work().readFailed());
+        QCOMPARE(inst->takeErrorLog().count(QStringLiteral("База данных не открыта")), 2);
+
+        // "Да" tells the user and closes, leaving the list saved before.
+        fake->answers = {Platform::Answer::Yes};
+        QVERIFY(form.close());
+        QCOMPARE(fake->errors.size(), 3);
+        QVERIFY2(fake->errors[2].startsWith(QStringLiteral("Список не сохранен")),
+                 qPrintable(fake->errors[2]));
+        QCOMPARE(readFile(exitPath()), oldExit);
+        QCOMPARE(readFile(inst->iniFilePath()), oldIni);
+        QVERIFY(!QFile::exists(inst->workFolder() + QStringLiteral("Undo.db")));
+    }
+
+    void aFailingErrorBoxDoesNotEscapeTheCommand() {
+        TZanForm form;
+        form.show();
+        form.ADOConnection1.close();
+        fake->onText = [](const QString& text) {
+            if (text.startsWith(QStringLiteral("Ошибка базы данных")))
+                throw std::runtime_error("окно сообщения не открылось");
+        };
+        form.MGDown->trigger(); // would end the program if the box's error escaped
+        const QString log = inst->takeErrorLog();
+        QVERIFY2(log.contains(QStringLiteral("База данных не открыта")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("окно сообщения не открылось")), qPrintable(log));
+        fake->onText = nullptr;
+        fake->answers = {Platform::Answer::No};
+    }
+
+private:
+    QString exitPath() const { return inst->workFolder() + QStringLiteral("Exit.db"); }
+    QString databasePath() const { return inst->databasePath(Table); }
+
+    // A run that ends with "Да": Exit.db and Doda.ini hold the top level, A marked.
+    void saveListInAnEarlierRun() {
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+        form.work().RestoreMarks();
+        fake->answers = {Platform::Answer::Yes};
+        QVERIFY(form.close());
+        QVERIFY(readFile(inst->iniFilePath()).contains("Select=('A')"));
+        QVERIFY(QFile::exists(exitPath()));
+    }
+
+    int pageCount() const { return int(QFile(databasePath()).size() / Connection::CipherPageSize); }
+
+    int rootPageOf(const QString& table) const {
+        Connection db;
+        db.open(databasePath(), Connection::Mode::ReadOnly, inst->settings().databasePassword());
+        Query q(&db);
+        q.addLine(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+        q.addValue(table);
+        q.open();
+        return int(q.fieldInt(0));
+    }
+
+    // Flips one byte in the middle of each page (1-based): the page's checksum no
+    // longer matches, so the page cannot be read at all.
+    void damagePages(const QList<int>& pages) const {
+        QFile f(databasePath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (int page : pages) {
+            const qint64 at =
+                qint64(page - 1) * Connection::CipherPageSize + Connection::CipherPageSize / 2;
+            QVERIFY(f.seek(at));
+            char byte = 0;
+            QVERIFY(f.getChar(&byte));
+            QVERIFY(f.seek(at));
+            QVERIFY(f.putChar(char(byte ^ 0x5a)));
+        }
+    }
+
+    bool opensButTopLevelFails() const {
+        Connection db;
+        try {
+            db.open(databasePath(), Connection::Mode::ReadOnly,
+                    inst->settings().databasePassword());
+        } catch (const DbError&) {
+            return false;
+        }
+        Query q(&db);
+        q.addLine(QStringLiteral("SELECT * FROM ") + Table +
+                  QStringLiteral(" WHERE NUM_UR = 1 ORDER BY K_O_D"));
+        try {
+            q.open();
+        } catch (const DbError&) {
+            return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    DamagedDatabaseWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "DamagedDatabaseWindowTest.moc"

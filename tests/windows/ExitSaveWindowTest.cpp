@@ -1,0 +1,102 @@
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "platform/SafeFileWriter.h"
+#include "support/FakePlatform.h"
+#include "support/FullFileSystem.h"
+#include "support/TestInstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace zedo;
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+// Saving at exit when Doda.ini cannot be written: the error is shown, the window
+// stays, and the list and the sets of the last successful save stay in force.
+class ExitSaveWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        inst = std::make_unique<TestInstallation>();
+        QDir::setCurrent(inst->root());
+        fake = std::make_unique<FakePlatform>();
+    }
+    void cleanup() {
+        SafeFileWriter::clearInjectedFailures();
+        fake.reset();
+        const QString log = inst->takeErrorLog();
+        inst.reset();
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void failedDodaKeepsTheWindowAndTheLastSave_data() {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("failure at the sync") << false;
+        QTest::newRow("full configuration folder") << true;
+    }
+    void failedDodaKeepsTheWindowAndTheLastSave() {
+        QFETCH(bool, fullDisk);
+        // The configuration folder on its own small file system, when one can be had.
+        FullFileSystem fs(inst->configDir());
+        if (fullDisk && !fs.mounted())
+            QSKIP("SKIPPED: cannot mount a tmpfs here (needs root)");
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        const QString exitPath = inst->workFolder() + QStringLiteral("Exit.db");
+        {
+            TZanForm form;
+            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            form.work().RestoreMarks();
+            fake->answers = {Platform::Answer::Yes};
+            QVERIFY(form.close());
+        }
+        const QByteArray oldExit = readFile(exitPath);
+        const QByteArray oldIni = readFile(inst->iniFilePath());
+        QVERIFY(oldIni.contains("Select=('A')"));
+
+        TZanForm form;
+        form.show();
+        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
+        form.work().RebuildList();
+        if (fullDisk)
+            QVERIFY(fs.fill());
+        else
+            SafeFileWriter::injectFailure(SafeFileWriter::Step::Sync);
+        fake->answers = {Platform::Answer::Yes};
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        QCOMPARE(fake->errors.size(), 1);
+        QVERIFY2(fake->errors[0].contains(QStringLiteral("Doda.ini")), qPrintable(fake->errors[0]));
+        QCOMPARE(readFile(exitPath), oldExit);
+        QCOMPARE(readFile(inst->iniFilePath()), oldIni);
+        QStringList left = QDir(inst->workFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("Undo.db"));
+        QCOMPARE(left, QStringList{"Exit.db"}); // neither the new list nor a backup left
+
+        fake->answers = {Platform::Answer::No};
+        QVERIFY(form.close());
+        QCOMPARE(readFile(exitPath), oldExit);
+        QCOMPARE(readFile(inst->iniFilePath()), oldIni);
+    }
+
+private:
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    ExitSaveWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ExitSaveWindowTest.moc"

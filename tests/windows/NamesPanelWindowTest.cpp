@@ -1,0 +1,239 @@
+// The names panel and the hierarchy panel's grids on data shaped like the real
+// classifiers (long, wrapping names; codes with blanks), offscreen.
+#include "browse/ui/TextViewForm.h"
+#include "core/ui/ZanMain.h"
+#include "details/NamesPanelModel.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace zedo;
+
+class NamesPanelWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        inst = std::make_unique<TestInstallation>();
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv"));
+        inst->importClassifier(QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv"));
+        QDir::setCurrent(inst->root());
+        fake = std::make_unique<FakePlatform>();
+    }
+    void cleanup() {
+        fake->answers = {Platform::Answer::No};
+        form.reset();
+        fake.reset();
+        const QString log = inst->takeErrorLog();
+        inst.reset();
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // Every current code of the list, in panels narrow enough for long names to wrap
+    // into several lines: the panel starts at the current code, shows whole codes
+    // only, as many as fit, and never scrolls.
+    void quickModeShowsWholeCodesFromTheCurrentOne_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("below84");
+        QTest::newRow("OKPD sections, narrow") << "OKPD" << QSize(560, 420) << false;
+        QTest::newRow("OKPD sections, wide") << "OKPD" << QSize(1000, 700) << false;
+        QTest::newRow("TNVD groups") << "TNVD" << QSize(640, 480) << false;
+        QTest::newRow("TNVD below 84, narrow") << "TNVD" << QSize(520, 460) << true;
+        QTest::newRow("TNVD below 84, wide") << "TNVD" << QSize(900, 640) << true;
+    }
+    void quickModeShowsWholeCodesFromTheCurrentOne() {
+        QFETCH(QString, table);
+        QFETCH(QSize, size);
+        QFETCH(bool, below84);
+        open(table, size);
+        if (below84) {
+            QTest::keyClick(grid(), Qt::Key_End); // 84
+            form->MAllDownCodes->trigger();
+            QCOMPARE(form->ADOQuery1->recordCount(), 61); // 84, its 12 headings and 48 codes
+        }
+        QTest::keyClick(grid(), Qt::Key_Home);
+        bool wrapped = false;
+        const int count = form->ADOQuery1->recordCount();
+        for (int row = 0; row < count; ++row) {
+            const QString code = form->work().currentCode();
+            const QString where = QStringLiteral("%1, %2").arg(QTest::currentDataTag(), code);
+            checkQuickPanel(where, count - row);
+            for (int i = 0; i < names()->rowCount(); ++i)
+                wrapped = wrapped || panel()->visualRect(names()->index(i)).height() > lineHeight();
+            QTest::keyClick(grid(), Qt::Key_Down);
+        }
+        QVERIFY2(wrapped, "some long name wraps in these panels");
+        // Up again: the panel follows, from the last code back to the first.
+        QTest::keyClick(grid(), Qt::Key_End);
+        checkQuickPanel(QStringLiteral("last code"), 1);
+        QCOMPARE(names()->codeCount(), 1);
+        QTest::keyClick(grid(), Qt::Key_Up);
+        checkQuickPanel(QStringLiteral("last but one"), 2);
+    }
+
+    // The panel is refilled for its new height when the window is resized.
+    void quickModeRefillsOnResize() {
+        open(QStringLiteral("OKPD"), QSize(1000, 700));
+        const int before = names()->codeCount();
+        form->resize(560, 420);
+        QTest::qWait(0);
+        QVERIFY(names()->codeCount() < before);
+        checkQuickPanel(QStringLiteral("after resize"), form->ADOQuery1->recordCount());
+    }
+
+    // Slow mode: every code, a vertical scroll bar, long names wrapped, never sideways.
+    void slowModeWrapsAndScrollsVertically() {
+        open(QStringLiteral("OKPD"), QSize(560, 420));
+        panel()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        form->SetNamesQuickMode(false);
+        form->FillNamesPanel();
+        QTest::qWait(0);
+        QCOMPARE(names()->codeCount(), 21);
+        QCOMPARE(panel()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(panel()->verticalScrollBar()->maximum() > 0);
+        const int t = names()->lineOfCode(QStringLiteral("T")) + 1; // the longest name
+        QVERIFY(panel()->visualRect(names()->index(t)).height() >= 2 * lineHeight());
+        form->ScrollNamesPanel(QStringLiteral("T"));
+        QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), t - 1);
+    }
+
+    // A click on a name opens its text window and leaves the grid where it was; a
+    // click on a code does nothing and marks nothing.
+    void aClickInTheGridsKeepsThemInPlace() {
+        open(QStringLiteral("OKPD"), QSize(700, 560));
+        form->MVE->trigger(); // the description grid
+        QVERIFY(form->StringGrid2->isVisible());
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, 02 below A
+        for (QTableWidget* g : {form->StringGrid1, form->StringGrid2}) {
+            const int textColumn = g == form->StringGrid1 ? 2 : 1;
+            const QRect code = g->visualRect(g->model()->index(0, textColumn - 1));
+            const QRect text = g->visualRect(g->model()->index(0, textColumn));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, code.center());
+            QVERIFY(g->selectionModel()->selectedIndexes().isEmpty());
+            QVERIFY(!form->TextViews[g == form->StringGrid1 ? 0 : 1]->isVisible());
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              QPoint(text.left() + 20, text.center().y()));
+            QVERIFY(form->TextViews[g == form->StringGrid1 ? 0 : 1]->isVisible());
+            QCOMPARE(g->horizontalScrollBar()->value(), 0);
+            QCOMPARE(g->visualRect(g->model()->index(0, 0)).left(), 0);
+            QVERIFY(g->selectionModel()->selectedIndexes().isEmpty());
+            QVERIFY(form->RxDBGrid1->hasFocus());
+            // A hand that moves a little while pressing does not drag the column either.
+            const QPoint at(text.left() + 40, text.center().y());
+            QTest::mousePress(g->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseMove(g->viewport(), at + QPoint(g->viewport()->width(), 2));
+            QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at + QPoint(3, 2));
+            QCOMPARE(g->horizontalScrollBar()->value(), 0);
+        }
+        QCOMPARE(form->TextViews[0]->windowTitle(), QStringLiteral("Раздел  A"));
+        // The panel keeps following the current code.
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QCOMPARE(form->StringGrid1->item(2, 1)->text(), QStringLiteral("02"));
+        QCOMPARE(form->StringGrid1->horizontalScrollBar()->value(), 0);
+    }
+
+    // A click puts the focus in the names panel: its lines can be selected and
+    // copied, and the keys of the list do nothing there.
+    void namesPanelSelectsCopiesAndIgnoresListKeys() {
+        open(QStringLiteral("OKPD"), QSize(800, 600));
+        QListView* p = panel();
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
+                          p->visualRect(names()->index(2)).center());
+        QVERIFY(p->hasFocus());
+        QTest::mouseClick(p->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          p->visualRect(names()->index(3)).center());
+        QTest::keyClick(p, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(fake->clipboard,
+                 QStringLiteral("  •  B\n   Продукция горнодобывающих производств\n"));
+        for (auto [key, modifiers] :
+             {std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Insert, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Backspace, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_Plus, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+            QTest::keyClick(p, key, modifiers);
+            QCOMPARE(form->ADOQuery1->recordCount(), 21);
+            QCOMPARE(form->work().currentCode(), QStringLiteral("A"));
+            QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+        }
+        QVERIFY(fake->allTexts().isEmpty());
+        // Back in the list grid, Del deletes again.
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 0)).center());
+        QVERIFY(grid()->hasFocus());
+        QTest::keyClick(grid(), Qt::Key_Delete);
+        QCOMPARE(form->ADOQuery1->recordCount(), 20);
+    }
+
+private:
+    void open(const QString& table, QSize size) {
+        QFile f(inst->iniFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Work]\r\nBase=" + table.toLatin1() + "\r\n");
+        f.close();
+        form = std::make_unique<TZanForm>();
+        form->resize(size);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->ClassifierTable, table);
+        QVERIFY(form->NamesQuickMode);
+        grid()->setFocus();
+        form->FillNamesPanel();
+    }
+
+    // The quick panel for the current code with `left` codes from it to the list's end.
+    void checkQuickPanel(const QString& where, int left) {
+        const QByteArray text = where.toUtf8();
+        const char* at = text.constData();
+        QListView* p = panel();
+        QVERIFY2(names()->codeCount() >= 1, at);
+        QCOMPARE(names()->line(0), NamesPanelModel::codeLine(form->work().currentCode()));
+        // Drawn from its first line, nothing scrolled away, nothing cut at the bottom.
+        QCOMPARE(p->indexAt(QPoint(1, 1)).row(), 0);
+        QVERIFY2(p->verticalScrollBar()->maximum() == 0, at);
+        QVERIFY2(p->horizontalScrollBar()->maximum() == 0, at);
+        QVERIFY2(!p->verticalScrollBar()->isVisible() && !p->horizontalScrollBar()->isVisible(),
+                 at);
+        const QRect last = p->visualRect(names()->index(names()->rowCount() - 1));
+        const int height = p->viewport()->height();
+        QVERIFY2(last.bottom() < height || names()->codeCount() == 1, at);
+        // As many as fit: the next code's lines, wrapped, would not.
+        if (names()->codeCount() < left)
+            QVERIFY2(last.bottom() + 1 + nextCodeHeight() > height, at);
+        else
+            QCOMPARE(names()->codeCount(), left);
+    }
+
+    // The height of the two lines of the first code after those in the panel.
+    int nextCodeHeight() const {
+        NamesPanelModel next;
+        next.fillFrom(form->ADOQuery1->rows(), form->ADOQuery1->currentRow() + names()->codeCount(),
+                      1);
+        QStyleOptionViewItem option;
+        option.initFrom(panel());
+        option.font = panel()->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        return panel()->itemDelegate()->sizeHint(option, next.index(0)).height() +
+               panel()->itemDelegate()->sizeHint(option, next.index(1)).height();
+    }
+    int lineHeight() const { return QFontMetrics(panel()->font()).height(); }
+    QListView* panel() const { return form->RichEdit1; }
+    const NamesPanelModel* names() const { return form->NamesPanel; }
+    QTableView* grid() const { return form->RxDBGrid1; }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+QTEST_MAIN(NamesPanelWindowTest)
+#include "NamesPanelWindowTest.moc"
