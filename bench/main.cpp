@@ -7,10 +7,10 @@
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "details/NamesPanelModel.h"
-#include "search/CodeSearch.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
+#include "search/CodeSearch.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 #include "worklist/CodeSet.h"
@@ -373,9 +373,9 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
         for (pressed = 0; pressed < Additions; ++pressed)
             search.MFContClick();
     };
-    for (const auto& [name, text] : {std::pair{QStringLiteral("search_part"), QStringLiteral("11")},
-                                     std::pair{QStringLiteral("search_names"),
-                                               QStringLiteral("ремонт")}}) {
+    for (const auto& [name, text] :
+         {std::pair{QStringLiteral("search_part"), QStringLiteral("11")},
+          std::pair{QStringLiteral("search_names"), QStringLiteral("ремонт")}}) {
         typed = text;
         pressed = 1;
         scenario.run(

@@ -80,7 +80,7 @@ public:
     // Owns the queries below. Declared after the connections, so the queries die
     // first: a statement must be finalized before its connection closes.
     std::vector<std::unique_ptr<Query>> m_queries;
-    Query* ADOQuery1;          // the working list
+    Query* ADOQuery1; // the working list
     Query* ADOQuery2;
     Query* ADOQuery3;
     Query* ADOQuery8;

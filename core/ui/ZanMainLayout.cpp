@@ -4,8 +4,8 @@
 #include "core/ui/Resources.h"
 #include "core/ui/ZanMain.h"
 
-#include "worklist/ui/MarkDelegate.h"
 #include "worklist/WorkingListModel.h"
+#include "worklist/ui/MarkDelegate.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -64,7 +64,8 @@ QAction* TZanForm::command(const QString& name, const QString& caption, int icon
     a->setObjectName(name);
     if (icon >= 0)
         a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(icon, 2, 10, QChar(u'0'))));
-    connect(a, &QAction::triggered, this, [this, handler] { runCommand([&] { (this->*handler)(); }); });
+    connect(a, &QAction::triggered, this,
+            [this, handler] { runCommand([&] { (this->*handler)(); }); });
     addAction(a); // shortcuts work while the menu bar is hidden too
     return a;
 }

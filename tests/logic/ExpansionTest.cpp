@@ -132,12 +132,8 @@ protected:
         s = std::make_unique<ListSession>();
         s->open(*inst, classifierInfo(index).TableName);
     }
-    void show(const QStringList& unmarked, const QStringList& marked) {
-        s->show(unmarked, marked);
-    }
-    void at(const QString& code) {
-        ASSERT_TRUE(s->locate(code)) << code.toStdString();
-    }
+    void show(const QStringList& unmarked, const QStringList& marked) { s->show(unmarked, marked); }
+    void at(const QString& code) { ASSERT_TRUE(s->locate(code)) << code.toStdString(); }
     void expand(ExpandDirection direction, bool keep) {
         s->view.calls.clear();
         s->view.statusShown.clear();

@@ -7,8 +7,8 @@
 #include "search/ui/SearchCode.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
-#include "worklist/ui/MarkDelegate.h"
 #include "worklist/WorkingListModel.h"
+#include "worklist/ui/MarkDelegate.h"
 
 #include <QAction>
 #include <QDir>
