@@ -237,24 +237,16 @@ void TZanForm::MAboutClick() {
 }
 
 bool TZanForm::FormClose() {
-    // A list that could not be read from the classifier is not the list of the sets:
-    // saving it would replace the last saved list with nothing.
-    if (m_work->readFailed()) {
-        const auto a = platform().confirmYesNoCancel(QStringLiteral("Сохранить текущий список?"));
-        if (a == Platform::Answer::Cancel)
-            return false;
-        if (a == Platform::Answer::Yes)
-            platform().error(
-                QStringLiteral("Список не сохранен: его не удалось прочитать из "
-                               "классификатора.\nОстается список, сохраненный ранее."));
-        QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
-        return true;
-    }
     const Platform::Answer answer =
         platform().confirmYesNoCancel(QStringLiteral("Сохранить текущий список?"));
     if (answer == Platform::Answer::Cancel)
         return false;
-    if (answer == Platform::Answer::Yes) {
+    if (answer == Platform::Answer::Yes && m_work->readFailed()) {
+        // A list that could not be read from the classifier is not the list of the
+        // sets: saving it would replace the last saved list with nothing.
+        platform().error(QStringLiteral("Список не сохранен: его не удалось прочитать из "
+                                        "классификатора.\nОстается список, сохраненный ранее."));
+    } else if (answer == Platform::Answer::Yes) {
         // Exit.db and Doda.ini are one save: when either cannot be written neither
         // changes, and the window stays so that the user may try again or answer No.
         const Configuration config(*m_settings, IniFilePath);
