@@ -7,6 +7,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,18 +38,9 @@ QStringList codesOf(const Query& q) {
 class DamagedDatabaseWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        inst = std::make_unique<TestInstallation>();
-        inst->install();
-        inst->importClassifier(Table, QStringLiteral("OKVED.csv"));
-        QDir::setCurrent(inst->root()); // Error.log goes to the current folder
-        fake = std::make_unique<FakePlatform>();
-    }
+    void init() { startWindowTest(inst, fake, {{Table, QStringLiteral("OKVED.csv")}}); }
     void cleanup() {
-        fake.reset();
-        // A test that expects a logged error takes the log itself.
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

@@ -4,6 +4,7 @@
 #include "support/FakePlatform.h"
 #include "support/FullFileSystem.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,16 +26,10 @@ QByteArray readFile(const QString& path) {
 class ExitSaveWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        inst = std::make_unique<TestInstallation>();
-        QDir::setCurrent(inst->root());
-        fake = std::make_unique<FakePlatform>();
-    }
+    void init() { startWindowTest(inst, fake, {}, false); }
     void cleanup() {
         SafeFileWriter::clearInjectedFailures();
-        fake.reset();
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

@@ -7,6 +7,7 @@
 #include "details/NamesPanelModel.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 #include "tools/Installer.h"
 
 #include <QAction>
@@ -46,18 +47,11 @@ int advance(const QWidget* w, const QString& text) {
 class LayoutWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() {
-        inst = std::make_unique<TestInstallation>();
-        inst->install();
-        QDir::setCurrent(inst->root());
-        fake = std::make_unique<FakePlatform>();
-    }
+    void init() { startWindowTest(inst, fake, {}); }
     void cleanup() {
         fake->answers = {Platform::Answer::No};
         form.reset();
-        fake.reset();
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

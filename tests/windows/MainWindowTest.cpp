@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 
 #include "browse/ui/TextViewForm.h"
 #include "core/ui/HelpWindow.h"
@@ -49,18 +50,12 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        inst = std::make_unique<TestInstallation>();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-        inst->importClassifier(QStringLiteral("TNVD"), QStringLiteral("TNVD.csv"));
-        QDir::setCurrent(inst->root()); // Error.log goes to the current folder
-        fake = std::make_unique<FakePlatform>();
+        startWindowTest(inst, fake,
+                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                         {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
     void cleanup() {
-        fake.reset();
-        // An error nobody expected (an unanswered question included) fails the test.
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

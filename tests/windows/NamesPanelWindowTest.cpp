@@ -5,6 +5,7 @@
 #include "details/NamesPanelModel.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,19 +22,14 @@ class NamesPanelWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        inst = std::make_unique<TestInstallation>();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv"));
-        inst->importClassifier(QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv"));
-        QDir::setCurrent(inst->root());
-        fake = std::make_unique<FakePlatform>();
+        startWindowTest(inst, fake,
+                        {{QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv")},
+                         {QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv")}});
     }
     void cleanup() {
         fake->answers = {Platform::Answer::No};
         form.reset();
-        fake.reset();
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

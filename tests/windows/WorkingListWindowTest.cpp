@@ -7,6 +7,7 @@
 #include "search/ui/SearchCode.h"
 #include "support/FakePlatform.h"
 #include "support/TestInstallation.h"
+#include "support/WindowTest.h"
 #include "worklist/WorkingListModel.h"
 #include "worklist/ui/MarkDelegate.h"
 
@@ -25,11 +26,7 @@ class WorkingListWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        inst = std::make_unique<TestInstallation>();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-        QDir::setCurrent(inst->root());
-        fake = std::make_unique<FakePlatform>();
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
         form = std::make_unique<TZanForm>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -38,9 +35,7 @@ private slots:
     void cleanup() {
         fake->answers = {Platform::Answer::No};
         form.reset();
-        fake.reset();
-        const QString log = inst->takeErrorLog();
-        inst.reset();
+        const QString log = endWindowTest(inst, fake);
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 

@@ -1,0 +1,22 @@
+#include "support/WindowTest.h"
+
+#include <QDir>
+
+void startWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<FakePlatform>& fake,
+                     const QList<QPair<QString, QString>>& classifiers, bool install) {
+    inst = std::make_unique<TestInstallation>();
+    if (install)
+        inst->install();
+    for (const auto& [table, csv] : classifiers)
+        inst->importClassifier(table, csv);
+    QDir::setCurrent(inst->root());
+    fake = std::make_unique<FakePlatform>();
+}
+
+QString endWindowTest(std::unique_ptr<TestInstallation>& inst,
+                      std::unique_ptr<FakePlatform>& fake) {
+    fake.reset();
+    const QString log = inst->takeErrorLog();
+    inst.reset();
+    return log;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+// How a window test starts: a fresh installation with these classifiers (table and
+// CSV file of tests/data; none and no install step when `install` is false), made
+// the current folder so that Error.log lands in it, and the scripted platform.
+void startWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<FakePlatform>& fake,
+                     const QList<QPair<QString, QString>>& classifiers, bool install = true);
+
+// How it ends: the platform and the installation go, and what Error.log held is
+// returned, so that a test fails on an error it did not expect (an unanswered
+// question of the platform included). A test that expects one takes the log itself.
+QString endWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<FakePlatform>& fake);
