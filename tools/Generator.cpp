@@ -1,9 +1,9 @@
 #include "tools/Generator.h"
 
 #include "core/ClassifierInfo.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -259,7 +259,7 @@ void appendField(QByteArray& out, const QString& value) {
 
 class Writer {
 public:
-    Writer(QFile& file, std::uint64_t seed, const std::array<std::vector<int>, 5>& children,
+    Writer(SafeFileWriter& file, std::uint64_t seed, const std::array<std::vector<int>, 5>& children,
            int classWidth)
         : m_file(file), m_rnd(seed), m_children(children), m_classWidth(classWidth) {
         for (std::size_t level = 0; level < children.size(); ++level) {
@@ -367,12 +367,12 @@ private:
     }
 
     void flush() {
-        if (m_ok && m_file.write(m_buffer) != m_buffer.size())
+        if (m_ok && !m_file.write(m_buffer))
             m_ok = false;
         m_buffer.clear();
     }
 
-    QFile& m_file;
+    SafeFileWriter& m_file;
     Random m_rnd;
     const std::array<std::vector<int>, 5>& m_children;
     std::array<std::vector<int>, 5> m_firstChild;
@@ -424,20 +424,19 @@ bool Generator::write(const QString& path) {
         return false;
     }
     plan();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    // Written whole or not at all, like every file a user keeps.
+    SafeFileWriter file(path);
+    if (!file.open()) {
+        m_error = file.error();
         return false;
     }
     // A stream of its own, so that changing the plan does not change every name.
     Writer writer(file, m_seed ^ 0x5A45444FULL, m_children, std::max(2, digits(m_levelCounts[1])));
-    if (!writer.writeAll(classifierInfo(index).DescriptionColumns) || !file.flush()) {
-        m_error = QStringLiteral("%1: не удалось записать файл: %2").arg(path, file.errorString());
-        file.close();
-        file.remove();
+    if (!writer.writeAll(classifierInfo(index).DescriptionColumns) || !file.finish() ||
+        !file.commit()) {
+        m_error = file.error();
         return false;
     }
-    file.close();
     m_widestParent = writer.widestParent;
     m_widestChildren = writer.widestChildren;
     return true;
