@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
@@ -58,7 +59,11 @@ Query* TZanForm::newQuery(Connection* connection) {
 
 TZanForm::~TZanForm() {
     ZedoApplication::setExceptionHandler({});
-    // The grid and its model read the list query: they go before the queries do.
+    // The grid and its model read the list query: they go before the queries do,
+    // and without this window filtering the events of widgets half torn down.
+    for (QWidget* w :
+         {static_cast<QWidget*>(RxDBGrid1), RxDBGrid1->viewport(), RichEdit1->viewport()})
+        w->removeEventFilter(this);
     delete takeCentralWidget();
     delete DataSource1;
     for (TTextView* view : TextViews)
