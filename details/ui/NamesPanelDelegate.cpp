@@ -3,6 +3,7 @@
 #include "details/NamesPanelModel.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -29,12 +30,22 @@ int NamesPanelDelegate::layOut(QTextLayout& layout, int width) {
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(wrap);
     layout.setCacheEnabled(true);
+    // Lines after the first start under the text, not under its leading blanks.
+    const QString& text = layout.text();
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text[blanks] == u' ')
+        ++blanks;
+    const int indent =
+        std::min(width / 2,
+                 int(std::ceil(QFontMetricsF(layout.font()).horizontalAdvance(text.left(blanks)))));
     qreal height = 0;
+    int x = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
+        line.setLineWidth(width - x);
+        line.setPosition(QPointF(x, height));
         height += line.height();
+        x = indent;
     }
     layout.endLayout();
     return int(std::ceil(height));
