@@ -11,6 +11,9 @@ public:
     DbError(const QString& message, int code = 0);
     QString message() const { return QString::fromUtf8(what()); }
     int code() const { return m_code; }
+    // The file itself could not be read (damaged, not a database, an I/O error), as
+    // opposed to a statement the engine refused: the user is told which.
+    bool damaged() const;
 
 private:
     int m_code;

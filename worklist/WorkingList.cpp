@@ -290,10 +290,16 @@ void WorkingList::openLevel(const QString& parent) {
     openList();
 }
 
-void WorkingList::levelRefused() {
+void WorkingList::levelRefused(const DbError& e) {
     platform().error(
-        QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
+        e.damaged()
+            ? classifierUnreadable(e)
+            : QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
     MUndoClick();
+}
+
+QString WorkingList::classifierUnreadable(const DbError& e) {
+    return QStringLiteral("Ошибка чтения классификатора:\n%1").arg(e.message());
 }
 
 namespace {
@@ -341,8 +347,8 @@ void WorkingList::GoNextLevel() {
         SuspendDisplay suspend(m_list);
         try {
             openLevel(c);
-        } catch (const DbError&) {
-            levelRefused();
+        } catch (const DbError& e) {
+            levelRefused(e);
             return;
         }
     }
@@ -381,8 +387,8 @@ void WorkingList::GoPriorLevel() {
         UnmarkedCodes.clear();
         try {
             openLevel(g);
-        } catch (const DbError&) {
-            levelRefused();
+        } catch (const DbError& e) {
+            levelRefused(e);
             return;
         }
     }
@@ -469,6 +475,7 @@ void WorkingList::DeleteUnmarkedCodes() {
 // ---- Rebuilding, undo, snapshots ------------------------------------------------
 
 void WorkingList::RebuildList() {
+    QString refusal;
     {
         SuspendDisplay suspend(m_list);
         m_list.close();
@@ -492,16 +499,19 @@ void WorkingList::RebuildList() {
             m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
             openList();
             return;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // addCodeSet failing leaves the list closed as well.
             m_readFailed = true;
             listReopened();
+            refusal = e.damaged()
+                          ? classifierUnreadable(e)
+                          : QStringLiteral("Операции с таким большим списком невозможны...");
         }
     }
     // A rebuild inside an undo that fails in turn starts no second undo.
     if (m_undoing)
         return;
-    platform().error(QStringLiteral("Операции с таким большим списком невозможны..."));
+    platform().error(refusal);
     MUndoClick();
 }
 

@@ -10,6 +10,7 @@
 
 namespace zedo {
 
+class DbError;
 class Query;
 
 // What the working list asks of its window: the refreshes that follow a change.
@@ -147,7 +148,8 @@ private:
     void setUndoAvailable(bool on);
     // The rows of the level `parent` plus the marked codes; throws when refused.
     void openLevel(const QString& parent);
-    void levelRefused();
+    void levelRefused(const DbError& e);
+    static QString classifierUnreadable(const DbError& e);
     // Empties one of the two sets of a freshly collected list and rebuilds.
     void removeSetAndRebuild(CodeSet& removed);
     void loadSnapshotIntoList(const QString& path);

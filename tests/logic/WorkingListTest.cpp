@@ -379,3 +379,44 @@ TEST(NamesPanel, LinesAndQuickCount) {
     m.removeCodes({"02"});
     EXPECT_EQ(m.text(), QStringLiteral("  •  03\n   Наименование 03\n"));
 }
+
+// A classifier page that cannot be read is told as what it is, not as a statement
+// too large for the engine, and the list comes back by undo.
+TEST(WorkingListDamage, AnUnreadablePageIsToldAsSuchAndUndone) {
+    TestInstallation inst;
+    inst.install();
+    inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    // The index the level steps read, which the top level does not need.
+    qint64 page = 0;
+    {
+        ListSession s;
+        s.open(inst, QStringLiteral("OKVED"));
+        Query q(&s.db);
+        q.addLine(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+        q.addValue(QStringLiteral("OKVED_REL_KOD"));
+        q.open();
+        page = q.fieldInt(0);
+    }
+    ASSERT_GT(page, 0);
+    {
+        QFile f(inst.databasePath(QStringLiteral("OKVED")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 at = (page - 1) * Connection::CipherPageSize + Connection::CipherPageSize / 2;
+        char byte = 0;
+        ASSERT_TRUE(f.seek(at) && f.getChar(&byte) && f.seek(at) && f.putChar(char(byte ^ 0x5a)));
+    }
+    FakePlatform fake;
+    ListSession s;
+    s.open(inst, QStringLiteral("OKVED"));
+    s.show({QStringLiteral("01"), QStringLiteral("02")}, {});
+    ASSERT_TRUE(s.locate(QStringLiteral("02")));
+    const QStringList before = s.codes();
+
+    s.work.GoPriorLevel(); // the level of A is read through the damaged index
+    ASSERT_EQ(fake.errors.size(), 1);
+    EXPECT_TRUE(fake.errors[0].startsWith(QStringLiteral("Ошибка чтения классификатора:\n")))
+        << fake.errors[0].toStdString();
+    EXPECT_EQ(s.codes(), before);
+    EXPECT_FALSE(s.work.readFailed());
+    EXPECT_TRUE(s.work.NavigationReady);
+}
