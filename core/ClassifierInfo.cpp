@@ -27,7 +27,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Описание группировки", "Исключения"},
             columns(2),
             Design,
-            {-1, 104, 4, 64, 64, 2, 54, 128},
+            {-1, 4, 2},
             {"GROUP_NAME", "ISKL"},
             {}};
     t[1] = {QStringLiteral("ZEDO"),
@@ -38,7 +38,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {},
             {},
             QString(),
-            {-1, 154, 6, 78, 70, -1, -1, -1},
+            {-1, 6, -1},
             {},
             {}};
     t[2] = {QStringLiteral("OKP"),
@@ -48,7 +48,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Примечание", "ПП РФ N 908", "ПП РФ N 19", "ПП РФ N 766"},
             columns(4, true),
             QStringLiteral("Примечания"),
-            {-1, 104, 4, 105, 64, 4, 104, 90},
+            {-1, 4, 4},
             {"NB1", "NB2", "NB3", "NB4"},
             {}};
     t[3] = {QStringLiteral("OKONX"),
@@ -58,7 +58,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Описание группировки"},
             columns(1),
             Design,
-            {-1, 54, 2, 128, 64, 1, 29, 128},
+            {-1, 2, 1},
             {"NOTE"},
             {}};
     t[4] = {QStringLiteral("OKVED"),
@@ -68,7 +68,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Описание группировки", "Исключения"},
             columns(2),
             Design,
-            {-1, 154, 6, 64, 64, 2, 54, 128},
+            {-1, 6, 2},
             {"GROUP_NAME", "ISKL"},
             {}};
     t[5] = {QStringLiteral("OKOF"),
@@ -78,7 +78,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Группа амортизации", "Примечание"},
             columns(2),
             QStringLiteral("Группа амортизации"),
-            {-1, 129, 5, 78, 70, 2, 54, 128},
+            {-1, 5, 2},
             {"AMRT", "PRIM"},
             {}};
     t[6] = {QStringLiteral("OKZ"),
@@ -88,7 +88,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Примечание"},
             columns(1),
             Design,
-            {-1, 104, 4, 112, 40, 1, 29, 80},
+            {-1, 4, 1},
             {"NOTE"},
             {}};
     t[7] = {QStringLiteral("OK_P"),
@@ -98,7 +98,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Номер выпуска ЕТКС", "ОКЗ"},
             tables(QStringLiteral("OK_P_ETKC"), QStringLiteral("OK_P_OKZ")),
             Design,
-            {132, 29, 1, 90, 90, 2, 54, 128},
+            {132, 1, 2},
             {},
             {{"OK_P_ETKC", {"OK_P", "ETKC"}}, {"OK_P_OKZ", {"OK_P", "OKZ", "OKZ_NAME"}}}};
     t[8] = {QStringLiteral("OK_D"),
@@ -108,7 +108,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Категория", "ОКЗ"},
             tables(QStringLiteral("OK_D_KT"), QStringLiteral("OK_D_OKZ")),
             Design,
-            {132, 29, 1, 90, 90, 2, 54, 90},
+            {132, 1, 2},
             {},
             {{"OK_D_KT", {"OK_D", "KT"}}, {"OK_D_OKZ", {"OK_D", "OKZ", "OKZ_NAME"}}}};
     t[9] = {QStringLiteral("TNVD"),
@@ -119,7 +119,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
             {"Примечание к коду"},
             columns(1),
             Design,
-            {-1, 104, 4, 90, 64, 1, 29, 110},
+            {-1, 4, 1},
             {"NOTE"},
             {{"TNVD_UNIT", {"K_O_D", "UNIT"}}}};
     t[10] = {QStringLiteral("ENAO"),
@@ -130,7 +130,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
              {"Примечание"},
              columns(1),
              Design,
-             {-1, 79, 3, 64, 64, 1, 29, 90},
+             {-1, 3, 1},
              {"PRIM"},
              {}};
     t[11] = {
@@ -142,7 +142,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
         {"Примечания"},
         columns(1),
         Design,
-        {-1, 154, 6, 94, 66, 1, 29, 94},
+        {-1, 6, 1},
         {"NOTE"},
         {{"TNVDR_UNIT", {"K_O_D", "UNIT"}}}};
     t[12] = {QStringLiteral("EKPS"),
@@ -152,7 +152,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
              {"Описание группировки", "Исключения", "Федеральные органы"},
              columns(3, true),
              Design,
-             {-1, 54, 2, 64, 64, 3, 79, 128},
+             {-1, 2, 3},
              {"INCLUDE", "EXCLUDE", "NB"},
              {}};
     t[13] = {QStringLiteral("OKPD"),
@@ -164,7 +164,7 @@ std::array<ClassifierInfo, ClassifierCount> build() {
              {"Группировка включает", "Группировка не включает"},
              columns(2),
              Design,
-             {124, 229, 9, 98, 78, 2, 54, 156},
+             {124, 9, 2},
              {"Include", "Exclude"},
              {}};
     return t;

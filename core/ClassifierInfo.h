@@ -17,17 +17,13 @@ struct DescriptionSource {
     QString secondTable;  // AuxiliaryTables: row 1
 };
 
-// Sizes of the list panel and the hierarchy panel grids, in pixels at 96 dpi;
-// -1 leaves the design value.
+// The starting width of the list panel (pixels at 96 dpi) and the rows of the
+// hierarchy panel grids; -1 leaves the design value. Column widths and row heights
+// come from the font and the content instead.
 struct PanelGeometry {
     int panel2Width = -1;
-    int grid1Height = -1;
     int grid1Rows = -1;
-    int grid1Col0 = -1;
-    int grid1Col1 = -1;
     int grid2Rows = -1;
-    int grid2Height = -1;
-    int grid2Col0 = -1;
 };
 
 // A table beside the classifier table: related codes or additional units.

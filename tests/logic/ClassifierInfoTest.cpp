@@ -22,12 +22,9 @@ TEST(ClassifierTable, EveryEntryIsConsistent) {
         EXPECT_GE(c.LevelNames.size(), 1);
         EXPECT_LE(c.LevelNames.size(), 9);
         EXPECT_LE(c.DescriptionNames.size(), 4);
-        // The level grid shows one row per level name: 25 pixels a row plus 4.
+        // The level grid shows one row per level name.
         EXPECT_EQ(c.Geometry.grid1Rows, c.LevelNames.size());
-        EXPECT_EQ(c.Geometry.grid1Height, 25 * c.Geometry.grid1Rows + 4);
-        if (c.Geometry.grid2Rows > 0) {
-            EXPECT_EQ(c.Geometry.grid2Height, 25 * c.Geometry.grid2Rows + 4);
-        }
+        EXPECT_LE(c.Geometry.grid2Rows, 4);
         if (c.Source.kind == DescriptionSource::Kind::Columns) {
             EXPECT_EQ(c.DescriptionColumns.size(), c.Source.count);
         }
@@ -46,5 +43,5 @@ TEST(ClassifierTable, PerClassifierFactsThatOtherCodeReliesOn) {
     EXPECT_EQ(classifierInfo(13).DescriptionColumns, QStringList({"Include", "Exclude"}));
     EXPECT_EQ(classifierInfo(11).LevelNames.last(), QStringLiteral("-- Подсубпозиция"));
     EXPECT_EQ(classifierInfo(8).Geometry.panel2Width, 132);
-    EXPECT_EQ(classifierInfo(8).Geometry.grid2Col0, 90);
+    EXPECT_EQ(classifierInfo(8).Geometry.grid2Rows, 2);
 }
