@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -14,11 +15,6 @@ using namespace zedo;
 using Step = SafeFileWriter::Step;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);

@@ -2,6 +2,7 @@
 #include "core/Configuration.h"
 #include "platform/SettingsStore.h"
 #include "support/FullFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "tools/Installer.h"
 
@@ -20,11 +21,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
 QStringList filesIn(const QString& folder) {

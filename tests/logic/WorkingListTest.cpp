@@ -6,6 +6,7 @@
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -387,24 +388,9 @@ TEST(WorkingListDamage, AnUnreadablePageIsToldAsSuchAndUndone) {
     inst.install();
     inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
     // The index the level steps read, which the top level does not need.
-    qint64 page = 0;
-    {
-        ListSession s;
-        s.open(inst, QStringLiteral("OKVED"));
-        Query q(&s.db);
-        q.addLine(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
-        q.addValue(QStringLiteral("OKVED_REL_KOD"));
-        q.open();
-        page = q.fieldInt(0);
-    }
+    const int page = inst.rootPage(QStringLiteral("OKVED"), QStringLiteral("OKVED_REL_KOD"));
     ASSERT_GT(page, 0);
-    {
-        QFile f(inst.databasePath(QStringLiteral("OKVED")));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        const qint64 at = (page - 1) * Connection::CipherPageSize + Connection::CipherPageSize / 2;
-        char byte = 0;
-        ASSERT_TRUE(f.seek(at) && f.getChar(&byte) && f.seek(at) && f.putChar(char(byte ^ 0x5a)));
-    }
+    ASSERT_TRUE(damageDatabasePages(inst.databasePath(QStringLiteral("OKVED")), {page}));
     FakePlatform fake;
     ListSession s;
     s.open(inst, QStringLiteral("OKVED"));

@@ -27,12 +27,16 @@ bool ListSession::locate(const QString& code) {
     return list.locate(QStringLiteral("K_O_D"), code, false);
 }
 
-QStringList ListSession::codes() const {
+QStringList listCodes(const zedo::Query& query) {
     QStringList out;
-    const auto rows = list.rows();
+    const auto rows = query.rows();
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         out << rows->text(r, 0);
     return out;
+}
+
+QStringList ListSession::codes() const {
+    return listCodes(list);
 }
 
 QStringList ListSession::marked() const {

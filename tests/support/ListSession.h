@@ -10,6 +10,9 @@
 
 class TestInstallation;
 
+// The codes of a query's rows, in order (the code is the first column).
+QStringList listCodes(const zedo::Query& query);
+
 // A working list on one classifier of a test installation, with the queries, the
 // work folder and the recording view it needs.
 struct ListSession {

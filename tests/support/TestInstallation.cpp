@@ -1,5 +1,7 @@
 #include "support/TestInstallation.h"
 
+#include "core/Connection.h"
+#include "core/Query.h"
 #include "tools/Installer.h"
 
 #include <QDir>
@@ -66,4 +68,14 @@ QString TestInstallation::takeErrorLog() const {
     f.close();
     QFile::remove(path);
     return text.isEmpty() ? QStringLiteral("(empty Error.log)") : text;
+}
+
+int TestInstallation::rootPage(const QString& table, const QString& name) const {
+    zedo::Connection db;
+    db.open(databasePath(table), zedo::Connection::Mode::ReadOnly, settings().databasePassword());
+    zedo::Query q(&db);
+    q.addLine(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+    q.addValue(name);
+    q.open();
+    return int(q.fieldInt(0));
 }

@@ -25,6 +25,8 @@ public:
     QString databasePath(const QString& table) const;
     QString cataloguePath() const;
     QString workFolder() const;
+    // The first page of a table or index of an installed classifier database.
+    int rootPage(const QString& table, const QString& name) const;
 
     zedo::SettingsStore settings() const; // freshly loaded
 

@@ -6,6 +6,8 @@
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "support/FakePlatform.h"
+#include "support/ListSession.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -19,19 +21,6 @@ using namespace zedo;
 namespace {
 
 const QString Table = QStringLiteral("OKVED");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-QStringList codesOf(const Query& q) {
-    QStringList out;
-    const auto rows = q.rows();
-    for (int r = 0; rows && r < rows->rowCount(); ++r)
-        out << rows->text(r, 0);
-    return out;
-}
 
 } // namespace
 
@@ -64,7 +53,7 @@ private slots:
                 pages << p;
             damagePages(pages);
         } else {
-            damagePages({rootPageOf(Table)});
+            damagePages({inst->rootPage(Table, Table)});
         }
         // The file still opens, but the rows every start reads do not.
         QVERIFY(opensButTopLevelFails());
@@ -92,7 +81,7 @@ private slots:
         TZanForm form;
         QVERIFY(!form.terminated());
         form.show();
-        QCOMPARE(codesOf(*form.ADOQuery1), QStringList({"A", "C"}));
+        QCOMPARE(listCodes(*form.ADOQuery1), QStringList({"A", "C"}));
         form.ADOConnection1.close(); // every read of the classifier fails from here on
 
         // The level step fails at its first read; the list stays what it was.
@@ -100,7 +89,7 @@ private slots:
         QCOMPARE(fake->errors.size(), 1);
         QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Ошибка базы данных:\n")),
                  qPrintable(fake->errors[0]));
-        QCOMPARE(codesOf(*form.ADOQuery1), QStringList({"A", "C"}));
+        QCOMPARE(listCodes(*form.ADOQuery1), QStringList({"A", "C"}));
         QVERIFY(!form.work().readFailed());
 
         // Going to the top level re-reads the list itself: the grid is left empty.
@@ -155,30 +144,8 @@ private:
 
     int pageCount() const { return int(QFile(databasePath()).size() / Connection::CipherPageSize); }
 
-    int rootPageOf(const QString& table) const {
-        Connection db;
-        db.open(databasePath(), Connection::Mode::ReadOnly, inst->settings().databasePassword());
-        Query q(&db);
-        q.addLine(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
-        q.addValue(table);
-        q.open();
-        return int(q.fieldInt(0));
-    }
-
-    // Flips one byte in the middle of each page (1-based): the page's checksum no
-    // longer matches, so the page cannot be read at all.
     void damagePages(const QList<int>& pages) const {
-        QFile f(databasePath());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        for (int page : pages) {
-            const qint64 at =
-                qint64(page - 1) * Connection::CipherPageSize + Connection::CipherPageSize / 2;
-            QVERIFY(f.seek(at));
-            char byte = 0;
-            QVERIFY(f.getChar(&byte));
-            QVERIFY(f.seek(at));
-            QVERIFY(f.putChar(char(byte ^ 0x5a)));
-        }
+        QVERIFY(damageDatabasePages(databasePath(), pages));
     }
 
     bool opensButTopLevelFails() const {

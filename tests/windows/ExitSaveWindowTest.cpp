@@ -3,6 +3,7 @@
 #include "platform/SafeFileWriter.h"
 #include "support/FakePlatform.h"
 #include "support/FullFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -12,14 +13,7 @@
 
 using namespace zedo;
 
-namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-} // namespace
+namespace {} // namespace
 
 // Saving at exit when Doda.ini cannot be written: the error is shown, the window
 // stays, and the list and the sets of the last successful save stay in force.

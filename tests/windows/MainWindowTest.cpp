@@ -3,6 +3,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -28,11 +29,6 @@
 using namespace zedo;
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Throws from its event handler, as a faulty command would.
 class Faulty : public QObject {
