@@ -1,6 +1,8 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/SavedListsBench.h"
+#include "bench/Scenario.h"
 #include "core/ClassifierDatabase.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
@@ -18,26 +20,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
-#include <malloc.h>
-#include <sys/resource.h>
 
 namespace zedo {
 
 namespace {
 
+using namespace bench;
+
 constexpr int Classifier = classifier::Okved;
 // Statements take the table name from the classifier table only.
 const QString Table = classifierInfo(Classifier).TableName;
 const QString CodeField = QStringLiteral("K_O_D");
-// Working list sizes as parts of the classifier: 200 000 and 10 000 of 500 000.
-constexpr double ListShare = 0.4;
+// Few marks as a part of the classifier: 10 000 of 500 000.
 constexpr double FewMarksShare = 0.02;
 
 const char* const Help =
@@ -53,77 +52,10 @@ reset before each scenario when the kernel allows), rss_after_MB (VmRSS after it
 cpu_ms (user + system time of the process), note.
 The list scenarios use 40 % of N codes, step_down 0, 2 % and 40 % of N marks.
 step_down_* also write Undo.db (UndoEnabled = true).
+context_* search names and descriptions and apply the found codes to the list;
+bare_context_search runs the same statement on the stock engine, the lower bound.
+list_file_* write and read the list as a saved list file.
 )";
-
-QTextStream& out() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-// Ends the run with a message; caught in main so that temporary folders are removed.
-struct Failure {
-    QString text;
-};
-
-// A value of /proc/self/status in MB, or -1 when it cannot be read.
-double statusMb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-// Sets VmHWM back to the current RSS (Linux 4.0 and later), so that the peak
-// belongs to one scenario rather than to the whole run.
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5", 1) == 1;
-}
-
-// User and system time of the process: unlike the wall clock, it does not grow
-// when other programs share the processors.
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double fileMb(const QString& path) {
-    return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
-}
-
-// Times one step and prints its line. The note is made after the clock stops.
-class Scenario {
-public:
-    int size = 0;
-
-    template <typename Body, typename Note> void run(const QString& name, Body body, Note note) {
-        // Memory freed by the steps before is handed back, so that RSS shows what lives.
-        malloc_trim(0);
-        m_peakResets = resetPeak();
-        const double cpuBefore = cpuMs();
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        const double cpu = cpuMs() - cpuBefore;
-        const double peak = statusMb("VmHWM:");
-        const double rss = statusMb("VmRSS:");
-        out() << QString::asprintf("%-28s %8d %10.1f %11.1f %12.1f %8.0f  ", qPrintable(name), size,
-                                   ms, peak, rss, cpu)
-              << note() << Qt::endl;
-    }
-
-    bool peakResets() const { return m_peakResets; }
-
-private:
-    bool m_peakResets = false;
-};
 
 struct Source {
     QString database;
@@ -175,19 +107,6 @@ int countCodes(const Source& source) {
     return int(q.fieldInt(0));
 }
 
-// `count` codes spread evenly over the sorted codes, without `skip`.
-CodeSet spread(const QStringList& codes, int count, const QString& skip) {
-    CodeSet set;
-    const double step = double(codes.size()) / std::max(count, 1);
-    for (int i = 0; i < count; ++i) {
-        qsizetype at = qsizetype(double(i) * step);
-        if (codes[at] == skip)
-            at = (at + 1) % codes.size();
-        set.AddCode(codes[at]);
-    }
-    return set;
-}
-
 QStringList column(Query& q, const QString& sql, const QVariant& value = {}) {
     q.close();
     q.clear();
@@ -204,7 +123,7 @@ QStringList column(Query& q, const QString& sql, const QVariant& value = {}) {
 
 void measure(const Source& source, const QString& workFolder, Scenario& scenario) {
     const int n = scenario.size;
-    const int listSize = int(std::lround(n * ListShare));
+    const int listSize = listSizeFor(n);
     const int fewMarks = int(std::lround(n * FewMarksShare));
 
     Connection db;
@@ -392,10 +311,13 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
             scenario.run(name + QStringLiteral("_f3_add_x%1").arg(Additions) + suffix,
                          pressPastList, position);
     }
+
+    measureSavedLists({db, wl, list, allCodes, workFolder, source.database, source.password},
+                      scenario);
 }
 
 void header(const QString& what, int n) {
-    const int listSize = int(std::lround(n * ListShare));
+    const int listSize = listSizeFor(n);
     out() << "# zedo-bench " << what << ": N " << n << ", list " << listSize << ", marks 0/"
           << std::lround(n * FewMarksShare) << "/" << listSize
           << "; step_down_* also write Undo.db (UndoEnabled = true)" << Qt::endl;
@@ -481,7 +403,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         return zedo::run(app.arguments().mid(1));
-    } catch (const zedo::Failure& f) {
+    } catch (const zedo::bench::Failure& f) {
         QTextStream(stderr) << "zedo-bench: " << f.text << Qt::endl;
     } catch (const zedo::DbError& e) {
         QTextStream(stderr) << "zedo-bench: " << e.message() << Qt::endl;

@@ -1,0 +1,261 @@
+#include "bench/SavedListsBench.h"
+
+#include "bench/Scenario.h"
+#include "catalogue/ListFile.h"
+#include "core/ClassifierInfo.h"
+#include "core/Connection.h"
+#include "core/Query.h"
+#include "search/ContextSearch.h"
+#include "worklist/CodeSet.h"
+#include "worklist/WorkingList.h"
+#include "worklist/ZanOperate.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace zedo::bench {
+
+namespace {
+
+constexpr int Classifier = classifier::Okved;
+const QString Table = classifierInfo(Classifier).TableName;
+// An adjective of the generator's vocabulary: names and descriptions use it in
+// about a tenth of the codes, so the search finds tens of thousands on 500 000.
+const QString Word = QStringLiteral("мебельных");
+// The starting list of the operations marks every MarkEvery-th code.
+constexpr int MarkEvery = 10;
+
+// The list every operation starts from: the same codes, every tenth marked.
+struct StartList {
+    QStringList unmarked;
+    QStringList marked;
+};
+
+StartList startList(const QStringList& allCodes, int size) {
+    StartList start;
+    const QStringList codes = spread(allCodes, size, QString()).codes();
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        (i % MarkEvery == 0 ? start.marked : start.unmarked) << codes[i];
+    return start;
+}
+
+// Fresh sets rather than copies, so that no step pays for detaching a shared index.
+void restore(WorkingList& wl, const StartList& start) {
+    wl.UnmarkedCodes = CodeSet::fromCodes(start.unmarked);
+    wl.MarkedCodes = CodeSet::fromCodes(start.marked);
+    wl.RebuildList();
+    wl.RestoreMarks();
+}
+
+// The same statement as the program's context search through the stock engine: its
+// LIKE compares Cyrillic case-sensitively and calls no function of ours, so it is
+// the least the search can cost on this file.
+class BareSearch {
+public:
+    BareSearch(const QString& database, const QByteArray& password) {
+        if (sqlite3_open_v2(QFile::encodeName(database).constData(), &m_db, SQLITE_OPEN_READONLY,
+                            nullptr) != SQLITE_OK)
+            fail(database);
+        if (!password.isEmpty() &&
+            sqlite3_key(m_db, password.constData(), int(password.size())) != SQLITE_OK)
+            fail(QStringLiteral("key"));
+        exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(Connection::CipherPageSize));
+        // The cache the program sizes for the whole file, so both read warm pages.
+        exec(QStringLiteral("PRAGMA cache_size = -%1")
+                 .arg(QFileInfo(database).size() / 1024 + 2048));
+    }
+    ~BareSearch() { sqlite3_close_v2(m_db); }
+    BareSearch(const BareSearch&) = delete;
+    BareSearch& operator=(const BareSearch&) = delete;
+
+    QStringList find(const QString& text) {
+        const QByteArray sql =
+            QStringLiteral("SELECT DISTINCT K_O_D FROM %1 WHERE INTERPRET LIKE ? "
+                           "OR GROUP_NAME LIKE ? OR ISKL LIKE ? ORDER BY K_O_D")
+                .arg(Table)
+                .toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sql));
+        const QByteArray pattern = (u'%' + text + u'%').toUtf8();
+        for (int i = 1; i <= 3; ++i)
+            sqlite3_bind_text(statement, i, pattern.constData(), int(pattern.size()),
+                              SQLITE_TRANSIENT);
+        QStringList found;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            found << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                sqlite3_column_bytes(statement, 0));
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_DONE)
+            fail(QString::fromUtf8(sql));
+        return found;
+    }
+
+private:
+    void exec(const QString& sql) {
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    [[noreturn]] void fail(const QString& what) {
+        throw Failure{QStringLiteral("bare engine: %1: %2")
+                          .arg(what, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                          : QStringLiteral("open"))};
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+ContextSearch::Regions searchedRegions() {
+    ContextSearch::Regions regions{};
+    regions[ContextSearch::Group] = true;
+    regions[ContextSearch::Description] = true;
+    regions[ContextSearch::Excl] = true;
+    return regions;
+}
+
+QString foundNote(const QStringList& found) {
+    return QStringLiteral("\"%1\": found %2 codes").arg(Word).arg(found.size());
+}
+
+// The search over the whole classifier and the bare engine's; returns the found codes.
+QStringList measureSearches(const SavedListsInput& in, const StartList& start,
+                            const QString& suffix, Scenario& scenario) {
+    Query scratch(&in.db);
+    ContextSearch search(scratch, Classifier);
+    const auto regions = searchedRegions();
+    QStringList found;
+    const double programMs = scenario.run(
+        QStringLiteral("context_search_union") + suffix,
+        [&] { found = search.find(Word, regions, true, nullptr); },
+        [&] { return foundNote(found); });
+
+    {
+        // Its own cache of the whole file goes with it, before the next line.
+        BareSearch bare(in.database, in.password);
+        QStringList bareFound = bare.find(Word); // untimed: the same warm cache as the program's
+        // Timed again inside, as the note needs the time before the line is printed.
+        double bareMs = 0;
+        scenario.run(
+            QStringLiteral("bare_context_search") + suffix,
+            [&] {
+                QElapsedTimer timer;
+                timer.start();
+                bareFound = bare.find(Word);
+                bareMs = double(timer.nsecsElapsed()) / 1e6;
+            },
+            [&] {
+                return foundNote(bareFound) +
+                       QStringLiteral(" (stock LIKE, case-sensitive); program/bare %1")
+                           .arg(programMs / std::max(bareMs, 0.001), 0, 'f', 1);
+            });
+    }
+
+    in.wl.UnmarkedCodes = CodeSet::fromCodes(start.unmarked + start.marked);
+    in.wl.MarkedCodes.clear();
+    in.wl.RebuildList();
+    in.wl.RestoreMarks();
+    QStringList foundAmong;
+    scenario.run(
+        QStringLiteral("context_search_among") + suffix,
+        [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes); },
+        [&] {
+            return foundNote(foundAmong) +
+                   QStringLiteral(" among %1 unmarked").arg(in.wl.UnmarkedCodes.size());
+        });
+    return found;
+}
+
+// Each operation as the dialog applies the found codes, from the same starting list.
+void measureOperations(const SavedListsInput& in, const StartList& start, const QStringList& found,
+                       const QString& suffix, Scenario& scenario) {
+    using Combine = bool (TOperation::*)(CodeSet&, CodeSet&);
+    const std::pair<const char*, Combine> operations[] = {
+        {"context_replace", &TOperation::Replace},
+        {"context_add", &TOperation::Add},
+        {"context_cross", &TOperation::Cross},
+        {"context_exclude", &TOperation::Exclude},
+    };
+    for (const auto& [name, combine] : operations) {
+        restore(in.wl, start);
+        TOperation operation;
+        bool changed = false;
+        scenario.run(
+            QString::fromLatin1(name) + suffix,
+            [&] {
+                // The found codes always come in unmarked.
+                operation.SetIncomingCodes(CodeSet::fromCodes(found));
+                operation.SetIncomingMarked(CodeSet());
+                changed = (operation.*combine)(in.wl.UnmarkedCodes, in.wl.MarkedCodes);
+                in.wl.RebuildList();
+                in.wl.RestoreMarks();
+            },
+            [&] {
+                return QStringLiteral("%1 found on %2 + %3 marked: rows %4, marked %5%6")
+                    .arg(found.size())
+                    .arg(start.unmarked.size())
+                    .arg(start.marked.size())
+                    .arg(in.list.recordCount())
+                    .arg(in.wl.MarkedCount)
+                    .arg(changed ? QString() : QStringLiteral(", EMPTY RESULT, list unchanged"));
+            });
+    }
+}
+
+void measureListFile(const SavedListsInput& in, const StartList& start, const QString& suffix,
+                     Scenario& scenario) {
+    restore(in.wl, start);
+    const QString path = in.workFolder + QStringLiteral("bench.lst");
+    QFile::remove(path);
+    scenario.run(
+        QStringLiteral("list_file_write") + suffix,
+        [&] {
+            const ListFile::Values values{
+                Table, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
+                QStringLiteral("zedo-bench"), in.wl.UnmarkedCodes.literal(),
+                in.wl.MarkedCodes.literal()};
+            QString error;
+            if (!ListFile::write(path, values, &error))
+                throw Failure{path + QStringLiteral(": ") + error};
+        },
+        [&] {
+            return QStringLiteral("%1 MB, %2 unmarked + %3 marked")
+                .arg(fileMb(path), 0, 'f', 2)
+                .arg(in.wl.UnmarkedCodes.size())
+                .arg(in.wl.MarkedCodes.size());
+        });
+    ListFile::Contents contents;
+    QString error;
+    scenario.run(
+        QStringLiteral("list_file_read") + suffix,
+        [&] { contents = ListFile::read(path, Table, &error); },
+        [&] {
+            if (!contents.readable || !contents.baseMatches)
+                return QStringLiteral("NOT READ: ") + error;
+            const bool same =
+                contents.Unselect == in.wl.UnmarkedCodes && contents.Select == in.wl.MarkedCodes;
+            return QStringLiteral("%1 MB, read %2 unmarked + %3 marked, %4")
+                .arg(fileMb(path), 0, 'f', 2)
+                .arg(contents.Unselect.size())
+                .arg(contents.Select.size())
+                .arg(same ? QStringLiteral("equal to the list") : QStringLiteral("DIFFERENT"));
+        });
+}
+
+} // namespace
+
+void measureSavedLists(const SavedListsInput& in, Scenario& scenario) {
+    const int listSize = listSizeFor(scenario.size);
+    const QString suffix = QStringLiteral("_%1").arg(listSize);
+    const StartList start = startList(in.allCodes, listSize);
+    const QStringList found = measureSearches(in, start, suffix, scenario);
+    measureOperations(in, start, found, suffix, scenario);
+    measureListFile(in, start, suffix, scenario);
+}
+
+} // namespace zedo::bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zedo {
+
+class Connection;
+class Query;
+class WorkingList;
+
+namespace bench {
+
+class Scenario;
+
+// What the saved-list scenarios work on: the open classifier with its working list,
+// and the file and key for a second, bare connection to the same database.
+struct SavedListsInput {
+    Connection& db;
+    WorkingList& wl;
+    Query& list; // the working list's query
+    const QStringList& allCodes;
+    QString workFolder; // ends with "/"
+    QString database;
+    QByteArray password;
+};
+
+// The context search over the classifier and among the list, beside the bare engine
+// running the same statement; the found codes applied to the list by each operation;
+// a list file written and read back. Leaves the working list changed.
+void measureSavedLists(const SavedListsInput& in, Scenario& scenario);
+
+} // namespace bench
+
+} // namespace zedo
