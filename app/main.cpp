@@ -3,7 +3,6 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/ui/QtPlatform.h"
 #include "reports/ui/ZanReport.h"
-#include "search/ui/ZanFindContext.h"
 
 #include <QScreen>
 
@@ -18,7 +17,6 @@ int main(int argc, char** argv) {
     zedo::TZanForm form;
     zedo::TListCatalog catalogue(&form);
     zedo::TReportClass report(&form);
-    zedo::TContextFinding contextSearch(&form);
     if (!form.terminated()) {
         // Fills the screen even where no window manager honours "maximized".
         if (QScreen* screen = form.screen())

@@ -1,6 +1,7 @@
 #include "tools/Installer.h"
 
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/SqliteCatalogueStore.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
@@ -8,6 +9,7 @@
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
 #include "tools/ClassifierImporter.h"
+#include "tools/DemoLists.h"
 #include "tools/StagedFiles.h"
 
 #include <QDir>
@@ -251,6 +253,37 @@ bool Installer::demo(const QString& demoDir, const QString& helpSource) {
     }
     if (imported == 0) {
         m_error = QStringLiteral("%1: нет файлов классификаторов").arg(demoDir);
+        return false;
+    }
+    return saveDemoLists();
+}
+
+QString Installer::listsFolder() const {
+    return m_dataDir + QStringLiteral("/lists");
+}
+
+bool Installer::saveDemoLists() {
+    try {
+        Connection catalogue;
+        catalogue.open(cataloguePath(), Connection::Mode::ReadWrite);
+        SqliteCatalogueStore store(catalogue);
+        DemoLists lists(store, listsFolder(), QDateTime::currentDateTime());
+        for (const ClassifierInfo& info : classifiers()) {
+            const QString path = m_settings.classifierValue(info.TableName, QStringLiteral("Path"));
+            if (path.isEmpty() || !QFile::exists(path))
+                continue;
+            Connection classifier;
+            classifier.open(path, Connection::Mode::ReadOnly, m_settings.databasePassword());
+            if (!lists.make(classifier, info.TableName)) {
+                m_error = lists.error();
+                return false;
+            }
+        }
+        m_log << QStringLiteral("Сохранённые списки: %1 в %2")
+                     .arg(lists.written())
+                     .arg(listsFolder());
+    } catch (const DbError& e) {
+        m_error = QStringLiteral("Сохранённые списки: %1").arg(e.message());
         return false;
     }
     return true;

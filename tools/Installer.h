@@ -27,6 +27,8 @@ public:
     QString helpFolder() const;
     QString classifierPath(const QString& table) const;
     QString documentationPath(const QString& table) const;
+    // Where the demonstration's saved lists go.
+    QString listsFolder() const;
 
     // Creates the folders, the catalogue database and the section [ZEDO], and copies
     // the program's help pages from helpSource when given. Keeps an existing
@@ -43,7 +45,8 @@ public:
     // were when the settings cannot be saved.
     bool importClassifier(const QString& table, const QString& csvPath,
                           const QMap<QString, QString>& auxiliary, const QString& docPath = {});
-    // install() and every classifier found in demoDir (TABLE.csv, AUX_TABLE.csv, TABLE.html).
+    // install(), every classifier found in demoDir (TABLE.csv, AUX_TABLE.csv,
+    // TABLE.html) and a few saved lists of each.
     bool demo(const QString& demoDir, const QString& helpSource = {});
     // True when ZEDO.ini names at least one classifier whose database exists.
     bool hasUsableInstallation() const;
@@ -62,6 +65,8 @@ public:
 
 private:
     bool checkInput(const QString& path);
+    // A few saved lists per installed classifier, registered in the catalogue.
+    bool saveDemoLists();
     bool checkSettingsWritable();
     bool stageHelp(StagedFiles& files, const QString& helpSource);
     // Saves the settings and makes the placed files final; on failure the files and

@@ -117,6 +117,8 @@ public:
     void SaveUndoIfEnabled();
     void MUndoClick();
     bool undoAvailable() const { return m_undoAvailable; }
+    // The undo command on or off; the window's command follows.
+    void setUndoAvailable(bool on);
     void MGTopClick();
     // At exit: the marked codes collected and the list written to Exit.db.
     void SaveExitSnapshot();
@@ -145,7 +147,6 @@ private:
     QStringList classifierColumns() const;
     void flipRow(int row); // the mark and MarkedCodes, without telling the view
     void showMarkedCount();
-    void setUndoAvailable(bool on);
     // The rows of the level `parent` plus the marked codes; throws when refused.
     void openLevel(const QString& parent);
     void levelRefused(const DbError& e);

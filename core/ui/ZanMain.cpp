@@ -3,6 +3,7 @@
 
 #include "browse/LevelChain.h"
 #include "browse/ui/TextViewForm.h"
+#include "catalogue/SqliteCatalogueStore.h"
 #include "core/ClassifierDatabase.h"
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
@@ -34,7 +35,9 @@ namespace zedo {
 TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
     ADOQuery1 = newQuery(&ADOConnection1);
     ADOQuery2 = newQuery(&ADOConnection1);
-    ADOQuery3 = newQuery(&ADOConnection2);
+    // The store exists even when the catalogue does not open: its statements then
+    // fail with their own messages, as the save button stays available.
+    m_catalogue = std::make_unique<SqliteCatalogueStore>(ADOConnection2);
     ADOQuery8 = newQuery(&ADOConnection1);
     ADOQuery10 = newQuery(nullptr);
     ADOQuery11 = newQuery(&ADOConnection1);

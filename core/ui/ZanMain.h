@@ -32,10 +32,13 @@ class QTreeWidget;
 
 namespace zedo {
 
+class CatalogueStore;
 class CodeSearch;
+class CodeSet;
 class LevelChain;
 class NamesPanelModel;
 class SettingsStore;
+class TContextFinding;
 class THelpWindow;
 class TTextView;
 class WorkingListModel;
@@ -82,7 +85,6 @@ public:
     std::vector<std::unique_ptr<Query>> m_queries;
     Query* ADOQuery1; // the working list
     Query* ADOQuery2;
-    Query* ADOQuery3;
     Query* ADOQuery8;
     Query* ADOQuery10;
     Query* ADOQuery11;
@@ -113,11 +115,14 @@ public:
     std::array<TTextView*, 5> TextViews{};
     THelpWindow* HelpWindow = nullptr;
     NamesPanelModel* NamesPanel = nullptr;
+    TContextFinding* ContextFinding = nullptr; // created once, shown modally
 
     WorkingList& work() { return *m_work; }
     // The quick searches and their state (text, mode, pending codes).
     CodeSearch& search() { return *m_search; }
     const LevelChain& levelChain() const { return *m_chain; }
+    // The catalogue of saved lists and reports.
+    CatalogueStore& catalogue() { return *m_catalogue; }
 
     // ---- Menu and commands -----------------------------------------------------
     QAction *MReturn, *MWord, *MRSave;
@@ -159,6 +164,13 @@ public:
     void TBSelectClick();
     void TBUnselectClick();
     void TBReverseClick();
+
+    // ---- Saved lists (ZanMainLists.cpp) ----------------------------------------------
+    // Asks for the file and the comment, writes the list file and registers it.
+    void SaveCodeList(const CodeSet& unmarked, const CodeSet& marked, int codeCount,
+                      int markedCount);
+    // The folder of the open classifier's database: where saving starts.
+    QString listStartFolder() const;
 
     // ---- Panels (WorkingListView) -----------------------------------------------------
     void ShowLevelChain() override;
@@ -268,6 +280,7 @@ private:
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;
     std::unique_ptr<CodeSearch> m_search;
+    std::unique_ptr<CatalogueStore> m_catalogue;
     int m_namesCaretLine = 0;
     ClassifierExtent m_extent; // read once at start-up
     int m_grid1Height = 154;

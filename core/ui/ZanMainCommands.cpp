@@ -4,11 +4,8 @@
 
 namespace zedo {
 
-void TZanForm::MSearchClick() {}
-void TZanForm::MSearchCClick() {}
 void TZanForm::MReportFormClick() {}
 void TZanForm::MReportCatalogClick() {}
-void TZanForm::MLSaveClick() {}
 void TZanForm::MLLoadClick() {}
 void TZanForm::MReturnClick() {}
 void TZanForm::MWordClick() {}

@@ -5,10 +5,30 @@
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 #include "search/ui/SearchCode.h"
+#include "search/ui/ZanFindContext.h"
 
 #include <QLabel>
 
 namespace zedo {
+
+namespace {
+
+void showContextSearch(TZanForm& form, const QString& caption, bool wholeClassifier) {
+    TContextFinding* dialog = form.ContextFinding;
+    if (!dialog)
+        return;
+    dialog->setWindowTitle(caption);
+    const bool undoWasAvailable = form.work().undoAvailable();
+    form.work().CollectCodeSets();
+    // Opening the dialog is no change of the list to undo.
+    if (!undoWasAvailable)
+        form.work().setUndoAvailable(false);
+    dialog->WholeClassifier = wholeClassifier;
+    dialog->FormActivate();
+    dialogPlatform().runModal(dialog);
+}
+
+} // namespace
 
 void TZanForm::createSearch() {
     m_search = std::make_unique<CodeSearch>(*m_work, *ADOQuery2, ClassifierIndex);
@@ -21,6 +41,13 @@ void TZanForm::createSearch() {
         typed = dialog.typedText();
         return true;
     };
+    // The dialog's own query: ADOQuery8 belongs to the additional units.
+    ContextFinding = new TContextFinding(
+        *m_work, *newQuery(&ADOConnection1), ClassifierIndex,
+        [this](const CodeSet& unmarked, const CodeSet& marked, int codeCount, int markedCount) {
+            SaveCodeList(unmarked, marked, codeCount, markedCount);
+        },
+        this);
 }
 
 void TZanForm::MFindClick() {
@@ -42,6 +69,12 @@ void TZanForm::MGNIFindClick() {
 void TZanForm::MFContClick() {
     if (m_search)
         m_search->MFContClick();
+}
+void TZanForm::MSearchClick() {
+    showContextSearch(*this, QStringLiteral("Контекстный поиск"), true);
+}
+void TZanForm::MSearchCClick() {
+    showContextSearch(*this, QStringLiteral("Поиск в найденном"), false);
 }
 void TZanForm::ResetSearch() {
     if (m_search)

@@ -1,7 +1,10 @@
+#include "catalogue/ListFile.h"
+#include "catalogue/SqliteCatalogueStore.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
+#include "core/Statement.h"
 #include "platform/SettingsStore.h"
 #include "support/TestInstallation.h"
 #include "tools/ClassifierImporter.h"
@@ -127,6 +130,28 @@ TEST(Import, KeysTheDatabaseWithThePasswordSetting) {
     EXPECT_EQ(q.fieldInt(3), 2);
 }
 
+// The saved lists of the demonstration: registered with the counts of their files,
+// and every code they hold is a code of their classifier.
+static void expectDemoListsLoad(CatalogueStore& catalogue, Connection& db, const QString& table) {
+    const auto entries = catalogue.SelectEntries(table, CatalogueEntry::ListType);
+    ASSERT_GE(entries.size(), 2u);
+    Statement exists(db, QStringLiteral("SELECT count(*) FROM %1 WHERE K_O_D = ?").arg(table));
+    for (const CatalogueEntry& e : entries) {
+        SCOPED_TRACE(e.Name.toStdString());
+        const ListFile::Contents list = ListFile::read(e.fullFileName(), table);
+        ASSERT_TRUE(list.baseMatches);
+        EXPECT_EQ(list.Unselect.size() + list.Select.size(), e.CodeNum);
+        EXPECT_EQ(list.Select.size(), e.SelCodeNum);
+        EXPECT_FALSE(e.Comment.isEmpty());
+        for (const QString& code : list.Unselect.codes() + list.Select.codes()) {
+            exists.reset();
+            exists.bindText(code);
+            ASSERT_TRUE(exists.step());
+            EXPECT_EQ(exists.integer(0), 1) << code.toStdString();
+        }
+    }
+}
+
 TEST(Import, DemoInstallsAllFourteenClassifiers) {
     if (!QFile::exists(QStringLiteral(ZEDO_DEMO_DATA "/OKVED.csv")))
         GTEST_SKIP() << "no demonstration data";
@@ -135,6 +160,9 @@ TEST(Import, DemoInstallsAllFourteenClassifiers) {
     Installer installer(settings, inst.dataDir());
     ASSERT_TRUE(installer.demo(QStringLiteral(ZEDO_DEMO_DATA))) << installer.error().toStdString();
     const SettingsStore after = inst.settings();
+    Connection catalogueDb;
+    catalogueDb.open(installer.cataloguePath(), Connection::Mode::ReadWrite);
+    SqliteCatalogueStore catalogue(catalogueDb);
     for (const ClassifierInfo& info : classifiers()) {
         SCOPED_TRACE(info.TableName.toStdString());
         ASSERT_TRUE(after.hasClassifier(info.TableName));
@@ -148,6 +176,17 @@ TEST(Import, DemoInstallsAllFourteenClassifiers) {
         EXPECT_EQ(q.fieldInt(1), info.LevelNames.size()); // a branch reaches the deepest level
         for (const AuxiliaryTable& a : info.AuxiliaryTables)
             EXPECT_TRUE(db.tableExists(a.Name)) << a.Name.toStdString();
+        expectDemoListsLoad(catalogue, db, info.TableName);
     }
     EXPECT_TRUE(installer.hasUsableInstallation());
+
+    // A second run registers the same files again: no entry is doubled.
+    std::vector<std::size_t> before;
+    for (const ClassifierInfo& info : classifiers())
+        before.push_back(catalogue.SelectEntries(info.TableName, CatalogueEntry::ListType).size());
+    ASSERT_TRUE(installer.demo(QStringLiteral(ZEDO_DEMO_DATA))) << installer.error().toStdString();
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(
+            catalogue.SelectEntries(classifiers()[i].TableName, CatalogueEntry::ListType).size(),
+            before[i]);
 }

@@ -1,0 +1,45 @@
+#include "catalogue/CatalogueEntry.h"
+
+namespace zedo {
+
+QString CatalogueEntry::fullFileName() const {
+    QString name = Path;
+    if (!name.endsWith(u'/'))
+        name += u'/';
+    name += Name;
+    // A file saved without an extension is found under its own name, not "name.".
+    if (!Ext.isEmpty())
+        name += u'.' + Ext;
+    return name;
+}
+
+CatalogueEntry CatalogueEntry::fromFileName(const QString& fullName) {
+    CatalogueEntry entry;
+    const qsizetype slash = fullName.lastIndexOf(u'/');
+    const qsizetype dot = fullName.lastIndexOf(u'.');
+    const qsizetype nameStart = slash + 1;
+    entry.Path = slash >= 0 ? fullName.left(slash) : QString();
+    // Only a dot within the file name itself starts the extension.
+    if (dot >= nameStart) {
+        entry.Name = fullName.mid(nameStart, dot - nameStart);
+        entry.Ext = fullName.mid(dot + 1);
+    } else {
+        entry.Name = fullName.mid(nameStart);
+    }
+    return entry;
+}
+
+void CatalogueEntry::stamp(const QDateTime& moment) {
+    CreateDate = dateText(moment.date());
+    CreateTime = timeText(moment.time());
+}
+
+QString CatalogueEntry::dateText(const QDate& date) {
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString CatalogueEntry::timeText(const QTime& time) {
+    return time.toString(QStringLiteral("H:mm:ss"));
+}
+
+} // namespace zedo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace zedo {
+
+class CatalogueStore;
+
+// A file being saved together with the user's comment: the list file (for a list)
+// and its catalogue entry. The fields are set by whoever saves, before the comment
+// is asked for.
+class CommentedEntry {
+public:
+    QString EntryName;    // file name without folder and extension
+    QString EntryPath;    // folder of the file, no trailing "/"
+    QString EntryExt;     // extension without the dot
+    QString EntryFile;    // full path
+    QString EntryType;    // CatalogueEntry::ListType or ReportType
+    QString UnselectText; // the sets of a list in their text form
+    QString SelectText;
+    qint32 EntryCodeCount = 0;
+    qint32 EntryMarkedCount = 0;
+
+    // EntryFile and the three parts of its name.
+    void setFile(const QString& fullName);
+
+    enum class Outcome {
+        NotWritten,   // comment refused or file not written; the catalogue untouched
+        Saved,        // file written (a list) and entry registered
+        NotRegistered // file written, the catalogue change failed (the user was told)
+    };
+    // Writes the list file (a list only) and registers the entry under the
+    // classifier's table name, both stamped with `moment`. The file keeps the
+    // comment as typed, the catalogue without its outer blanks. Every failure is
+    // told to the user.
+    Outcome AppendReestr(const QString& comment, const QString& table, CatalogueStore& catalogue,
+                         const QDateTime& moment) const;
+
+private:
+    bool writeListFile(const QString& comment, const QString& table, const QDateTime& moment) const;
+};
+
+} // namespace zedo

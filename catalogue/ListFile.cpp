@@ -1,0 +1,348 @@
+#include "catalogue/ListFile.h"
+
+#include "platform/SafeFileWriter.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringConverter>
+#include <QStringList>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace zedo {
+
+namespace {
+
+// ---- Windows-1251 ---------------------------------------------------------------
+// The code page as two tables, built once from Qt's converter: values of millions of
+// characters are then encoded and decoded in one pass without converter state, and
+// a character the code page lacks is known before anything is written.
+struct CodePage {
+    std::array<char16_t, 256> toUnicode{};
+    std::vector<qint16> fromUnicode = std::vector<qint16>(0x10000, -1);
+
+    CodePage() {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            QStringDecoder decoder("windows-1251");
+            QString c;
+            bool mapped = false;
+            if (decoder.isValid()) {
+                c = decoder(QByteArrayView(&byte, 1));
+                mapped =
+                    !decoder.hasError() && c.size() == 1 && c[0] != QChar::ReplacementCharacter;
+            } else if (b < 0x80) { // a Qt without the code page still writes ASCII
+                c = QChar(b);
+                mapped = true;
+            }
+            toUnicode[b] = mapped ? c[0].unicode() : char16_t(QChar::ReplacementCharacter);
+            if (mapped && fromUnicode[toUnicode[b]] < 0)
+                fromUnicode[toUnicode[b]] = qint16(b);
+        }
+    }
+};
+
+const CodePage& codePage() {
+    static const CodePage page;
+    return page;
+}
+
+// Line breaks and other control characters would break the line of the key.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool writable(char32_t c) {
+    return c < 0x10000 && !isControl(c) && codePage().fromUnicode[c] >= 0;
+}
+
+QByteArray encode(const QString& text) {
+    const auto& table = codePage().fromUnicode;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar c : text)
+        *out++ = char(table[c.unicode()]); // canHold was checked before
+    return bytes;
+}
+
+QString decode(QByteArrayView bytes) {
+    const auto& table = codePage().toUnicode;
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (char b : bytes)
+        *out++ = QChar(table[uchar(b)]);
+    return text;
+}
+
+// The characters of the text that cannot be written, each once, into `out`.
+void collectUnwritable(const QString& text, QSet<char32_t>& seen, QString& out) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        if (!writable(c) && !seen.contains(c)) {
+            seen.insert(c);
+            out += text.mid(i, length);
+        }
+        i += length - 1;
+    }
+}
+
+QString describe(const QString& characters) {
+    QStringList names;
+    for (char32_t c : characters.toUcs4()) {
+        names += isControl(c) ? QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper()
+                              : QStringLiteral("«%1»").arg(QString::fromUcs4(&c, 1));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// ---- Lines ----------------------------------------------------------------------
+// Lines are handled as bytes: a line the program does not own is copied as it was,
+// whatever code page or stray bytes it holds.
+struct Line {
+    qsizetype begin;
+    qsizetype contentEnd; // before the line end (LF or CR LF)
+    qsizetype end;        // after it
+};
+
+std::vector<Line> splitLines(QByteArrayView bytes) {
+    std::vector<Line> lines;
+    const char* data = bytes.data();
+    qsizetype begin = 0;
+    while (begin < bytes.size()) {
+        const void* lf = std::memchr(data + begin, '\n', size_t(bytes.size() - begin));
+        const qsizetype end = lf ? static_cast<const char*>(lf) - data + 1 : bytes.size();
+        qsizetype contentEnd = end;
+        if (lf) {
+            --contentEnd;
+            if (contentEnd > begin && data[contentEnd - 1] == '\r')
+                --contentEnd;
+        }
+        lines.push_back({begin, contentEnd, end});
+        begin = end;
+    }
+    return lines;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+QByteArrayView trimmed(QByteArrayView text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.sliced(from, to - from);
+}
+
+bool sameWord(QByteArrayView a, QByteArrayView b) {
+    return a.size() == b.size() && qstrnicmp(a.data(), b.data(), size_t(a.size())) == 0;
+}
+
+const char* const Keys[] = {"Base", "Date", "Comment", "Unselect", "Select"};
+constexpr int KeyCount = 5;
+enum Key { Base, Date, Comment, Unselect, Select };
+
+// A list file and the positions of its section [List] and of the keys in it.
+struct Layout {
+    QByteArrayView bytes;
+    std::vector<Line> lines;
+    int header = -1;       // line of "[List]"; -1 when there is none
+    int end = 0;           // first line after the section
+    int lastFilled = -1;   // last line of the section that is not blank
+    int keyLine[KeyCount]; // first line of each key in the section, or -1
+
+    explicit Layout(QByteArrayView file) : bytes(file), lines(splitLines(file)) {
+        std::fill(std::begin(keyLine), std::end(keyLine), -1);
+        const int count = int(lines.size());
+        for (int i = 0; i < count && header < 0; ++i) {
+            if (sameWord(trimmed(content(i)), "[List]"))
+                header = i;
+        }
+        if (header < 0)
+            return;
+        lastFilled = header;
+        for (end = header + 1; end < count; ++end) {
+            const QByteArrayView text = trimmed(content(end));
+            if (text.startsWith('['))
+                break;
+            if (!text.isEmpty())
+                lastFilled = end;
+            const int key = keyOf(end);
+            if (key >= 0 && keyLine[key] < 0)
+                keyLine[key] = end;
+        }
+    }
+
+    QByteArrayView content(int i) const {
+        return bytes.sliced(lines[i].begin, lines[i].contentEnd - lines[i].begin);
+    }
+    QByteArrayView whole(int i) const {
+        return bytes.sliced(lines[i].begin, lines[i].end - lines[i].begin);
+    }
+    // The key a line sets: the text before its first "=", blanks around it ignored.
+    int keyOf(int i) const {
+        const QByteArrayView text = content(i);
+        const qsizetype equals = text.indexOf('=');
+        if (equals < 0)
+            return -1;
+        const QByteArrayView name = trimmed(text.first(equals));
+        for (int k = 0; k < KeyCount; ++k) {
+            if (sameWord(name, Keys[k]))
+                return k;
+        }
+        return -1;
+    }
+    // The key whose value this line gives, or -1.
+    int keyAt(int i) const {
+        for (int k = 0; k < KeyCount; ++k) {
+            if (keyLine[k] == i)
+                return k;
+        }
+        return -1;
+    }
+    QByteArrayView value(Key key) const {
+        if (keyLine[key] < 0)
+            return {};
+        const QByteArrayView text = content(keyLine[key]);
+        return trimmed(text.sliced(text.indexOf('=') + 1));
+    }
+};
+
+QByteArray keyLine(int key, const QString& value) {
+    const QByteArray encoded = encode(value);
+    QByteArray line;
+    line.reserve(qsizetype(std::strlen(Keys[key])) + encoded.size() + 3);
+    line += Keys[key];
+    line += '=';
+    line += encoded;
+    line += "\r\n";
+    return line;
+}
+
+QByteArray merged(const QByteArray& old, const QByteArray (&keyLines)[KeyCount]) {
+    QByteArray out;
+    qsizetype size = old.size() + 16;
+    for (const QByteArray& line : keyLines)
+        size += line.size();
+    out.reserve(size);
+    const auto appendMissing = [&](const Layout* layout) {
+        for (int k = 0; k < KeyCount; ++k) {
+            if (!layout || layout->keyLine[k] < 0)
+                out += keyLines[k];
+        }
+    };
+    if (old.isEmpty()) {
+        out += "[List]\r\n";
+        appendMissing(nullptr);
+        return out;
+    }
+    const Layout layout(old);
+    if (layout.header < 0) {
+        out += old;
+        if (!old.endsWith('\n'))
+            out += "\r\n";
+        out += "[List]\r\n";
+        appendMissing(nullptr);
+        return out;
+    }
+    for (int i = 0; i < int(layout.lines.size()); ++i) {
+        const int key = layout.keyAt(i);
+        if (key >= 0)
+            out += keyLines[key];
+        else
+            out += layout.whole(i);
+        if (i == layout.lastFilled) {
+            if (!out.endsWith('\n'))
+                out += "\r\n";
+            appendMissing(&layout);
+        }
+    }
+    return out;
+}
+
+bool readBytes(const QString& path, QByteArray& bytes, QString* error) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    if (error)
+        *error =
+            QStringLiteral("Не удалось прочитать файл списка %1: %2").arg(path, file.errorString());
+    return false;
+}
+
+} // namespace
+
+bool ListFile::canHold(const QString& text) {
+    const auto& table = codePage().fromUnicode;
+    for (QChar c : text) {
+        if (isControl(c.unicode()) || table[c.unicode()] < 0)
+            return false;
+    }
+    return true;
+}
+
+QString ListFile::unwritableCharacters(const QString& text) {
+    QSet<char32_t> seen;
+    QString characters;
+    collectUnwritable(text, seen, characters);
+    return characters;
+}
+
+bool ListFile::write(const QString& path, const Values& values, QString* error) {
+    const QString* texts[KeyCount] = {&values.Base, &values.Date, &values.Comment, &values.Unselect,
+                                      &values.Select};
+    QSet<char32_t> seen;
+    QString refused;
+    for (const QString* text : texts) {
+        if (!canHold(*text))
+            collectUnwritable(*text, seen, refused);
+    }
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Файл списка %1 не записан: знаки %2 нельзя записать в "
+                                    "кодировке Windows-1251 одной строкой.")
+                         .arg(path, describe(refused));
+        return false;
+    }
+    QByteArray old;
+    if (QFile::exists(path) && !readBytes(path, old, error))
+        return false;
+    QByteArray lines[KeyCount];
+    for (int k = 0; k < KeyCount; ++k)
+        lines[k] = keyLine(k, *texts[k]);
+    return SafeFileWriter::writeFile(path, merged(old, lines), error);
+}
+
+ListFile::Contents ListFile::read(const QString& path, const QString& expectedBase,
+                                  QString* error) {
+    Contents contents;
+    QByteArray bytes;
+    if (!readBytes(path, bytes, error))
+        return contents;
+    contents.readable = true;
+    const Layout layout(bytes);
+    if (layout.keyLine[Base] < 0)
+        return contents;
+    contents.Base = decode(layout.value(Base));
+    contents.baseMatches = contents.Base == expectedBase;
+    if (contents.baseMatches) {
+        contents.Unselect = CodeSet::fromLiteral(decode(layout.value(Unselect)));
+        contents.Select = CodeSet::fromLiteral(decode(layout.value(Select)));
+    }
+    return contents;
+}
+
+} // namespace zedo

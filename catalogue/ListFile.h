@@ -1,0 +1,50 @@
+#pragma once
+
+#include "worklist/CodeSet.h"
+
+#include <QString>
+
+namespace zedo {
+
+// A saved list: an INI text in Windows-1251 with CR LF line ends, section [List]
+// with the keys Base, Date, Comment, Unselect and Select, the two sets in their
+// text form ("('a','b')", empty for none). Files of the earlier program load, and
+// the files written here open in its editors.
+class ListFile {
+public:
+    struct Values {
+        QString Base;    // table name of the classifier
+        QString Date;    // dd.MM.yyyy
+        QString Comment; // as typed
+        QString Unselect;
+        QString Select;
+    };
+
+    // True when every character of the text has a Windows-1251 byte and the text
+    // holds no line break: only such a text is written unchanged.
+    static bool canHold(const QString& text);
+    // The characters canHold refuses, each once, in order of appearance.
+    static QString unwritableCharacters(const QString& text);
+
+    // Writes the five keys. An existing file keeps every other line byte for byte;
+    // keys already in its section [List] are replaced where they stand, missing ones
+    // are added at the end of the section, a missing section at the end of the file.
+    // Through a temporary file and a rename: on failure (message in error) the old
+    // file is untouched. Refuses, writing nothing, a value canHold refuses.
+    static bool write(const QString& path, const Values& values, QString* error = nullptr);
+
+    struct Contents {
+        bool readable = false;    // the file could be opened and read
+        bool baseMatches = false; // Base equals the expected table name exactly
+        QString Base;
+        CodeSet Unselect;
+        CodeSet Select;
+    };
+    // Reads Base; when it equals `expectedBase` (case-sensitive) also both sets,
+    // whole whatever their length. A key counts only at the start of a line of
+    // section [List], so a comment mentioning "Select" is never taken for it.
+    static Contents read(const QString& path, const QString& expectedBase,
+                         QString* error = nullptr);
+};
+
+} // namespace zedo

@@ -1,0 +1,176 @@
+#include "catalogue/SqliteCatalogueStore.h"
+
+#include "core/Connection.h"
+#include "core/Statement.h"
+
+namespace zedo {
+
+namespace {
+
+// Every value is bound, so an apostrophe or a double quote in a folder name is
+// plain data. The identity columns compare exactly, as the files themselves do.
+// Entries are listed in the order they were made: the index on the identity would
+// otherwise hand them out by folder.
+const QString SelectEntriesSql = QStringLiteral("SELECT * FROM Catalogue\n"
+                                                "WHERE Keyword = ?\n"
+                                                " and TYPE = ?\n"
+                                                "ORDER BY rowid");
+const QString SelectEntrySql = QStringLiteral(
+    "SELECT * FROM Catalogue WHERE Keyword = ? and Path = ? and Name = ? and Ext = ?");
+const QString InsertSql = QStringLiteral(
+    "INSERT INTO Catalogue (Keyword, Name, Ext, Path, CreateDate, CreateTime, Comment, "
+    "CodeNum, SelCodeNum, Type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString UpdateEntrySql =
+    QStringLiteral("UPDATE Catalogue SET CreateDate = ?, CreateTime = ?, Comment = ?, CodeNum = ?, "
+                   "SelCodeNum = ?\n"
+                   "WHERE Keyword = ? and Path = ? and Name = ? and Ext = ?");
+const QString DeleteSql = QStringLiteral("DELETE FROM Catalogue \n"
+                                         "WHERE Keyword = ? and Name = ? and Ext = ? and Path = ?");
+const QString SelectCopyTargetSql = SelectEntrySql;
+const QString UpdatePathSql = QStringLiteral("UPDATE Catalogue SET Path = ?\n"
+                                             "WHERE Keyword = ? and Name = ? and Ext = ? and "
+                                             "Path = ?");
+
+// Positions of the columns of "SELECT *", found by name so that a catalogue whose
+// table was made with another column order reads the same.
+struct Columns {
+    explicit Columns(const Statement& st) {
+        for (int i = 0; i < st.columnCount(); ++i) {
+            const QString name = st.columnName(i);
+            for (auto& [column, position] : positions) {
+                if (name.compare(column, Qt::CaseInsensitive) == 0)
+                    position = i;
+            }
+        }
+    }
+    CatalogueEntry entry(const Statement& st) const {
+        CatalogueEntry e;
+        QString* texts[] = {&e.Keyword,    &e.Name,       &e.Ext,    &e.Path,
+                            &e.CreateDate, &e.CreateTime, &e.Comment};
+        for (int i = 0; i < 7; ++i)
+            *texts[i] = text(st, positions[i].second);
+        e.CodeNum = qint32(integer(st, positions[7].second));
+        e.SelCodeNum = qint32(integer(st, positions[8].second));
+        e.Type = text(st, positions[9].second);
+        return e;
+    }
+
+private:
+    static QString text(const Statement& st, int i) { return i < 0 ? QString() : st.text(i); }
+    static qint64 integer(const Statement& st, int i) { return i < 0 ? 0 : st.integer(i); }
+
+    std::pair<QString, int> positions[10] = {
+        {QStringLiteral("Keyword"), -1},    {QStringLiteral("Name"), -1},
+        {QStringLiteral("Ext"), -1},        {QStringLiteral("Path"), -1},
+        {QStringLiteral("CreateDate"), -1}, {QStringLiteral("CreateTime"), -1},
+        {QStringLiteral("Comment"), -1},    {QStringLiteral("CodeNum"), -1},
+        {QStringLiteral("SelCodeNum"), -1}, {QStringLiteral("Type"), -1},
+    };
+};
+
+std::optional<CatalogueEntry> firstEntry(Statement& st) {
+    if (!st.step())
+        return std::nullopt;
+    return Columns(st).entry(st);
+}
+
+// Texts are bound as text even when empty: an entry without an extension has Ext ''
+// and must match it, which a NULL never would.
+void bindTexts(Statement& st, std::initializer_list<QString> texts) {
+    for (const QString& text : texts)
+        st.bindText(text);
+}
+
+void bindEntry(Statement& st, const CatalogueEntry& e) {
+    for (const QString* text :
+         {&e.Keyword, &e.Name, &e.Ext, &e.Path, &e.CreateDate, &e.CreateTime, &e.Comment})
+        st.bindText(*text);
+    st.bindInt(e.CodeNum);
+    st.bindInt(e.SelCodeNum);
+    st.bindText(e.Type);
+}
+
+} // namespace
+
+SqliteCatalogueStore::SqliteCatalogueStore(Connection& connection) : m_db(connection) {}
+
+bool SqliteCatalogueStore::isOpen() const {
+    return m_db.isOpen();
+}
+
+QString SqliteCatalogueStore::location() const {
+    return m_db.path();
+}
+
+std::vector<CatalogueEntry> SqliteCatalogueStore::SelectEntries(const QString& keyword,
+                                                                const QString& type) {
+    Statement st(m_db, SelectEntriesSql);
+    st.bindText(keyword);
+    st.bindText(type);
+    std::vector<CatalogueEntry> entries;
+    if (!st.step())
+        return entries;
+    const Columns columns(st);
+    do {
+        entries.push_back(columns.entry(st));
+    } while (st.step());
+    return entries;
+}
+
+std::optional<CatalogueEntry> SqliteCatalogueStore::SelectEntry(const QString& keyword,
+                                                                const QString& path,
+                                                                const QString& name,
+                                                                const QString& ext) {
+    Statement st(m_db, SelectEntrySql);
+    bindTexts(st, {keyword, path, name, ext});
+    return firstEntry(st);
+}
+
+void SqliteCatalogueStore::InsertEntry(const CatalogueEntry& entry) {
+    Statement st(m_db, InsertSql);
+    bindEntry(st, entry);
+    st.execute();
+}
+
+void SqliteCatalogueStore::UpdateEntry(const CatalogueEntry& entry) {
+    Statement st(m_db, UpdateEntrySql);
+    st.bindText(entry.CreateDate);
+    st.bindText(entry.CreateTime);
+    st.bindText(entry.Comment);
+    st.bindInt(entry.CodeNum);
+    st.bindInt(entry.SelCodeNum);
+    bindTexts(st, {entry.Keyword, entry.Path, entry.Name, entry.Ext});
+    st.execute();
+}
+
+void SqliteCatalogueStore::DeleteEntryRow(const QString& keyword, const QString& name,
+                                          const QString& ext, const QString& path) {
+    Statement st(m_db, DeleteSql);
+    bindTexts(st, {keyword, name, ext, path});
+    st.execute();
+}
+
+std::optional<CatalogueEntry> SqliteCatalogueStore::SelectCopyTarget(const QString& keyword,
+                                                                     const QString& folder,
+                                                                     const QString& name,
+                                                                     const QString& ext) {
+    Statement st(m_db, SelectCopyTargetSql);
+    bindTexts(st, {keyword, folder, name, ext});
+    return firstEntry(st);
+}
+
+void SqliteCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
+    Statement st(m_db, InsertSql);
+    bindEntry(st, entry);
+    st.execute();
+}
+
+void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString& name,
+                                           const QString& ext, const QString& oldFolder,
+                                           const QString& newFolder) {
+    Statement st(m_db, UpdatePathSql);
+    bindTexts(st, {newFolder, keyword, name, ext, oldFolder});
+    st.execute();
+}
+
+} // namespace zedo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "catalogue/CatalogueStore.h"
+
+namespace zedo {
+
+class Connection;
+
+// The catalogue in the local SQLite file (table Catalogue), on the main window's
+// read-write catalogue connection. Every value is bound.
+class SqliteCatalogueStore : public CatalogueStore {
+public:
+    explicit SqliteCatalogueStore(Connection& connection);
+
+    bool isOpen() const override;
+    QString location() const override;
+
+    std::vector<CatalogueEntry> SelectEntries(const QString& keyword, const QString& type) override;
+    std::optional<CatalogueEntry> SelectEntry(const QString& keyword, const QString& path,
+                                              const QString& name, const QString& ext) override;
+    void InsertEntry(const CatalogueEntry& entry) override;
+    void UpdateEntry(const CatalogueEntry& entry) override;
+    void DeleteEntryRow(const QString& keyword, const QString& name, const QString& ext,
+                        const QString& path) override;
+    std::optional<CatalogueEntry> SelectCopyTarget(const QString& keyword, const QString& folder,
+                                                   const QString& name,
+                                                   const QString& ext) override;
+    void InsertCopy(const CatalogueEntry& entry) override;
+    void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
+                         const QString& oldFolder, const QString& newFolder) override;
+
+private:
+    Connection& m_db;
+};
+
+} // namespace zedo

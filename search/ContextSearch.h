@@ -1,0 +1,52 @@
+#pragma once
+
+#include "worklist/CodeSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace zedo {
+
+class Query;
+
+// Finds the codes of the open classifier whose name or description columns
+// contain a text: over the whole classifier, or only among given codes (the
+// unmarked codes of the working list). The text is one literal substring, letter
+// case ignored for Cyrillic as for Latin; every value reaches the database bound.
+class ContextSearch {
+public:
+    // The five search regions, in the order of the region menu.
+    enum Region { Group, Description, Excl, Incl, Post, RegionCount };
+    using Regions = std::array<bool, RegionCount>;
+
+    // What a region menu item shows for a classifier.
+    struct RegionItem {
+        bool shown = false;
+        QString caption; // empty: the item keeps the caption it had
+    };
+
+    // The column a region searches in the classifier's table; empty when the
+    // classifier has none for it.
+    static QString regionColumn(int classifierIndex, Region region);
+    static RegionItem regionItem(int classifierIndex, Region region);
+
+    // query: a scratch query on the classifier connection.
+    ContextSearch(Query& query, int classifierIndex);
+
+    // The statement for these choices, with its values added to the query but not
+    // run (also what tests read). among = null: the whole classifier.
+    void prepare(const QString& text, const Regions& checked, bool unionOfRegions,
+                 const CodeSet* among);
+    // Runs the search and returns the found codes in code order, each once. Under
+    // `among`, an empty set finds nothing without asking the database. Throws
+    // DbError when the database refuses.
+    QStringList find(const QString& text, const Regions& checked, bool unionOfRegions,
+                     const CodeSet* among);
+
+private:
+    Query& m_query;
+    const int m_classifierIndex;
+};
+
+} // namespace zedo

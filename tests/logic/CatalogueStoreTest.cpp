@@ -1,0 +1,271 @@
+#include "catalogue/CatalogueSchema.h"
+#include "catalogue/SqliteCatalogueStore.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "support/FakePlatform.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace zedo;
+
+namespace {
+
+const QString List = CatalogueEntry::ListType;
+const QString Report = CatalogueEntry::ReportType;
+const QString Okved = QStringLiteral("OKVED");
+
+CatalogueEntry entry(const QString& path, const QString& name, const QString& type = List,
+                     const QString& comment = QStringLiteral("список"), qint32 codes = 3,
+                     qint32 marked = 1) {
+    CatalogueEntry e;
+    e.Keyword = Okved;
+    e.Path = path;
+    e.Name = name;
+    e.Ext = type == List ? QStringLiteral("lst") : QStringLiteral("rtf");
+    e.Comment = comment;
+    e.CodeNum = codes;
+    e.SelCodeNum = marked;
+    e.Type = type;
+    e.stamp(QDateTime(QDate(2024, 2, 1), QTime(9, 5, 7)));
+    return e;
+}
+
+// Every column, so that a comparison shows which one differs.
+QStringList columns(const CatalogueEntry& e) {
+    return {e.Keyword,
+            e.Name,
+            e.Ext,
+            e.Path,
+            e.CreateDate,
+            e.CreateTime,
+            e.Comment,
+            QString::number(e.CodeNum),
+            QString::number(e.SelCodeNum),
+            e.Type};
+}
+
+// Sorted: the catalogue gives its rows in the database's order, which is no promise.
+std::vector<QStringList> rows(const std::vector<CatalogueEntry>& entries) {
+    std::vector<QStringList> all;
+    for (const CatalogueEntry& e : entries)
+        all.push_back(columns(e));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+class CatalogueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.open(path(), Connection::Mode::Create);
+        createCatalogueSchema(db);
+    }
+    QString path() const { return dir.path() + QStringLiteral("/Catalog.db"); }
+    std::vector<QStringList> listed(const QString& type = List) {
+        return rows(store.SelectEntries(Okved, type));
+    }
+
+    QTemporaryDir dir;
+    Connection db;
+    SqliteCatalogueStore store{db};
+    FakePlatform fake;
+};
+
+} // namespace
+
+TEST_F(CatalogueStoreTest, EntryNamesAndStamps) {
+    // Each name splits into parts that make the same name again.
+    const struct {
+        const char* full;
+        const char* path;
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"/home/u/Списки/лес.lst", "/home/u/Списки", "лес", "lst"},
+        {"/data/v1.2/list.old.lst", "/data/v1.2", "list.old", "lst"},
+        {"/data/v1.2/list", "/data/v1.2", "list", ""},
+        {"/data/.lst", "/data", "", "lst"},
+        {"/list.lst", "", "list", "lst"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full);
+        const CatalogueEntry e = CatalogueEntry::fromFileName(QString::fromUtf8(c.full));
+        EXPECT_EQ(e.Path, QString::fromUtf8(c.path));
+        EXPECT_EQ(e.Name, QString::fromUtf8(c.name));
+        EXPECT_EQ(e.Ext, QString::fromUtf8(c.ext));
+        EXPECT_EQ(e.fullFileName(), QString::fromUtf8(c.full));
+    }
+    CatalogueEntry root;
+    root.Path = QStringLiteral("/");
+    root.Name = QStringLiteral("a");
+    root.Ext = QStringLiteral("lst");
+    EXPECT_EQ(root.fullFileName(), QStringLiteral("/a.lst"));
+
+    root.stamp(QDateTime(QDate(2024, 3, 5), QTime(7, 4, 9)));
+    EXPECT_EQ(root.CreateDate, QStringLiteral("05.03.2024"));
+    EXPECT_EQ(root.CreateTime, QStringLiteral("7:04:09"));
+    EXPECT_EQ(CatalogueEntry::timeText(QTime(23, 59, 0)), QStringLiteral("23:59:00"));
+}
+
+TEST_F(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
+    // Folders quoting characters would break, and names differing only by letter case:
+    // every one its own entry, each found again by its exact identity.
+    const QStringList folders = {"/data/lists",      "/data/John's lists",
+                                 "/data/\"quoted\"", "/data/'; DROP TABLE Catalogue; --",
+                                 "/data/Списки",     "/data/СПИСКИ"};
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(store.registerEntry(entry(folder, QStringLiteral("лес"))));
+        ASSERT_TRUE(store.registerEntry(entry(folder, QStringLiteral("ЛЕС"))));
+    }
+    ASSERT_EQ(listed().size(), std::size_t(2 * folders.size()));
+
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        CatalogueEntry again =
+            entry(folder, QStringLiteral("лес"), List, QStringLiteral("второй раз"), 10, 4);
+        again.stamp(QDateTime(QDate(2024, 12, 31), QTime(18, 0, 1)));
+        ASSERT_TRUE(store.registerEntry(again));
+        const auto found =
+            store.SelectEntry(Okved, folder, QStringLiteral("лес"), QStringLiteral("lst"));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(columns(*found), columns(again));
+        // Its namesake in capitals is untouched.
+        const auto other =
+            store.SelectEntry(Okved, folder, QStringLiteral("ЛЕС"), QStringLiteral("lst"));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(columns(*other), columns(entry(folder, QStringLiteral("ЛЕС"))));
+    }
+    EXPECT_EQ(listed().size(), std::size_t(2 * folders.size()));
+    EXPECT_TRUE(fake.errors.isEmpty());
+}
+
+TEST_F(CatalogueStoreTest, EachCatalogueListsOnlyItsClassifierAndKind) {
+    const CatalogueEntry list1 = entry(QStringLiteral("/a"), QStringLiteral("one"));
+    const CatalogueEntry report = entry(QStringLiteral("/a"), QStringLiteral("one"), Report);
+    CatalogueEntry otherClassifier = entry(QStringLiteral("/a"), QStringLiteral("one"));
+    otherClassifier.Keyword = QStringLiteral("OKP");
+    const CatalogueEntry list2 = entry(QStringLiteral("/b"), QStringLiteral("two"));
+    for (const CatalogueEntry& e : {list1, report, otherClassifier, list2})
+        ASSERT_TRUE(store.registerEntry(e));
+
+    EXPECT_EQ(listed(List), rows({list1, list2}));
+    EXPECT_EQ(listed(Report), rows({report}));
+    EXPECT_EQ(rows(store.SelectEntries(QStringLiteral("OKP"), List)), rows({otherClassifier}));
+    EXPECT_TRUE(store.SelectEntries(QStringLiteral("okved"), List).empty());
+
+    ASSERT_TRUE(store.deleteEntry(list1));
+    EXPECT_EQ(listed(List), rows({list2}));
+    EXPECT_EQ(listed(Report), rows({report}));
+}
+
+TEST_F(CatalogueStoreTest, CopyAddsAnEntryOnlyWhereNoneIsAndMoveChangesThePath) {
+    const CatalogueEntry source =
+        entry(QStringLiteral("/src"), QStringLiteral("лес"), List, QStringLiteral("лесные"), 7, 2);
+    const CatalogueEntry existing = entry(QStringLiteral("/it's \"here\""), QStringLiteral("лес"),
+                                          List, QStringLiteral("прежний"), 1, 0);
+    ASSERT_TRUE(store.registerEntry(source));
+    ASSERT_TRUE(store.registerEntry(existing));
+    const QDateTime moment(QDate(2025, 1, 2), QTime(13, 14, 15));
+
+    ASSERT_TRUE(store.registerCopy(source, existing.Path, moment));
+    EXPECT_EQ(listed(), rows({source, existing}));
+
+    const QString folder = QStringLiteral("/Д'Артаньян");
+    ASSERT_TRUE(store.registerCopy(source, folder, moment));
+    CatalogueEntry copy = source;
+    copy.Path = folder;
+    copy.stamp(moment);
+    EXPECT_EQ(listed(), rows({source, existing, copy}));
+
+    // Moving takes the entry with it; the others of that name stay where they are.
+    ASSERT_TRUE(store.moveEntry(copy, QStringLiteral("/new \"place\"")));
+    copy.Path = QStringLiteral("/new \"place\"");
+    EXPECT_EQ(listed(), rows({source, existing, copy}));
+    EXPECT_TRUE(fake.errors.isEmpty());
+}
+
+TEST_F(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
+    const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
+    const CatalogueEntry fresh = entry(QStringLiteral("/a"), QStringLiteral("fresh"));
+    ASSERT_TRUE(store.registerEntry(saved));
+    const auto before = listed();
+
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        QString message;
+    } operations[] = {
+        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
+        {"register again", [&] { return store.registerEntry(saved); },
+         CatalogueStore::UpdateFailed},
+        {"delete", [&] { return store.deleteEntry(saved); }, CatalogueStore::DeleteFailed},
+        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/b"), {}); },
+         CatalogueStore::InsertFailed},
+        {"move", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
+         CatalogueStore::UpdateFailed},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> refuse;
+        std::function<void()> restore;
+    } refusals[] = {
+        {"catalogue file opened read-only", [&] { db.open(path(), Connection::Mode::ReadOnly); },
+         [&] { db.open(path(), Connection::Mode::ReadWrite); }},
+        {"a trigger refuses every change",
+         [&] {
+             for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+                 db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON Catalogue "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(QLatin1String(change)));
+         },
+         [&] {
+             for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+                 db.exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(change)));
+         }},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        r.refuse();
+        for (const auto& op : operations) {
+            SCOPED_TRACE(op.what);
+            fake.errors.clear();
+            EXPECT_FALSE(op.run());
+            EXPECT_EQ(fake.errors, QStringList{op.message});
+        }
+        r.restore();
+        EXPECT_EQ(listed(), before);
+    }
+}
+
+TEST_F(CatalogueStoreTest, AFailingSelectIsNotCaught) {
+    const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
+    ASSERT_TRUE(store.registerEntry(saved));
+
+    db.exec(QStringLiteral("ALTER TABLE Catalogue RENAME TO Gone"));
+    EXPECT_THROW(store.registerEntry(saved), DbError);
+    EXPECT_THROW(store.registerCopy(saved, QStringLiteral("/b"), {}), DbError);
+    EXPECT_THROW(store.SelectEntries(Okved, List), DbError);
+    // The changes fail too, and say so.
+    EXPECT_FALSE(store.deleteEntry(saved));
+    EXPECT_FALSE(store.moveEntry(saved, QStringLiteral("/b")));
+    EXPECT_EQ(fake.errors,
+              QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
+    db.exec(QStringLiteral("ALTER TABLE Gone RENAME TO Catalogue"));
+
+    // A catalogue that failed to open: every statement is refused the same way.
+    fake.errors.clear();
+    db.close();
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_THROW(store.registerEntry(saved), DbError);
+    EXPECT_THROW(store.SelectEntries(Okved, List), DbError);
+    EXPECT_FALSE(store.deleteEntry(saved));
+    EXPECT_FALSE(store.moveEntry(saved, QStringLiteral("/b")));
+    EXPECT_EQ(fake.errors,
+              QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
+
+    db.open(path(), Connection::Mode::ReadWrite);
+    EXPECT_EQ(store.location(), path());
+    EXPECT_EQ(listed(), rows({saved}));
+}

@@ -1,0 +1,271 @@
+// The context search dialog opened from the main window, offscreen.
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "search/FoundCodesModel.h"
+#include "search/ui/ZanFindContext.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+#include "worklist/WorkingListModel.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace zedo;
+
+namespace {
+
+const QString EmptyResult =
+    QStringLiteral("Результирующий список пуст.\r\nБудет восстановлен текущий");
+
+} // namespace
+
+class ContextSearchWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake,
+                        {{QStringLiteral("OKVED"), QStringLiteral("context/OKVED.csv")}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(form->ContextFinding);
+    }
+    void cleanup() {
+        fake->answers = {Platform::Answer::No};
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void replaceGivesExactlyTheFoundCodesAndUndoBringsTheListBack() {
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QVERIFY(!form->MUndo->isEnabled());
+        QStringList found;
+        QString count;
+        bool execEnabled = false;
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            type(d, QStringLiteral("лес"));
+            QTest::keyClick(d->ContextString, Qt::Key_Return);
+            found = d->foundModel()->codes();
+            count = d->Label2->text();
+            execEnabled = d->MFExec->menuAction()->isEnabled();
+            d->MFRepl->trigger();
+        });
+        QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Контекстный поиск")});
+        QCOMPARE(found, QStringList({"02", "02.1", "02.2", "A"}));
+        QCOMPARE(count, QStringLiteral("4"));
+        QVERIFY(execEnabled);
+        QVERIFY(!dialog()->isVisible()); // a non-empty result closes it
+        QCOMPARE(codes(), found);
+        QVERIFY(form->work().MarkedCodes.isEmpty());
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+        QVERIFY(fake->messages.isEmpty());
+
+        QVERIFY(form->MUndo->isEnabled());
+        form->MUndo->trigger();
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+    }
+
+    void anEmptyIntersectionKeepsTheListAndTheDialog() {
+        markRow(1); // C
+        bool stillOpen = false;
+        QString count;
+        bool execEnabled = true;
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            type(d, QStringLiteral("50%"));
+            d->BSearch->click();
+            QCOMPARE(d->foundModel()->codes(), QStringList{"20.1"});
+            d->MFCross->trigger();
+            stillOpen = d->isVisible();
+            count = d->Label2->text();
+            execEnabled = d->MFExec->menuAction()->isEnabled();
+            d->MFExit->trigger();
+        });
+        QCOMPARE(fake->messages, QStringList{EmptyResult});
+        QVERIFY(stillOpen);
+        QCOMPARE(count, QStringLiteral("0"));
+        QVERIFY(!execEnabled);
+        QVERIFY(!dialog()->isVisible());
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"C"});
+    }
+
+    void searchInTheFoundSkipsMarkedCodes() {
+        QTest::keyClick(form->RxDBGrid1, Qt::Key_Return); // A: down to 02
+        QTest::keyClick(form->RxDBGrid1, Qt::Key_Return); // 02: its children
+        QCOMPARE(codes(), QStringList({"02.1", "02.2", "02.3"}));
+        markRow(0);
+        QStringList found;
+        whileOpen(form->MSearchC, [&](TContextFinding* d) {
+            type(d, QStringLiteral("лес"));
+            d->BSearch->click();
+            found = d->foundModel()->codes();
+            d->MFAdd->trigger();
+        });
+        QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Поиск в найденном")});
+        QCOMPARE(found, QStringList{"02.2"}); // 02.1 matches, but is marked
+        QCOMPARE(codes(), QStringList({"02.1", "02.2", "02.3"}));
+        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"02.1"});
+    }
+
+    void theSearchButtonNeedsThreeCharacters() {
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            QLineEdit* edit = d->ContextString;
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("ab"));
+            QVERIFY(!d->BSearch->isEnabled());
+            QTest::keyClick(edit, Qt::Key_Return); // does nothing while the button is off
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("  ab  "));
+            QVERIFY(!d->BSearch->isEnabled());
+            edit->clear();
+            QTest::keyClicks(edit, QStringLiteral("abc"));
+            QVERIFY(d->BSearch->isEnabled());
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QVERIFY(!d->BSearch->isEnabled());
+            d->MFExit->trigger();
+        });
+        QVERIFY(fake->messages.isEmpty());
+        // Opening and leaving the dialog is no change of the list to undo.
+        QVERIFY(!form->MUndo->isEnabled());
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+    }
+
+    void oneRegionAlwaysStaysCheckedAndEachShowingResetsThem() {
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            QCOMPARE(checked(d), QStringList{"MSRGroup"});
+            QCOMPARE(d->MSRDescription->text(), QStringLiteral("Описание группировки"));
+            QVERIFY(d->MSRDescription->isVisible() && d->MSRExcl->isVisible());
+            QVERIFY(!d->MSRIncl->isVisible() && !d->MSRPost->isVisible());
+            d->MSRGroup->trigger();
+            QCOMPARE(checked(d), QStringList{"MSRGroup"});
+            d->MSRExcl->trigger();
+            QCOMPARE(checked(d), QStringList({"MSRGroup", "MSRExcl"}));
+            d->MSRGroup->trigger();
+            QCOMPARE(checked(d), QStringList{"MSRExcl"});
+            d->MSRExcl->trigger();
+            QCOMPARE(checked(d), QStringList{"MSRExcl"});
+            d->MFPer->trigger();
+            d->MFExit->trigger();
+        });
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            QCOMPARE(checked(d), QStringList{"MSRGroup"});
+            QVERIFY(d->MFPer->isChecked() && !d->MFOb->isChecked()); // the method is kept
+            d->MFExit->trigger();
+        });
+    }
+
+    void aSecondSearchFindingNothingKeepsTheCommands() {
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            type(d, QStringLiteral("удобрения"));
+            d->BSearch->click();
+            QCOMPARE(d->foundModel()->codes(), QStringList({"20.1", "20.2"}));
+            type(d, QStringLiteral("нет такого"));
+            d->BSearch->click();
+            QCOMPARE(d->Label2->text(), QStringLiteral("0"));
+            QVERIFY(d->MFExec->menuAction()->isEnabled());
+            d->MFExit->trigger();
+        });
+        QCOMPARE(fake->messages, QStringList{QStringLiteral(
+                                     "Нет кодов, соответствующих заданным условиям поиска")});
+    }
+
+    void writingToDiskClosesTheDialogEvenWhenTheSaveIsCancelled() {
+        bool execEnabled = true;
+        int count = -1;
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            type(d, QStringLiteral("краски"));
+            d->BSearch->click();
+            d->MFSave->trigger(); // no file name is given: the save is cancelled
+            execEnabled = d->MFExec->menuAction()->isEnabled();
+            count = d->foundModel()->count();
+        });
+        QVERIFY(!dialog()->isVisible());
+        QVERIFY(!execEnabled);
+        QCOMPARE(count, 0);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+    }
+
+    void aHundredThousandCodesShowUncut() {
+        whileOpen(form->MSearch, [&](TContextFinding* d) {
+            QStringList many;
+            for (int i = 0; i < 100000; ++i)
+                many << QStringLiteral("%1.%2").arg(i / 100, 2, 10, QChar(u'0')).arg(i % 100);
+            const QString widest = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+            many << widest;
+            d->foundModel()->setCodes(many);
+            QCOMPARE(d->DList->model()->rowCount(), 20001);
+            const QFontMetrics fm = d->DList->fontMetrics();
+            for (int c = 0; c < FoundCodesModel::Columns; ++c)
+                QVERIFY(d->DList->columnWidth(c) > fm.horizontalAdvance(widest));
+            // All five columns fit beside the scroll bar.
+            QVERIFY(d->DList->horizontalHeader()->length() <= d->DList->viewport()->width());
+            // The last row, with the last code in its first cell, scrolls into view.
+            d->DList->scrollToBottom();
+            QCOMPARE(d->DList->indexAt(d->DList->viewport()->rect().topLeft()).isValid(), true);
+            d->MFExit->trigger();
+        });
+    }
+
+private:
+    TContextFinding* dialog() const { return form->ContextFinding; }
+    // Opens the dialog by the main window's command and runs `work` while it is shown.
+    template <class Work> void whileOpen(QAction* command, Work work) {
+        fake->onDialog = [&](QDialog* d) {
+            auto* f = qobject_cast<TContextFinding*>(d);
+            f->show();
+            work(f);
+            const int result = f->result();
+            f->hide();
+            return result;
+        };
+        command->trigger();
+        fake->onDialog = nullptr;
+    }
+    // Types the text into a cleared ContextString, Cyrillic included.
+    static void type(TContextFinding* d, const QString& text) {
+        d->ContextString->clear();
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, d->ContextString, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+    static QStringList checked(TContextFinding* d) {
+        QStringList out;
+        for (QAction* a : {d->MSRGroup, d->MSRDescription, d->MSRExcl, d->MSRIncl, d->MSRPost}) {
+            if (a->isChecked())
+                out << a->objectName();
+        }
+        return out;
+    }
+    void markRow(int row) {
+        form->RxDBGrid1->setFocus();
+        form->work().list().setRecNo(row + 1);
+        form->work().ToggleMark(false);
+    }
+    QStringList codes() const {
+        QStringList out;
+        QAbstractItemModel* m = form->RxDBGrid1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    ContextSearchWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ContextSearchWindowTest.moc"

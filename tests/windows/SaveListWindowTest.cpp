@@ -1,0 +1,156 @@
+#include "catalogue/CatalogueStore.h"
+#include "catalogue/ui/Commentary.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "platform/SafeFileWriter.h"
+#include "support/FakePlatform.h"
+#include "support/TestFiles.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTest>
+
+using namespace zedo;
+
+namespace {
+
+QByteArray cp1251(const QString& text) {
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+} // namespace
+
+// "Сохранить": the file name from the save dialog, the comment from the comment
+// dialog, then the list file on disk and its entry in the catalogue.
+class SaveListWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        // Three codes, the first marked.
+        form->work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','01','C')"));
+        form->work().RebuildList();
+        form->work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01')"));
+        form->work().RestoreMarks();
+        listPath = inst->root() + QStringLiteral("/мои списки/Выборка.lst");
+        QDir().mkpath(inst->root() + QStringLiteral("/мои списки"));
+    }
+    void cleanup() {
+        SafeFileWriter::clearInjectedFailures();
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void savesFileAndEntry() {
+        save(QStringLiteral("  Для отчёта  "));
+        QCOMPARE(fake->dialogs, QStringList{"Комментарий"});
+        const QByteArray bytes = readFile(listPath);
+        const QByteArray date = cp1251(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(bytes, "[List]\r\nBase=OKVED\r\nDate=" + date +
+                            "\r\nComment=" + cp1251(QStringLiteral("  Для отчёта  ")) +
+                            "\r\nUnselect=('A','C')\r\nSelect=('01')\r\n");
+        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        const CatalogueEntry& e = entries[0];
+        QCOMPARE(e.fullFileName(), listPath); // a folder of the user's choice is registered
+        QCOMPARE(e.Comment, QStringLiteral("Для отчёта"));
+        QCOMPARE(e.CodeNum, 3);
+        QCOMPARE(e.SelCodeNum, 1);
+
+        // Saving over it: the file's keys replaced, the one entry updated.
+        form->work().UnmarkAll();
+        save(QStringLiteral("второй раз"));
+        QVERIFY(readFile(listPath).contains("Unselect=('01','A','C')\r\nSelect=\r\n"));
+        const auto again = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(again.size(), std::size_t(1));
+        QCOMPARE(again[0].Comment, QStringLiteral("второй раз"));
+        QCOMPARE(again[0].SelCodeNum, 0);
+    }
+
+    void cancellingWritesNothing() {
+        fake->fileNames = {QString()}; // the save dialog cancelled
+        form->MLSaveClick();
+        QVERIFY(fake->dialogs.isEmpty());
+        fake->fileNames = {listPath};
+        fake->onDialog = [](QDialog*) { return int(QDialog::Rejected); }; // comment dialog closed
+        form->MLSaveClick();
+        QVERIFY(!QFile::exists(listPath));
+        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+    }
+
+    // A failed file write leaves the old file and the catalogue as they were and
+    // keeps the comment dialog open; a comment the file cannot hold is refused.
+    void fileNotWrittenTouchesNothing_data() {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<bool>("diskFails");
+        QTest::newRow("disk") << QStringLiteral("обычный") << true;
+        QTest::newRow("comment") << QStringLiteral("смайлик 😀") << false;
+    }
+    void fileNotWrittenTouchesNothing() {
+        QFETCH(QString, comment);
+        QFETCH(bool, diskFails);
+        QFile old(listPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[List]\r\nBase=OKVED\r\n");
+        old.close();
+        if (diskFails)
+            SafeFileWriter::injectFailure(SafeFileWriter::Step::Sync);
+        QCOMPARE(save(comment), int(QDialog::Rejected));
+        QCOMPARE(readFile(listPath), QByteArray("[List]\r\nBase=OKVED\r\n"));
+        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+        const QStringList told = fake->errors + fake->messages;
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(diskFails ? QStringLiteral("Выборка.lst") : QStringLiteral("😀")),
+                 qPrintable(told[0]));
+    }
+
+    // The catalogue refusing the new entry is told with its message; the file
+    // stays written and the save counts as done.
+    void refusedEntryKeepsTheFile() {
+        form->ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Catalogue "
+                                                 "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        QCOMPARE(save(QStringLiteral("x")), int(QDialog::Accepted));
+        QCOMPARE(fake->errors, QStringList{CatalogueStore::InsertFailed});
+        QVERIFY(readFile(listPath).contains("Select=('01')\r\n"));
+    }
+
+private:
+    // Runs "Сохранить" with the list file name and the comment typed; returns how
+    // the comment dialog ended.
+    int save(const QString& comment) {
+        int result = -1;
+        fake->fileNames = {listPath};
+        fake->onDialog = [&](QDialog* dialog) {
+            auto* c = qobject_cast<TComment*>(dialog);
+            if (!c)
+                return int(QDialog::Rejected);
+            c->Edit1->setText(comment);
+            c->Button1->click();
+            result = c->result();
+            return result;
+        };
+        form->MLSaveClick();
+        return result;
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+    QString listPath;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    SaveListWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "SaveListWindowTest.moc"
