@@ -159,10 +159,9 @@ std::optional<CatalogueEntry> SqliteCatalogueStore::SelectCopyTarget(const QStri
     return firstEntry(st);
 }
 
+// The copy's row has the shape of any new row.
 void SqliteCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
-    Statement st(m_db, InsertSql);
-    bindEntry(st, entry);
-    st.execute();
+    InsertEntry(entry);
 }
 
 void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString& name,

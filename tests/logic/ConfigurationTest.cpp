@@ -30,12 +30,6 @@ template <class Body> bool asUnprivileged(Body body) {
     return ::seteuid(0) == 0;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QString codeSet(int count) {
     QStringList codes;
     for (int i = 0; i < count; ++i)

@@ -16,10 +16,6 @@ using Step = SafeFileWriter::Step;
 
 namespace {
 
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 class ExitSaveTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -1,6 +1,7 @@
 #include "core/Connection.h"
 #include "core/Query.h"
 #include "platform/SettingsStore.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "tools/ClassifierImporter.h"
 #include "tools/CsvReader.h"
@@ -37,12 +38,6 @@ QByteArray cp1251(const char* utf8) {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 int rowCount(const QString& path, const QByteArray& key, const QString& table) {

@@ -14,16 +14,6 @@ using Step = SafeFileWriter::Step;
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // "Мой список" in Windows-1251.
 const QByteArray MyList = QByteArray::fromHex("CCEEE920F1EFE8F1EEEA");
 
@@ -70,7 +60,7 @@ TEST_F(ListFileTest, ANewOrEmptyFileGetsExactlyTheSectionInWindows1251) {
     ASSERT_TRUE(ListFile::write(file(), sample(), &error)) << error.toStdString();
     EXPECT_EQ(readFile(file()), expected);
 
-    writeBytes(file(QStringLiteral("empty.lst")), {}); // as the save dialog leaves it
+    writeFile(file(QStringLiteral("empty.lst")), {}); // as the save dialog leaves it
     ASSERT_TRUE(ListFile::write(file(QStringLiteral("empty.lst")), sample(), &error));
     EXPECT_EQ(readFile(file(QStringLiteral("empty.lst"))), expected);
 
@@ -137,7 +127,7 @@ TEST_F(ListFileTest, OverwritingReplacesTheKeysWhereTheyStandAndKeepsEveryOtherB
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(file(), c.old);
+        writeFile(file(), c.old);
         QString error;
         ASSERT_TRUE(ListFile::write(file(), sample(), &error)) << error.toStdString();
         EXPECT_EQ(readFile(file()), c.expected);
@@ -172,7 +162,7 @@ TEST_F(ListFileTest, AHandWrittenFileReadsWholeByKeyAtTheStartOfALine) {
         QByteArray bytes;
         for (const QByteArray& line : lines)
             bytes += line + end;
-        writeBytes(file(), bytes);
+        writeFile(file(), bytes);
 
         const ListFile::Contents c = ListFile::read(file(), QStringLiteral("OKVED"));
         EXPECT_TRUE(c.readable);
@@ -193,7 +183,7 @@ TEST_F(ListFileTest, AHandWrittenFileReadsWholeByKeyAtTheStartOfALine) {
     }
 
     // Without a section [List] nothing counts, though the keys are there.
-    writeBytes(file(), "[Other]\r\nBase=OKVED\r\nSelect=('1')\r\n");
+    writeFile(file(), "[Other]\r\nBase=OKVED\r\nSelect=('1')\r\n");
     const ListFile::Contents none = ListFile::read(file(), QStringLiteral("OKVED"));
     EXPECT_TRUE(none.readable);
     EXPECT_FALSE(none.baseMatches);
@@ -222,7 +212,7 @@ TEST_F(ListFileTest, ValuesWindows1251CannotHoldAreRefusedBeforeAnythingIsWritte
         EXPECT_EQ(ListFile::canHold(text), *c.refused == 0);
         EXPECT_EQ(ListFile::unwritableCharacters(text), QString::fromUtf8(c.refused));
 
-        writeBytes(file(), old);
+        writeFile(file(), old);
         QString error;
         const bool written = ListFile::write(file(), sample(text), &error);
         EXPECT_EQ(written, *c.refused == 0) << error.toStdString();
@@ -252,7 +242,7 @@ TEST_F(ListFileTest, AFailedWriteLeavesTheOldFile) {
     const QByteArray old = "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\n";
     for (Step step : {Step::Write, Step::Sync, Step::Close, Step::Rename}) {
         SCOPED_TRACE(int(step));
-        writeBytes(file(), old);
+        writeFile(file(), old);
         SafeFileWriter::clearInjectedFailures();
         SafeFileWriter::injectFailure(step);
         QString error;
@@ -268,7 +258,7 @@ TEST_F(ListFileTest, OnAFullDiskTheOldFileStays) {
     if (!fs.mounted())
         GTEST_SKIP() << "SKIPPED: cannot mount a tmpfs here (needs root)";
     const QByteArray old = "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\n";
-    writeBytes(file(), old);
+    writeFile(file(), old);
     ASSERT_TRUE(fs.fill());
     ListFile::Values values = sample();
     values.Unselect = codeLiteral(numberedCodes(20000)); // larger than any space left
@@ -285,7 +275,7 @@ TEST_F(ListFileTest, AListOfTwoHundredThousandCodesIsOneLineBothWays) {
     values.Unselect = codeLiteral(codes.mid(0, 150000));
     values.Select = codeLiteral(codes.mid(150000));
     // Written over a file with the keys in place, so that replacing is measured too.
-    writeBytes(file(), "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\nSelect=('02')\r\n[Other]\r\n");
+    writeFile(file(), "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\nSelect=('02')\r\n[Other]\r\n");
     QString error;
     ASSERT_TRUE(ListFile::write(file(), values, &error)) << error.toStdString();
     const QByteArray bytes = readFile(file());
