@@ -1,8 +1,6 @@
-#include "catalogue/ui/CatList.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "platform/ui/QtPlatform.h"
-#include "reports/ui/ZanReport.h"
 
 #include <QScreen>
 
@@ -15,8 +13,6 @@ int main(int argc, char** argv) {
 
     // The windows that keep their state between showings live for the whole run.
     zedo::TZanForm form;
-    zedo::TListCatalog catalogue(&form);
-    zedo::TReportClass report(&form);
     if (!form.terminated()) {
         // Fills the screen even where no window manager honours "maximized".
         if (QScreen* screen = form.screen())

@@ -1,6 +1,7 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierDatabase.h"
@@ -55,6 +56,8 @@ step_down_* also write Undo.db (UndoEnabled = true).
 context_* search names and descriptions and apply the found codes to the list;
 bare_context_search runs the same statement on the stock engine, the lower bound.
 list_file_* write and read the list as a saved list file.
+report_text builds the cells of a four-column report of the whole list;
+report_workbook writes the same report as a workbook into the work folder.
 )";
 
 struct Source {
@@ -312,6 +315,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
                          pressPastList, position);
     }
 
+    measureReports({db, wl, allCodes, workFolder}, scenario);
     measureSavedLists({db, wl, list, allCodes, workFolder, source.database, source.password},
                       scenario);
 }

@@ -18,6 +18,7 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
+    QString folderName(const QString&, const QString&) override { return {}; }
     void beep() override {}
     void beginWait() override {}
     void endWait() override {}

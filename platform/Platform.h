@@ -29,6 +29,8 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                                  const QString& defaultSuffix) = 0;
+    // The chosen folder, or empty when cancelled.
+    virtual QString folderName(const QString& title, const QString& start) = 0;
 
     virtual void beep() = 0;
     // Nested: the cursor returns to normal when every wait has ended.

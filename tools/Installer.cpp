@@ -10,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "tools/ClassifierImporter.h"
 #include "tools/DemoLists.h"
+#include "tools/DemoReports.h"
 #include "tools/StagedFiles.h"
 
 #include <QDir>
@@ -267,7 +268,9 @@ bool Installer::saveDemoLists() {
         Connection catalogue;
         catalogue.open(cataloguePath(), Connection::Mode::ReadWrite);
         SqliteCatalogueStore store(catalogue);
-        DemoLists lists(store, listsFolder(), QDateTime::currentDateTime());
+        const QDateTime now = QDateTime::currentDateTime();
+        DemoLists lists(store, listsFolder(), now);
+        DemoReports reports(store, m_dataDir + QStringLiteral("/reports"), now);
         for (const ClassifierInfo& info : classifiers()) {
             const QString path = m_settings.classifierValue(info.TableName, QStringLiteral("Path"));
             if (path.isEmpty() || !QFile::exists(path))
@@ -278,10 +281,17 @@ bool Installer::saveDemoLists() {
                 m_error = lists.error();
                 return false;
             }
+            if (!reports.make(classifier, info.TableName, info.MenuName)) {
+                m_error = reports.error();
+                return false;
+            }
         }
         m_log << QStringLiteral("Сохранённые списки: %1 в %2")
                      .arg(lists.written())
                      .arg(listsFolder());
+        m_log << QStringLiteral("Образцы отчетов: %1 в %2/reports")
+                     .arg(reports.written())
+                     .arg(m_dataDir);
     } catch (const DbError& e) {
         m_error = QStringLiteral("Сохранённые списки: %1").arg(e.message());
         return false;

@@ -11,6 +11,8 @@
 #include "core/ui/CommandBoundary.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/SplashScreen.h"
+#include "core/ui/ZanMainCatalogue.h"
+#include "core/ui/ZanMainReports.h"
 #include "core/ui/ZedoApplication.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Platform.h"
@@ -119,6 +121,8 @@ void TZanForm::FormCreate() {
         }
         try {
             createSearch();
+            createReportDialog(*this);
+            createCatalogueWindow(*this);
             // 9-12.
             setWindowTitle(classifierInfo(ClassifierIndex).Title);
             m_work->ClassifierIndex = ClassifierIndex;

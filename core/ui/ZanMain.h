@@ -39,6 +39,8 @@ class LevelChain;
 class NamesPanelModel;
 class SettingsStore;
 class TContextFinding;
+class TListCatalog;
+class TReportClass;
 class THelpWindow;
 class TTextView;
 class WorkingListModel;
@@ -116,6 +118,8 @@ public:
     THelpWindow* HelpWindow = nullptr;
     NamesPanelModel* NamesPanel = nullptr;
     TContextFinding* ContextFinding = nullptr; // created once, shown modally
+    TReportClass* ReportClass = nullptr;       // created once, shown modally
+    TListCatalog* ListCatalog = nullptr;       // created once, shown modally
 
     WorkingList& work() { return *m_work; }
     // The quick searches and their state (text, mode, pending codes).
@@ -171,6 +175,18 @@ public:
                       int markedCount);
     // The folder of the open classifier's database: where saving starts.
     QString listStartFolder() const;
+
+    // ---- Reports (ZanMainReports.cpp: the settings dialog; ZanMainReportView.cpp:
+    // the report view, printing and the clipboard) ---------------------------------------
+    // In the report view the document takes the place of the usual panels.
+    void ShowReportView();
+    bool reportViewShown() const;
+    // Shows a report document (RTF) in the report view, as the catalogue window
+    // opens one; false, the user told why and the view unchanged, when unreadable.
+    bool OpenReportFile(const QString& path);
+    // Shows or hides the text windows the user had opened.
+    void ShowTextWindows(bool visible);
+    void CopyTextToClipboard(const QString& text);
 
     // ---- Panels (WorkingListView) -----------------------------------------------------
     void ShowLevelChain() override;

@@ -101,6 +101,10 @@ QString QtPlatform::saveFileName(const QString& title, const QString& folder, co
     return path;
 }
 
+QString QtPlatform::folderName(const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}
+
 int QtPlatform::runModal(QDialog* dialog) {
     return dialog ? dialog->exec() : int(QDialog::Rejected);
 }

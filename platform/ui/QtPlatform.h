@@ -20,6 +20,7 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& title, const QString& folder, const QString& filter,
                          const QString& defaultSuffix) override;
+    QString folderName(const QString& title, const QString& start) override;
 
     int runModal(QDialog* dialog) override;
     bool chooseFont(QFont& font) override;

@@ -6,6 +6,7 @@
 #include "core/Query.h"
 #include "core/Statement.h"
 #include "platform/SettingsStore.h"
+#include "reports/RtfDocument.h"
 #include "support/TestInstallation.h"
 #include "tools/ClassifierImporter.h"
 #include "tools/CsvReader.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zedo;
@@ -152,6 +154,37 @@ static void expectDemoListsLoad(CatalogueStore& catalogue, Connection& db, const
     }
 }
 
+// The sample report of the demonstration: one registered document per classifier
+// that the report view can read, its table the first top-level codes.
+static void expectDemoReport(CatalogueStore& catalogue, Connection& db, const QString& table) {
+    const auto entries = catalogue.SelectEntries(table, CatalogueEntry::ReportType);
+    ASSERT_EQ(entries.size(), 1u);
+    const CatalogueEntry& e = entries[0];
+    EXPECT_EQ(e.Ext, QStringLiteral("rtf"));
+    EXPECT_FALSE(e.Comment.isEmpty());
+    RtfDocument document(e.fullFileName());
+    ASSERT_TRUE(document.convert()) << document.error().toStdString();
+    // The converter writes Cyrillic as numeric entities.
+    const QString html = document.html();
+    static const QRegularExpression entity(QStringLiteral("&#(\\d+);"));
+    QString text;
+    qsizetype done = 0;
+    for (auto it = entity.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        text += html.mid(done, m.capturedStart() - done) + QChar(m.captured(1).toInt());
+        done = m.capturedEnd();
+    }
+    text += html.mid(done);
+    Statement top(db, QStringLiteral("SELECT K_O_D, INTERPRET FROM %1 WHERE NUM_UR = 1 "
+                                     "ORDER BY K_O_D")
+                          .arg(table));
+    int rows = 0;
+    for (; rows < 8 && top.step(); ++rows)
+        EXPECT_TRUE(text.contains(top.text(0))) << top.text(0).toStdString();
+    EXPECT_EQ(e.CodeNum, rows);
+    EXPECT_TRUE(text.contains(QStringLiteral("образец отчета")));
+}
+
 TEST(Import, DemoInstallsAllFourteenClassifiers) {
     if (!QFile::exists(QStringLiteral(ZEDO_DEMO_DATA "/OKVED.csv")))
         GTEST_SKIP() << "no demonstration data";
@@ -177,6 +210,7 @@ TEST(Import, DemoInstallsAllFourteenClassifiers) {
         for (const AuxiliaryTable& a : info.AuxiliaryTables)
             EXPECT_TRUE(db.tableExists(a.Name)) << a.Name.toStdString();
         expectDemoListsLoad(catalogue, db, info.TableName);
+        expectDemoReport(catalogue, db, info.TableName);
     }
     EXPECT_TRUE(installer.hasUsableInstallation());
 
@@ -185,8 +219,12 @@ TEST(Import, DemoInstallsAllFourteenClassifiers) {
     for (const ClassifierInfo& info : classifiers())
         before.push_back(catalogue.SelectEntries(info.TableName, CatalogueEntry::ListType).size());
     ASSERT_TRUE(installer.demo(QStringLiteral(ZEDO_DEMO_DATA))) << installer.error().toStdString();
-    for (std::size_t i = 0; i < before.size(); ++i)
+    for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(
             catalogue.SelectEntries(classifiers()[i].TableName, CatalogueEntry::ListType).size(),
             before[i]);
+        EXPECT_EQ(
+            catalogue.SelectEntries(classifiers()[i].TableName, CatalogueEntry::ReportType).size(),
+            1u);
+    }
 }

@@ -53,6 +53,14 @@ QString FakePlatform::saveFileName(const QString& t, const QString& d, const QSt
     return openFileName(t, d, f);
 }
 
+QString FakePlatform::folderName(const QString&, const QString&) {
+    if (folderNames.empty())
+        return {};
+    const QString f = folderNames.front();
+    folderNames.pop_front();
+    return f;
+}
+
 int FakePlatform::runModal(QDialog* dialog) {
     dialogs << dialog->windowTitle();
     return onDialog ? onDialog(dialog) : QDialog::Rejected;
@@ -73,5 +81,5 @@ void FakePlatform::beginWait() {
 
 bool FakePlatform::openUrl(const QUrl& url) {
     openedUrls << url.toString();
-    return true;
+    return openUrlWorks;
 }

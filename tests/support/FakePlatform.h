@@ -20,6 +20,7 @@ public:
     QStringList questions; // confirmations of both kinds
     QStringList dialogs;   // titles of modal dialogs run
     QStringList openedUrls;
+    bool openUrlWorks = true; // false: no program opens what is asked (still recorded)
     int beeps = 0;
     int waitDepth = 0;
     int maxWaitDepth = 0;
@@ -27,6 +28,7 @@ public:
 
     std::deque<Answer> answers; // for confirmYesNoCancel and confirm (Yes/No)
     std::deque<QString> fileNames;
+    std::deque<QString> folderNames; // for folderName; none left = cancelled
     // Called with each modal dialog before it "closes"; returns the result code.
     std::function<int(QDialog*)> onDialog;
 
@@ -40,6 +42,7 @@ public:
     Answer confirmYesNoCancel(const QString& text) override;
     QString openFileName(const QString&, const QString&, const QString&) override;
     QString saveFileName(const QString&, const QString&, const QString&, const QString&) override;
+    QString folderName(const QString&, const QString&) override;
     int runModal(QDialog* dialog) override;
     // The font the next font dialog "chooses"; none = the user cancels.
     std::optional<QFont> nextFont;

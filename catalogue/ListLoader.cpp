@@ -1,0 +1,76 @@
+#include "catalogue/ListLoader.h"
+
+#include "catalogue/ListFile.h"
+#include "platform/Platform.h"
+#include "worklist/WorkingList.h"
+
+#include <QFileInfo>
+
+namespace zedo {
+
+ListLoader::ListLoader(WorkingList& work) : m_work(work) {}
+
+bool ListLoader::ReadListFile(const QString& path, const QString& keyword) {
+    QString error;
+    const ListFile::Contents contents = ListFile::read(path, keyword, &error);
+    if (!contents.readable) {
+        platform().error(QStringLiteral("Список не прочитан из файла %1:\n%2").arg(path, error));
+        return false;
+    }
+    // A list of another classifier names codes this one does not have: it is
+    // refused whole rather than applied as an empty list.
+    if (!contents.baseMatches) {
+        platform().message(
+            QStringLiteral("Список %1 составлен для классификатора %2, а открыт %3.\r\n"
+                           "Список не загружен.")
+                .arg(QFileInfo(path).fileName(),
+                     contents.Base.isEmpty() ? QStringLiteral("(не указан)") : contents.Base,
+                     keyword));
+        return false;
+    }
+    ListUnselect = contents.Unselect;
+    ListSelect = contents.Select;
+    return true;
+}
+
+CodeSet ListLoader::MergeListSets() const {
+    CodeSet all = ListUnselect;
+    all.append(ListSelect);
+    return all;
+}
+
+ListLoader::Outcome ListLoader::LoadListFile(const QString& path, const QString& keyword,
+                                             Mode mode) {
+    if (!ReadListFile(path, keyword))
+        return Outcome::NotLoaded;
+    WaitCursor wait;
+    m_work.SaveUndo();
+    bool notEmpty = true;
+    switch (mode) {
+    case Mode::Replace:
+    case Mode::Add:
+        m_operation.SetIncomingCodes(ListUnselect);
+        m_operation.SetIncomingMarked(ListSelect);
+        notEmpty = mode == Mode::Replace
+                       ? m_operation.Replace(m_work.UnmarkedCodes, m_work.MarkedCodes)
+                       : m_operation.Add(m_work.UnmarkedCodes, m_work.MarkedCodes);
+        break;
+    case Mode::Cross:
+    case Mode::Exclude:
+        m_operation.SetIncomingCodes(MergeListSets());
+        m_operation.SetIncomingMarked(CodeSet());
+        notEmpty = mode == Mode::Cross
+                       ? m_operation.Cross(m_work.UnmarkedCodes, m_work.MarkedCodes)
+                       : m_operation.Exclude(m_work.UnmarkedCodes, m_work.MarkedCodes);
+        break;
+    }
+    m_work.RebuildList();
+    m_work.RestoreMarks();
+    if (WorkingListView* view = m_work.view()) {
+        view->ShowLevelChain();
+        view->FillNamesPanel();
+    }
+    return notEmpty ? Outcome::Loaded : Outcome::EmptyResult;
+}
+
+} // namespace zedo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "worklist/CodeSet.h"
+#include "worklist/ZanOperate.h"
+
+#include <QString>
+
+namespace zedo {
+
+class WorkingList;
+
+// Loads a saved list into the working list by one of the four operations. The
+// sets of the last list read stay for viewing.
+class ListLoader {
+public:
+    enum class Mode { Replace = 1, Add = 2, Cross = 3, Exclude = 4 };
+    enum class Outcome {
+        Loaded,      // the working list changed
+        EmptyResult, // the operation would leave nothing: the list is as it was
+        NotLoaded    // the file could not be read or belongs to another classifier (told)
+    };
+
+    explicit ListLoader(WorkingList& work);
+
+    // Reads the list file for the classifier `keyword`; false (the user told)
+    // when it cannot be read or its Base names another classifier.
+    bool ReadListFile(const QString& path, const QString& keyword);
+    // Reads the file, saves the undo snapshot, combines and rebuilds the working
+    // list, restores the marks and refreshes the panels.
+    Outcome LoadListFile(const QString& path, const QString& keyword, Mode mode);
+    // Every code of the last list read: unmarked ones, then marked ones.
+    CodeSet MergeListSets() const;
+
+    CodeSet ListUnselect;
+    CodeSet ListSelect;
+
+private:
+    WorkingList& m_work;
+    TOperation m_operation;
+};
+
+} // namespace zedo

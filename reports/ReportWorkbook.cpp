@@ -1,0 +1,173 @@
+#include "reports/ReportWorkbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace zedo {
+
+namespace {
+
+// A cell holds at most this many characters; a longer value is cut rather than
+// losing the whole report.
+constexpr qsizetype MaxCellLength = 32767;
+
+QByteArray cellBytes(QString text) {
+    if (text.size() > MaxCellLength) {
+        qsizetype n = MaxCellLength;
+        if (text.at(n - 1).isHighSurrogate())
+            --n; // never split a character in two
+        text.truncate(n);
+    }
+    return text.toUtf8();
+}
+
+// The reason in the user's words, with the library's own text for the record.
+QString libraryError(lxw_error e) {
+    QString reason;
+    switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        reason = QStringLiteral("недостаточно памяти");
+        break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        reason = QStringLiteral("файл не создается (нет доступа к папке?)");
+        break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        reason = QStringLiteral("временный файл не создается или не читается");
+        break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        reason = QStringLiteral("ошибка записи файла (диск переполнен?)");
+        break;
+    default:
+        reason = QStringLiteral("ошибка записи книги");
+        break;
+    }
+    return reason + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(e)) + u')';
+}
+
+// The rows of the sheet, written in order as constant-memory mode needs them.
+class SheetWriter {
+public:
+    SheetWriter(lxw_worksheet* sheet, lxw_format* text) : m_sheet(sheet), m_text(text) {}
+
+    // Every column of the report in the text format, so that the empty cells of the
+    // range are text cells too.
+    lxw_error formatColumns(int columns) {
+        if (columns == 0)
+            return LXW_NO_ERROR;
+        return worksheet_set_column(m_sheet, 0, lxw_col_t(columns - 1), LXW_DEF_COL_WIDTH, m_text);
+    }
+
+    lxw_error cell(int row, int column, const QString& value) {
+        if (value.isEmpty())
+            return LXW_NO_ERROR; // the column's format covers it
+        const QByteArray bytes = cellBytes(value);
+        return worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), bytes.constData(),
+                                      m_text);
+    }
+
+private:
+    lxw_worksheet* m_sheet;
+    lxw_format* m_text;
+};
+
+bool fail(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// Reports the share of rows done about every percent, and only when it changes.
+class ProgressSteps {
+public:
+    ProgressSteps(int rows, const ReportWorkbook::Progress& progress)
+        : m_rows(rows), m_step(std::max(1, rows / 100)), m_progress(progress) {}
+    void done(int row) {
+        if (!m_progress || (row % m_step != 0 && row != m_rows))
+            return;
+        const int percent = int(qint64(row) * 100 / std::max(1, m_rows));
+        if (percent != m_last) {
+            m_last = percent;
+            m_progress(percent);
+        }
+    }
+
+private:
+    int m_rows;
+    int m_step;
+    const ReportWorkbook::Progress& m_progress;
+    int m_last = -1;
+};
+
+// Writes the workbook to `file`; the library's error on failure. The workbook is
+// freed on every path.
+lxw_error writeWorkbook(const QByteArray& file, QByteArray tmpdir, const QStringList& titles,
+                        int rows, const ReportWorkbook::Cell& cell,
+                        const ReportWorkbook::Progress& progress) {
+    lxw_workbook_options options{};
+    // Rows go straight to a temporary file rather than staying in memory, and the
+    // texts are written inline rather than gathered into one table of strings.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* text = workbook_add_format(book);
+    if (!sheet || !text) {
+        lxw_workbook_free(book);
+        return LXW_ERROR_CREATING_TMPFILE;
+    }
+    format_set_num_format(text, "@");
+    SheetWriter writer(sheet, text);
+    const int columns = int(titles.size());
+    lxw_error e = writer.formatColumns(columns);
+    for (int c = 0; e == LXW_NO_ERROR && c < columns; ++c)
+        e = writer.cell(0, c, titles[c]);
+    ProgressSteps steps(rows, progress);
+    for (int r = 0; e == LXW_NO_ERROR && r < rows; ++r) {
+        for (int c = 0; e == LXW_NO_ERROR && c < columns; ++c)
+            e = writer.cell(r + 1, c, cell(r, c));
+        steps.done(r + 1);
+    }
+    if (e != LXW_NO_ERROR) {
+        lxw_workbook_free(book);
+        return e;
+    }
+    return workbook_close(book); // frees the workbook whatever it returns
+}
+
+} // namespace
+
+bool ReportWorkbook::write(const QString& path, const QStringList& titles, int rows,
+                           const Cell& cell, const Progress& progress, QString* error) {
+    if (rows < 0 || rows > MaxRows)
+        return fail(error, QStringLiteral("слишком много строк для листа: %1").arg(rows));
+    // Written under a temporary name beside the workbook and renamed when complete,
+    // so that a failed write never leaves a truncated workbook under its name.
+    const QString temporary = path + QStringLiteral(".tmp");
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    QFile::remove(temporary);
+    const lxw_error e =
+        writeWorkbook(QFile::encodeName(temporary), folder, titles, rows, cell, progress);
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        return fail(error, libraryError(e));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporary);
+        return fail(error, reason);
+    }
+    return true;
+}
+
+} // namespace zedo

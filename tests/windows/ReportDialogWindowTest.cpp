@@ -1,0 +1,371 @@
+// The report settings dialog opened from the main window, offscreen.
+#include "core/ui/HelpWindow.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "reports/ui/RadioGroup.h"
+#include "reports/ui/ZanReport.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+using namespace zedo;
+
+namespace {
+
+const QString Code = QStringLiteral("Код");
+const QString Name = QStringLiteral("Наименование группировки");
+const QString Description = QStringLiteral("Описание группировки");
+const QString Exclusions = QStringLiteral("Исключения");
+const QString EmptyReport = QStringLiteral("Отчет пустой... Проверьте Ваши установки.");
+
+QStringList texts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList checkedItems(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
+    return out;
+}
+
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void clickItem(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+class ReportDialogWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        if (fake)
+            fake->answers = {Platform::Answer::No};
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void okpOffersTheTickedAttributesInOrder() {
+        open(QStringLiteral("OKP"), QStringLiteral("expansion/OKP.csv"));
+        const QStringList all = {Code,
+                                 Name,
+                                 QStringLiteral("Примечание"),
+                                 QStringLiteral("ПП РФ N 908"),
+                                 QStringLiteral("ПП РФ N 19"),
+                                 QStringLiteral("ПП РФ N 766")};
+        whileOpen([&](TReportClass* d) {
+            QCOMPARE(texts(d->Levels),
+                     QStringList({"Класс", "Подкласс", "Группа", "Подгруппа/вид", "Примечание",
+                                  "ПП РФ N 908", "ПП РФ N 19", "ПП РФ N 766"}));
+            QCOMPARE(checkedItems(d->Levels), texts(d->Levels));
+            QCOMPARE(texts(d->Parameters), all);
+            QCOMPARE(d->Parameters->currentRow(), 0);
+
+            // A level item is read only when the report is made: the columns stay.
+            click(d->BRight);
+            d->Levels->item(0)->setCheckState(Qt::Unchecked);
+            QCOMPARE(texts(d->ReportParameters), QStringList{Code});
+
+            // An attribute item rebuilds the offer and drops the chosen columns.
+            d->Levels->item(6)->setCheckState(Qt::Unchecked); // ПП РФ N 19
+            QCOMPARE(texts(d->Parameters),
+                     QStringList({Code, Name, QStringLiteral("Примечание"),
+                                  QStringLiteral("ПП РФ N 908"), QStringLiteral("ПП РФ N 766")}));
+            QVERIFY(d->ReportParameters->count() == 0 && d->ColumnsName->count() == 0 &&
+                    d->ColumnsWidth->count() == 0);
+            QVERIFY(!d->BLeft->isEnabled() && !d->FormButton->isEnabled());
+            QVERIFY(d->BRight->isEnabled() && d->BRightAll->isEnabled());
+        });
+        // The next showing starts from the defaults again.
+        whileOpen([&](TReportClass* d) {
+            QCOMPARE(checkedItems(d->Levels), texts(d->Levels));
+            QCOMPARE(texts(d->Parameters), all);
+        });
+    }
+
+    void okonxHasNoLevelItems() {
+        open(QStringLiteral("OKONX"), QStringLiteral("expansion/OKONX.csv"));
+        whileOpen([&](TReportClass* d) {
+            QCOMPARE(d->Levels->count(), 0);
+            QCOMPARE(texts(d->Parameters), QStringList({Code, Name}));
+        });
+    }
+
+    void columnsMoveTogetherAndRoundTheEnds() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        whileOpen([&](TReportClass* d) {
+            click(d->BRightAll);
+            QCOMPARE(texts(d->ReportParameters),
+                     QStringList({Code, Name, Description, Exclusions}));
+            QCOMPARE(texts(d->ColumnsName), texts(d->ReportParameters));
+            QCOMPARE(texts(d->ColumnsWidth), QStringList({"20", "50", "50", "50"}));
+            QCOMPARE(d->Parameters->count(), 0);
+            QVERIFY(!d->BRight->isEnabled() && !d->BRightAll->isEnabled());
+            QVERIFY(d->BLeft->isEnabled() && d->BUp->isEnabled() && d->BDown->isEnabled() &&
+                    d->FormButton->isEnabled());
+            QCOMPARE(d->ReportParameters->currentRow(), 0);
+            QCOMPARE(d->frComboEdit1->text(), Code);
+            QCOMPARE(d->RxSpinEdit1->value(), 20);
+
+            // Up on the first column: it becomes the last.
+            click(d->BUp);
+            QCOMPARE(texts(d->ReportParameters),
+                     QStringList({Name, Description, Exclusions, Code}));
+            QCOMPARE(texts(d->ColumnsName), texts(d->ReportParameters));
+            QCOMPARE(texts(d->ColumnsWidth), QStringList({"50", "50", "50", "20"}));
+            // Down on the last column: it becomes the first.
+            clickItem(d->ReportParameters, 3);
+            QCOMPARE(d->ColumnsWidth->currentRow(), 3);
+            click(d->BDown);
+            QCOMPARE(texts(d->ReportParameters),
+                     QStringList({Code, Name, Description, Exclusions}));
+            QCOMPARE(texts(d->ColumnsWidth), QStringList({"20", "50", "50", "50"}));
+            QCOMPARE(d->ReportParameters->currentRow(), 3);
+            // An inner column moves one place.
+            clickItem(d->ReportParameters, 1);
+            click(d->BDown);
+            QCOMPARE(texts(d->ReportParameters),
+                     QStringList({Code, Description, Name, Exclusions}));
+            QCOMPARE(d->ReportParameters->currentRow(), 2);
+            QCOMPARE(d->frComboEdit1->text(), Name);
+
+            // The title editor changes the title and the width, never the parameter.
+            clickItem(d->ColumnsName, 2);
+            QVERIFY(!d->BUp->isEnabled() && !d->BDown->isEnabled());
+            d->frComboEdit1->setText(QStringLiteral("Название"));
+            d->RxSpinEdit1->setValue(70);
+            d->frComboEdit1Button->trigger();
+            QCOMPARE(texts(d->ColumnsName),
+                     QStringList({Code, Description, QStringLiteral("Название"), Exclusions}));
+            QCOMPARE(texts(d->ColumnsWidth), QStringList({"20", "50", "70", "50"}));
+            QCOMPARE(texts(d->ReportParameters),
+                     QStringList({Code, Description, Name, Exclusions}));
+            // Enter in the editor does the same and does not produce the report.
+            d->frComboEdit1->setText(QStringLiteral("Имя"));
+            QTest::keyClick(d->frComboEdit1, Qt::Key_Return);
+            QCOMPARE(d->ColumnsName->item(2)->text(), QStringLiteral("Имя"));
+            QVERIFY(d->isVisible());
+            const ReportRequest r = d->request();
+            QCOMPARE(int(r.columns.size()), 4);
+            QCOMPARE(r.columns[2].parameter, Name);
+            QCOMPARE(r.columns[2].title, QStringLiteral("Имя"));
+            QCOMPARE(r.columns[2].width, 70);
+            // A double click loads the editors and leaves the arrows alone.
+            clickItem(d->ReportParameters, 0);
+            QTest::mouseDClick(d->ColumnsWidth->viewport(), Qt::LeftButton, {},
+                               d->ColumnsWidth->visualItemRect(d->ColumnsWidth->item(3)).center());
+            QCOMPARE(d->ColumnsName->currentRow(), 3);
+            QCOMPARE(d->frComboEdit1->text(), Exclusions);
+        });
+        QVERIFY(fake->allTexts().isEmpty());
+    }
+
+    void leftOnTheOnlyColumnResetsTheColumnControls() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        whileOpen([&](TReportClass* d) {
+            click(d->BRight);
+            QCOMPARE(texts(d->ReportParameters), QStringList{Code});
+            QCOMPARE(texts(d->Parameters), QStringList({Name, Description, Exclusions}));
+            QCOMPARE(d->RxSpinEdit1->value(), 20);
+            click(d->BLeft);
+            QCOMPARE(texts(d->Parameters), QStringList({Name, Description, Exclusions, Code}));
+            QVERIFY(d->ReportParameters->count() == 0 && d->ColumnsName->count() == 0 &&
+                    d->ColumnsWidth->count() == 0);
+            for (QPushButton* b : {d->BLeft, d->BUp, d->BDown, d->FormButton})
+                QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+            QVERIFY(d->BRight->isEnabled() && d->BRightAll->isEnabled());
+            QCOMPARE(d->RxSpinEdit1->value(), 5);
+            QVERIFY(d->frComboEdit1->text().isEmpty());
+            QCOMPARE(d->Parameters->currentRow(), 0);
+        });
+    }
+
+    void theOptionForEveryCodeDisablesTheChoiceOfCodesAndLevels() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        for (const bool on : {true, false}) {
+            form->SetReportAllCodes(on);
+            whileOpen([&](TReportClass* d) {
+                QCOMPARE(d->RGCodes->isEnabled(), !on);
+                QCOMPARE(d->Levels->isEnabled(), !on);
+                QCOMPARE(d->request().allCodesOption, on);
+            });
+        }
+    }
+
+    void aMessageBoxBringsBackTheDefaults() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        int result = -1;
+        whileOpen([&](TReportClass* d) {
+            QVERIFY(!d->RGType->isVisible());
+            QCOMPARE(d->RGType->itemIndex(), 1); // MS Excel
+            QCOMPARE(d->RGFormat->itemIndex(), 1);
+            QCOMPARE(d->RGOrientation->itemIndex(), 0);
+            d->Levels->item(1)->setCheckState(Qt::Unchecked);
+            d->RGCodes->setItemIndex(1); // marked codes, and none is marked
+            d->RGFormat->setItemIndex(0);
+            click(d->BRightAll);
+            click(d->FormButton);
+            result = d->result();
+            QVERIFY(d->isVisible());
+            QCOMPARE(checkedItems(d->Levels), texts(d->Levels));
+            QCOMPARE(d->RGCodes->itemIndex(), 0);
+            QCOMPARE(d->RGFormat->itemIndex(), 1);
+            QCOMPARE(d->ReportParameters->count(), 0);
+            QCOMPARE(texts(d->Parameters), QStringList({Code, Name, Description, Exclusions}));
+            QVERIFY(!d->FormButton->isEnabled());
+        });
+        QCOMPARE(fake->messages, QStringList{EmptyReport});
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(form->statusText(2), QString());
+        QCOMPARE(form->ProgressBar1->value(), 0);
+    }
+
+    void helpOpensTheReportTopic() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        whileOpen([&](TReportClass* d) { click(d->BHelp); });
+        const QString topic = THelpWindow::topicPath(form->HelpFile, 4);
+        QVERIFY(form->HelpWindow);
+        const QString shown = form->HelpWindow->Browser->source().toLocalFile();
+        QVERIFY2(shown == topic || fake->messages.join('\n').contains(topic),
+                 qPrintable(shown + " / " + fake->messages.join('\n')));
+        form->HelpWindow->close();
+    }
+
+    // The whole command: marks in the grid, the dialog, the workbook handed over.
+    void markedCodesGiveAnOpenedWorkbook() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        markFirstRow(); // A
+        fake->clipboard = QStringLiteral("скопировано раньше");
+        QStringList statuses;
+        QList<int> percents;
+        int result = -1;
+        int rows = -1;
+        whileOpen([&](TReportClass* d) {
+            watch(d, statuses, percents);
+            d->RGCodes->setItemIndex(1);
+            click(d->BRightAll);
+            click(d->FormButton);
+            result = d->result();
+            rows = d->ReportRowCount();
+            QVERIFY(!d->isVisible());
+        });
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(rows, 1);
+        QVERIFY2(fake->allTexts().isEmpty(), qPrintable(fake->allTexts().join('\n')));
+        QCOMPARE(fake->openedUrls.size(), 1);
+        const QString file = QUrl(fake->openedUrls[0]).toLocalFile();
+        QVERIFY2(file.endsWith(".xlsx") && QFileInfo(file).size() > 0, qPrintable(file));
+        QVERIFY(file.startsWith(reportFolder()));
+        QCOMPARE(statuses.value(0), QStringLiteral("Формируется отчет. Ждите..."));
+        QCOMPARE(form->statusText(2), QString());
+        QVERIFY2(percents.contains(100), qPrintable(QString::number(percents.size())));
+        QCOMPARE(form->ProgressBar1->value(), 0);
+        QCOMPARE(fake->clipboard, QStringLiteral("скопировано раньше"));
+    }
+
+    void aWorkbookNoProgramOpensIsNamedToTheUser() {
+        open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+        fake->openUrlWorks = false;
+        int result = -1;
+        whileOpen([&](TReportClass* d) {
+            click(d->BRightAll);
+            click(d->FormButton); // every code, every level: the whole list
+            result = d->result();
+        });
+        QCOMPARE(result, int(QDialog::Accepted)); // the report exists all the same
+        QCOMPARE(fake->openedUrls.size(), 1);
+        const QString file = QUrl(fake->openedUrls[0]).toLocalFile();
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(fake->errors.size(), 1);
+        QVERIFY2(fake->errors[0].contains(QDir::toNativeSeparators(file)),
+                 qPrintable(fake->errors[0]));
+        QCOMPARE(form->ReportClass->ReportRowCount(), 2); // A and C
+    }
+
+private:
+    void open(const QString& table, const QString& csv) {
+        startWindowTest(inst, fake, {{table, csv}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(form->ReportClass);
+        form->ReportClass->generator().folder = reportFolder();
+    }
+
+    QString reportFolder() const { return inst->root() + QStringLiteral("/reports"); }
+
+    void markFirstRow() {
+        QTableView* grid = form->RxDBGrid1;
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+    }
+
+    // Records what reaches the main window's status line and progress bar, as it
+    // stands there after each call.
+    void watch(TReportClass* d, QStringList& statuses, QList<int>& percents) {
+        d->status = [this, &statuses, shown = d->status](const QString& text) {
+            shown(text);
+            statuses << form->statusText(2);
+        };
+        d->progress = [this, &percents, shown = d->progress](int percent) {
+            shown(percent);
+            percents << form->ProgressBar1->value();
+        };
+    }
+
+    // Runs "Формировать отчет"; `work` acts on the dialog while it is open.
+    template <class Work> void whileOpen(Work work) {
+        const QStringList before = fake->dialogs;
+        fake->onDialog = [&](QDialog* dialog) {
+            auto* d = qobject_cast<TReportClass*>(dialog);
+            if (!d)
+                return int(QDialog::Rejected);
+            d->setResult(0);
+            d->show();
+            work(d);
+            const int result = d->result();
+            d->hide();
+            return result;
+        };
+        form->MReportForm->trigger();
+        fake->onDialog = nullptr;
+        QCOMPARE(fake->dialogs, before + QStringList{QStringLiteral("Формирование отчета")});
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    ReportDialogWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ReportDialogWindowTest.moc"

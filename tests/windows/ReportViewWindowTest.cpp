@@ -1,0 +1,285 @@
+// The report view: a report document shown in place of the panels, saved under a
+// new name with its catalogue entry; and the names panel printed and copied.
+#include "browse/ui/TextViewForm.h"
+#include "catalogue/CatalogueStore.h"
+#include "catalogue/ui/Commentary.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "details/NamesPanelModel.h"
+#include "support/FakePlatform.h"
+#include "support/TestFiles.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+#include "tools/DemoReports.h"
+#include "worklist/CodeSet.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextTable>
+#include <QToolBar>
+
+using namespace zedo;
+
+class ReportViewWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        QDir().mkpath(inst->root() + QStringLiteral("/отчеты"));
+        report = inst->root() + QStringLiteral("/отчеты/ОКВЭД отчет.rtf");
+        writeFile(report,
+                  DemoReports::document(
+                      QStringLiteral("ОКВЭД"),
+                      {{QStringLiteral("A"), QStringLiteral("СЕЛЬСКОЕ, ЛЕСНОЕ")},
+                       {QStringLiteral("01"), QStringLiteral("Растениеводство и охота (≥2)")}}));
+    }
+    void cleanup() {
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // The document in place of the panels; a right click brings the panels back,
+    // with the grid focused and the text windows that were open shown again.
+    void rightClickReturnsFromTheShownReport() {
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        for (int i : {0, 3}) {
+            form->TextWindowOpened[i] = true;
+            form->TextViews[i]->show();
+        }
+        QVERIFY(form->OpenReportFile(report));
+        QVERIFY(form->reportViewShown());
+        QCOMPARE(form->ReportFile, report);
+        checkReportView(true);
+        QVERIFY(
+            form->OleContainer1->toPlainText().contains(QStringLiteral("ОКВЭД: образец отчета")));
+        QCOMPARE(tableCells(), QStringList({"Код", "Наименование", "A", "СЕЛЬСКОЕ, ЛЕСНОЕ", "01",
+                                            "Растениеводство и охота (≥2)"}));
+        QVERIFY(form->TextViews[0]->isHidden());
+        QVERIFY(!form->TextViews[3]->isHidden()); // not one of the windows the view hides
+
+        QTest::mouseClick(form->OleContainer1->viewport(), Qt::RightButton);
+        QVERIFY(!form->reportViewShown());
+        checkReportView(false);
+        QVERIFY(form->OleContainer1->toPlainText().isEmpty());
+        QVERIFY(!form->TextViews[0]->isHidden());
+        QTRY_VERIFY(form->RxDBGrid1->hasFocus());
+        QCOMPARE(form->ReportFile, report); // kept after leaving
+        QVERIFY(fake->errors.isEmpty());
+    }
+
+    void unreadableReportIsToldAndNotShown() {
+        QVERIFY(!form->OpenReportFile(inst->root() + QStringLiteral("/нет.rtf")));
+        QCOMPARE(fake->errors.size(), 1);
+        QVERIFY(fake->errors[0].contains(QStringLiteral("нет.rtf")));
+        QVERIFY(!form->reportViewShown());
+        checkReportView(false);
+        QVERIFY(form->ReportFile.isEmpty());
+    }
+
+    void wordOpensTheReportFile() {
+        QVERIFY(form->OpenReportFile(report));
+        form->MWord->trigger();
+        QCOMPARE(fake->openedUrls, QStringList{QUrl::fromLocalFile(report).toString()});
+    }
+
+    // Saved into another folder: copied there, the comment asked, the entry
+    // registered with that folder; saved again onto itself, the file stays whole
+    // and the one entry is updated.
+    void saveCopiesAndRegisters() {
+        QVERIFY(form->OpenReportFile(report));
+        const QString folder = inst->root() + QStringLiteral("/архив");
+        QDir().mkpath(folder);
+        const QString copy = folder + QStringLiteral("/копия.rtf");
+        writeFile(copy, "old");
+        QCOMPARE(save(copy, QStringLiteral("  первый  ")), int(QDialog::Accepted));
+        QCOMPARE(fake->dialogs, QStringList{"Комментарий"});
+        QCOMPARE(readFile(copy), readFile(report));
+        QCOMPARE(form->ReportFile, copy);
+        QVERIFY(form->reportViewShown());
+        auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].Path, folder);
+        QCOMPARE(entries[0].Name, QStringLiteral("копия"));
+        QCOMPARE(entries[0].Ext, QStringLiteral("rtf"));
+        QCOMPARE(entries[0].Comment, QStringLiteral("первый"));
+        QCOMPARE(entries[0].CodeNum, 0); // no report produced in this run
+        QCOMPARE(entries[0].SelCodeNum, 0);
+
+        QCOMPARE(save(copy, QStringLiteral("второй")), int(QDialog::Accepted));
+        QCOMPARE(readFile(copy), readFile(report));
+        entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].Comment, QStringLiteral("второй"));
+        QCOMPARE(filesIn(folder), QStringList{"копия.rtf"});
+        QVERIFY(fake->errors.isEmpty());
+    }
+
+    // Cancelled at the file dialog, or a copy that cannot be made: no comment is
+    // asked, nothing registered, the view stays on the same file.
+    void saveThatDoesNotHappenChangesNothing_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("cancelled") << QString() << QString();
+        QTest::newRow("no folder") << QStringLiteral("/нет такой папки/копия.rtf")
+                                   << QStringLiteral("Файл отчета не скопирован: ");
+    }
+    void saveThatDoesNotHappenChangesNothing() {
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        QVERIFY(form->OpenReportFile(report));
+        const QByteArray before = readFile(report);
+        QCOMPARE(save(target, QStringLiteral("x")), -1);
+        QVERIFY(fake->dialogs.isEmpty());
+        QCOMPARE(form->ReportFile, report);
+        QVERIFY(form->reportViewShown());
+        QCOMPARE(readFile(report), before);
+        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType).empty());
+        if (error.isEmpty()) {
+            QVERIFY(fake->errors.isEmpty());
+        } else {
+            QCOMPARE(fake->errors.size(), 1);
+            QVERIFY2(fake->errors[0].startsWith(error), qPrintable(fake->errors[0]));
+        }
+    }
+
+    // Two codes on the panel: four lines, code and name, CR LF between.
+    void clipboardTakesThePanelLines() {
+        showTwoCodes();
+        fake->clipboard = QStringLiteral("прежнее");
+        form->TBClip->trigger();
+        QCOMPARE(
+            fake->clipboard,
+            QStringLiteral("  \u2022  A\r\n   СЕЛЬСКОЕ, ЛЕСНОЕ ХОЗЯЙСТВО, ОХОТА, РЫБОЛОВСТВО И "
+                           "РЫБОВОДСТВО\r\n  \u2022  C\r\n   ОБРАБАТЫВАЮЩИЕ ПРОИЗВОДСТВА"));
+    }
+
+    // Without a printer: "Ошибка принтера", then the same pages into a PDF file
+    // when the user wants them, titled with the classifier's name.
+    void printingWithoutPrinterOffersPdf() {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("a printer is installed here");
+        showTwoCodes();
+        const QString pdf = inst->root() + QStringLiteral("/панель.pdf");
+        fake->answers = {Platform::Answer::No};
+        form->TBPrint->trigger();
+        QCOMPARE(fake->errors, QStringList{"Ошибка принтера"});
+        QCOMPARE(fake->questions, QStringList{"Сохранить страницы в файл PDF?"});
+        QVERIFY(!QFile::exists(pdf));
+
+        fake->answers = {Platform::Answer::Yes};
+        fake->fileNames = {pdf};
+        form->TBPrint->trigger();
+        QCOMPARE(fake->errors.size(), 2);
+        QVERIFY(fake->fileNames.empty());
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QString& line : {QStringLiteral("СЕЛЬСКОЕ, ЛЕСНОЕ ХОЗЯЙСТВО"),
+                                    QStringLiteral("ОБРАБАТЫВАЮЩИЕ ПРОИЗВОДСТВА")})
+            QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(text.indexOf(QStringLiteral("СЕЛЬСКОЕ")) <
+                text.indexOf(QStringLiteral("ОБРАБАТЫВАЮЩИЕ")));
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title: +ОКВЭД\\n"))),
+                 qPrintable(info));
+
+        // A file that cannot be written is told, not taken for printed pages.
+        fake->answers = {Platform::Answer::Yes};
+        fake->fileNames = {inst->root() + QStringLiteral("/нет/панель.pdf")};
+        form->TBPrint->trigger();
+        QCOMPARE(fake->errors.size(), 4);
+        QVERIFY2(fake->errors[3].startsWith(QStringLiteral("Файл ")), qPrintable(fake->errors[3]));
+    }
+
+private:
+    // The menus, the tool bar and the panels of one view or the other.
+    void checkReportView(bool on) {
+        for (QAction* a : {form->MReturn, form->MWord, form->MRSave})
+            QCOMPARE(a->isVisible(), on);
+        for (QMenu* m : {form->MView, form->MAction, form->MList})
+            QCOMPARE(m->menuAction()->isVisible(), !on);
+        for (QMenu* m : {form->MReport, form->MHelp})
+            QVERIFY(m->menuAction()->isVisible());
+        for (QWidget* w :
+             {static_cast<QWidget*>(form->ToolBar1), static_cast<QWidget*>(form->Panel1),
+              static_cast<QWidget*>(form->Panel2), static_cast<QWidget*>(form->Panel3)})
+            QCOMPARE(w->isVisible(), !on);
+        QCOMPARE(form->OleContainer1->isVisible(), on);
+    }
+
+    // The cells of the first table of the shown document, row by row.
+    QStringList tableCells() const {
+        QStringList cells;
+        for (QTextFrame* frame : form->OleContainer1->document()->rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (!table)
+                continue;
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    QTextCursor cursor = cell.firstCursorPosition();
+                    cursor.setPosition(cell.lastCursorPosition().position(),
+                                       QTextCursor::KeepAnchor);
+                    cells << cursor.selectedText().simplified();
+                }
+            }
+            break;
+        }
+        return cells;
+    }
+
+    // Runs "Сохранить" of the report view with this file chosen and this comment;
+    // how the comment dialog ended, -1 when it was not shown.
+    int save(const QString& file, const QString& comment) {
+        int result = -1;
+        fake->fileNames = {file};
+        fake->onDialog = [&](QDialog* dialog) {
+            auto* c = qobject_cast<TComment*>(dialog);
+            if (!c)
+                return int(QDialog::Rejected);
+            c->Edit1->setText(comment);
+            c->Button1->click();
+            result = c->result();
+            return result;
+        };
+        form->MRSaveClick();
+        return result;
+    }
+
+    void showTwoCodes() {
+        form->work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','C')"));
+        form->work().RebuildList();
+        QTRY_COMPARE(form->NamesPanel->codeCount(), 2);
+    }
+
+    static QString run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(30000))
+            return QStringLiteral("(%1 did not run)").arg(program);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+    QString report;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    ReportViewWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "ReportViewWindowTest.moc"
