@@ -1,0 +1,379 @@
+#include "catalogue/CatalogueEntriesModel.h"
+#include "catalogue/CatalogueStore.h"
+#include "catalogue/ui/CatList.h"
+#include "catalogue/ui/Commentary.h"
+#include "catalogue/ui/FCopyFile.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "search/CodeSearch.h"
+#include "search/FoundCodesModel.h"
+#include "search/ui/SearchCode.h"
+#include "support/FakePlatform.h"
+#include "support/TestFiles.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <functional>
+
+using namespace zedo;
+
+// The catalogue window as the main window opens it: saved lists loaded, viewed,
+// found, deleted, copied and moved; saved reports opened in the main window.
+class CatalogueWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        folder = inst->root() + QStringLiteral("/мои списки");
+        QDir().mkpath(folder);
+        setList(QStringLiteral("('A','01','C')"), QStringLiteral("('01')"));
+        fake->onDialog = [this](QDialog* dialog) { return answerDialog(dialog); };
+    }
+    void cleanup() {
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // "Заменить" brings back the saved codes with their marks, "Отменить" the list
+    // before; an intersection that shares nothing leaves the list and says so.
+    void loadingRestoresListAndUndo() {
+        saveList(QStringLiteral("Выборка"));
+        setList(QStringLiteral("('02','16')"), QStringLiteral("('16')"));
+        const QStringList before = sets();
+        QCOMPARE(before, (QStringList{"02", "16"}));
+
+        openLists([](TListCatalog* c) {
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
+            QTest::keyClick(c->DBGrid1, Qt::Key_Return);
+        });
+        QCOMPARE(fake->dialogs.last(), QStringLiteral("Каталог списков"));
+        QVERIFY(fake->messages.isEmpty());
+        QCOMPARE(sets(), (QStringList{"A,C", "01"}));
+
+        form->MUndoClick();
+        QCOMPARE(sets(), before);
+
+        // Codes 02 and 16 are not in the saved list.
+        openLists([](TListCatalog* c) {
+            c->MMc->trigger();
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Пересечь"));
+            c->OpenCurrentEntry();
+        });
+        QCOMPARE(fake->messages,
+                 QStringList{"Результирующий список пуст.\r\nБудет восстановлен текущий"});
+        QCOMPARE(sets(), before);
+
+        // The next showing starts over in "Заменить". A list of another classifier
+        // is refused whole, to load and to view, and the window stays.
+        const QString foreign = folder + QStringLiteral("/Чужой.lst");
+        writeFile(foreign, "[List]\r\nBase=TNVD\r\nUnselect=('02')\r\nSelect=\r\n");
+        CatalogueEntry entry = CatalogueEntry::fromFileName(foreign);
+        entry.Keyword = QStringLiteral("OKVED");
+        entry.Type = CatalogueEntry::ListType;
+        form->catalogue().registerEntry(entry);
+        openLists([&](TListCatalog* c) {
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QVERIFY(c->MMr->isChecked());
+            QSignalSpy closed(c, &QDialog::finished);
+            c->selectRow(rowOf(c, foreign));
+            c->OpenCurrentEntry();
+            QCOMPARE(fake->messages.size(), 2);
+            QVERIFY(fake->messages.last().contains(QStringLiteral("Список не загружен")));
+            c->MSViewClick();
+            QCOMPARE(fake->messages.size(), 3);
+            QVERIFY(!c->DBGrid1->isHidden());
+            QCOMPARE(closed.count(), 0);
+            c->MExitClick();
+            QCOMPARE(closed.count(), 1);
+        });
+        QCOMPARE(sets(), before);
+        QCOMPARE(fake->messages.size(), 3);
+    }
+
+    // A file deleted by hand is offered for removal (No keeps the row, Yes drops
+    // it); "Удалить" drops the row and the file.
+    void deletingEntries() {
+        const QString first = saveList(QStringLiteral("Первый"));
+        const QString second = saveList(QStringLiteral("Второй"));
+        const QString third = saveList(QStringLiteral("Третий"));
+        QFile::remove(first);
+        const QString prompt =
+            QStringLiteral("Список был удален с диска вручную.\r\nУдалить его из каталога?");
+
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, first));
+            fake->answers = {Platform::Answer::No};
+            c->OpenCurrentEntry();
+            QCOMPARE(fake->questions, QStringList{prompt});
+            QCOMPARE(c->DataSource2->count(), 3);
+
+            fake->answers = {Platform::Answer::Yes};
+            c->MSViewClick();
+            QCOMPARE(c->DataSource2->count(), 2);
+            QCOMPARE(rowOf(c, first), -1);
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 2"));
+
+            c->selectRow(rowOf(c, second));
+            fake->answers = {Platform::Answer::No};
+            c->MSDelClick();
+            QVERIFY(QFile::exists(second));
+            fake->answers = {Platform::Answer::Yes};
+            c->MSDelClick();
+            QCOMPARE(fake->questions.last(),
+                     QStringLiteral("Удалить файл %1 ?").arg(QDir::toNativeSeparators(second)));
+            QVERIFY(!QFile::exists(second));
+            QCOMPARE(rowOf(c, second), -1);
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
+            c->MExitClick();
+        });
+        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].fullFileName(), third);
+        QVERIFY(QFile::exists(third));
+    }
+
+    // Viewing shows the unmarked codes, then the marked ones; the details are the
+    // entry's; a name is found whole, whatever the letter case.
+    void viewingDetailsAndFinding() {
+        saveList(QStringLiteral("альфа"));
+        saveList(QStringLiteral("Выборка"), QStringLiteral("для проверки"));
+        openLists([&](TListCatalog* c) {
+            script.findText = QStringLiteral("ВЫБОРКА");
+            c->MSFindClick();
+            QCOMPARE(fake->dialogs.last(), QStringLiteral("Поиск списка"));
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Выборка"));
+            QCOMPARE(form->search().SearchText, QStringLiteral("ВЫБОРКА"));
+
+            script.findText = QStringLiteral("АЛЬФ");
+            c->MSFindClick();
+            QCOMPARE(fake->beeps, 1);
+            QCOMPARE(fake->messages, QStringList{"Список не найден"});
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Выборка"));
+
+            const CatalogueEntry e = *c->currentEntry();
+            c->MInfoClick();
+            QCOMPARE(fake->messages.last(),
+                     QDir::toNativeSeparators(folder) + "   Выборка.lst   " + e.CreateDate + "   " +
+                         e.CreateTime +
+                         "   \r\n Кодов      всего:   3\r\n       отмеченных:   "
+                         "1\r\nКомментарий:   для проверки");
+
+            c->MSViewClick();
+            QCOMPARE(c->ListCodes->codes(), (QStringList{"A", "C", "01"}));
+            QVERIFY(!c->Panel1->isHidden());
+            QVERIFY(c->DBGrid1->isHidden());
+            QVERIFY(c->StatusBar1->isHidden());
+            QVERIFY(c->MReturn->isVisible());
+            QVERIFY(!c->MService->menuAction()->isVisible());
+
+            c->MReturn->trigger();
+            QVERIFY(c->Panel1->isHidden());
+            QVERIFY(!c->DBGrid1->isHidden());
+            QVERIFY(!c->StatusBar1->isHidden());
+            QVERIFY(!c->MReturn->isVisible());
+            QVERIFY(c->MMode->menuAction()->isVisible());
+            c->MExitClick();
+        });
+    }
+
+    // The report catalogue has no load modes and no code counts; opening an entry
+    // shows the report in the main window.
+    void reportCatalogueOpensReport() {
+        saveList(QStringLiteral("Выборка")); // a list: not in the report catalogue
+        const QString reports = inst->root() + QStringLiteral("/отчеты");
+        QDir().mkpath(reports);
+        writeFile(reports + QStringLiteral("/Отчет.rtf"),
+                  "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 "
+                  "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 report\\par}");
+        CatalogueEntry report =
+            CatalogueEntry::fromFileName(reports + QStringLiteral("/Отчет.rtf"));
+        report.Keyword = QStringLiteral("OKVED");
+        report.Type = CatalogueEntry::ReportType;
+        report.CodeNum = 5;
+        form->catalogue().registerEntry(report);
+
+        bool opened = false;
+        script.catalogue = [&](TListCatalog* c) {
+            QCOMPARE(c->windowTitle(), QStringLiteral("Каталог отчетов"));
+            QVERIFY(!c->MMode->menuAction()->isVisible());
+            QVERIFY(c->DBGrid1->isColumnHidden(CatalogueEntriesModel::CodeNum));
+            QCOMPARE(c->StatusPanel0->text(), QString());
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество отчетов: 1"));
+            c->OpenCurrentEntry();
+            opened = c->isHidden();
+        };
+        form->MReportCatalogClick();
+        QVERIFY(opened);
+        QVERIFY(form->reportViewShown());
+        QVERIFY(form->OleContainer1->toPlainText().contains(QStringLiteral("Привет report")));
+        QCOMPARE(form->ReportFile, reports + QStringLiteral("/Отчет.rtf"));
+        form->MReturnClick();
+        QVERIFY(!form->reportViewShown());
+
+        // The list catalogue of the same classifier shows the list only, with its counts.
+        openLists([](TListCatalog* c) {
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
+            QVERIFY(!c->DBGrid1->isColumnHidden(CatalogueEntriesModel::CodeNum));
+            QVERIFY(c->MMode->menuAction()->isVisible());
+            c->MExitClick();
+        });
+    }
+
+    // A copy gets an entry of its own; a move takes the entry along and the file
+    // away; cancelling changes nothing. A long destination is shortened on screen only.
+    void copyingAndMoving() {
+        const QString source = saveList(QStringLiteral("Выборка"), QStringLiteral("комментарий"));
+        const QString copies = inst->root() + "/" + QString(120, u'к');
+        const QString moved = inst->root() + QStringLiteral("/перенос");
+        QDir().mkpath(copies);
+        QDir().mkpath(moved);
+        const QByteArray bytes = readFile(source);
+
+        openLists([&](TListCatalog* c) {
+            fake->folderNames = {copies};
+            c->MSCopyClick();
+            QCOMPARE(fake->dialogs.last(), QStringLiteral("Копирование файла"));
+            QCOMPARE(script.copyLabels[0], QStringLiteral("Копировать файл "));
+            QVERIFY(script.copyLabels[1] != QDir::toNativeSeparators(copies));
+            QCOMPARE(script.copyLabels[2], QDir::toNativeSeparators(copies));
+            QCOMPARE(readFile(copies + QStringLiteral("/Выборка.lst")), bytes);
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 2"));
+
+            c->selectRow(rowOf(c, source));
+            fake->folderNames = {moved};
+            c->MSMoveClick();
+            QCOMPARE(fake->dialogs.last(), QStringLiteral("Перемещение файла"));
+            QCOMPARE(script.copyLabels[0], QStringLiteral("Переместить файл "));
+            QVERIFY(!QFile::exists(source));
+            QCOMPARE(readFile(moved + QStringLiteral("/Выборка.lst")), bytes);
+            QVERIFY(rowOf(c, moved + QStringLiteral("/Выборка.lst")) >= 0);
+
+            // No folder chosen: OK stays unavailable and Cancel closes.
+            c->selectRow(0);
+            c->MSCopyClick();
+            QCOMPARE(c->DataSource2->count(), 2);
+            c->MExitClick();
+        });
+        QVERIFY(fake->errors.isEmpty());
+        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(2));
+        for (const CatalogueEntry& e : entries) {
+            QVERIFY(e.Path == copies || e.Path == moved);
+            QCOMPARE(e.Comment, QStringLiteral("комментарий"));
+            QCOMPARE(e.CodeNum, 3);
+            QCOMPARE(e.SelCodeNum, 1);
+        }
+    }
+
+private:
+    // What the scripted user does in each of our dialogs.
+    struct Script {
+        std::function<void(TListCatalog*)> catalogue;
+        QString comment;
+        QString findText;
+        QStringList copyLabels; // FC_Label1, FC_Label4's text and tooltip of the last copy dialog
+    };
+
+    int answerDialog(QDialog* dialog) {
+        if (auto* c = qobject_cast<TListCatalog*>(dialog)) {
+            if (script.catalogue)
+                script.catalogue(c);
+            return c->result();
+        }
+        if (auto* s = qobject_cast<TSearch*>(dialog)) {
+            s->Edit1->setText(script.findText);
+            return int(QDialog::Accepted);
+        }
+        if (auto* f = qobject_cast<TCopyFileForm*>(dialog)) {
+            f->FC_Choose->click();
+            script.copyLabels = {f->FC_Label1->text(), f->FC_Label4->text(),
+                                 f->FC_Label4->toolTip()};
+            (f->FC_OK->isEnabled() ? f->FC_OK : f->FC_C)->click();
+            return f->result();
+        }
+        if (auto* t = qobject_cast<TComment*>(dialog)) {
+            t->Edit1->setText(script.comment);
+            t->Button1->click();
+            return t->result();
+        }
+        return int(QDialog::Rejected);
+    }
+
+    void setList(const QString& unmarked, const QString& marked) {
+        form->work().UnmarkedCodes = CodeSet::fromLiteral(unmarked);
+        form->work().MarkedCodes = CodeSet::fromLiteral(marked);
+        form->work().RebuildList();
+        form->work().RestoreMarks();
+    }
+
+    // The working list as "unmarked codes", "marked codes", each sorted; read from
+    // the list itself, since collecting the sets would take a new undo state.
+    QStringList sets() const {
+        const auto rows = form->work().list().rows();
+        QStringList unmarked, marked;
+        if (rows) {
+            const int column = rows->column(QStringLiteral("K_O_D"));
+            for (int r = 0; r < rows->rowCount(); ++r)
+                (form->work().isMarked(r) ? marked : unmarked) << rows->text(r, column);
+        }
+        unmarked.sort();
+        marked.sort();
+        return {unmarked.join(u','), marked.join(u',')};
+    }
+
+    // Saves the working list through "Сохранить" as <folder>/<name>.lst.
+    QString saveList(const QString& name, const QString& comment = QString()) {
+        const QString path = folder + u'/' + name + QStringLiteral(".lst");
+        fake->fileNames = {path};
+        script.comment = comment;
+        form->MLSaveClick();
+        if (!QFile::exists(path))
+            qFatal("the list was not saved");
+        return path;
+    }
+
+    void openLists(std::function<void(TListCatalog*)> act) {
+        script.catalogue = std::move(act);
+        form->MLLoadClick();
+        script.catalogue = {};
+    }
+
+    static int rowOf(TListCatalog* c, const QString& path) {
+        const auto& entries = c->DataSource2->entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].fullFileName() == path)
+                return int(i);
+        }
+        return -1;
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+    Script script;
+    QString folder;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    CatalogueWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "CatalogueWindowTest.moc"
