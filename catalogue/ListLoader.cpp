@@ -64,12 +64,7 @@ ListLoader::Outcome ListLoader::LoadListFile(const QString& path, const QString&
                        : m_operation.Exclude(m_work.UnmarkedCodes, m_work.MarkedCodes);
         break;
     }
-    m_work.RebuildList();
-    m_work.RestoreMarks();
-    if (WorkingListView* view = m_work.view()) {
-        view->ShowLevelChain();
-        view->FillNamesPanel();
-    }
+    m_work.RebuildAndShow();
     return notEmpty ? Outcome::Loaded : Outcome::EmptyResult;
 }
 

@@ -27,7 +27,8 @@ public:
     QString helpFolder() const;
     QString classifierPath(const QString& table) const;
     QString documentationPath(const QString& table) const;
-    // Where the demonstration's saved lists go.
+    // Where the demonstration's saved lists go (its report documents go beside it,
+    // to reports/).
     QString listsFolder() const;
 
     // Creates the folders, the catalogue database and the section [ZEDO], and copies
@@ -46,7 +47,7 @@ public:
     bool importClassifier(const QString& table, const QString& csvPath,
                           const QMap<QString, QString>& auxiliary, const QString& docPath = {});
     // install(), every classifier found in demoDir (TABLE.csv, AUX_TABLE.csv,
-    // TABLE.html) and a few saved lists of each.
+    // TABLE.html), a few saved lists of each and a report document of each.
     bool demo(const QString& demoDir, const QString& helpSource = {});
     // True when ZEDO.ini names at least one classifier whose database exists.
     bool hasUsableInstallation() const;
@@ -65,7 +66,8 @@ public:
 
 private:
     bool checkInput(const QString& path);
-    // A few saved lists per installed classifier, registered in the catalogue.
+    // A few saved lists and a report document per installed classifier, registered
+    // in the catalogue.
     bool saveDemoLists();
     bool checkSettingsWritable();
     bool stageHelp(StagedFiles& files, const QString& helpSource);

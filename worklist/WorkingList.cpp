@@ -515,6 +515,15 @@ void WorkingList::RebuildList() {
     MUndoClick();
 }
 
+void WorkingList::RebuildAndShow() {
+    RebuildList();
+    RestoreMarks();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+}
+
 void WorkingList::saveListTo(const QString& path) {
     // No copy of the rows: a list of 200 000 codes is a hundred megabytes.
     if (const auto rows = m_list.rows())

@@ -113,6 +113,9 @@ public:
     // ---- Rebuilding, undo, snapshots ------------------------------------------------
     // Re-opens the list from the two sets; on refusal tells the user and undoes.
     void RebuildList();
+    // RebuildList, the marks restored and the panels shown again: what follows a
+    // change of the sets made from outside the list (a loaded list, found codes).
+    void RebuildAndShow();
     void SaveUndo();
     void SaveUndoIfEnabled();
     void MUndoClick();

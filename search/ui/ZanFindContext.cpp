@@ -301,12 +301,7 @@ void TContextFinding::FinishCommand() {
         Label2->setText(QStringLiteral("0"));
         MFExec->menuAction()->setEnabled(false);
         // An empty result left the sets unchanged: this rebuilds the current list.
-        m_work.RebuildList();
-        m_work.RestoreMarks();
-        if (WorkingListView* view = m_work.view()) {
-            view->ShowLevelChain();
-            view->FillNamesPanel();
-        }
+        m_work.RebuildAndShow();
     }
     if (ResultNotEmpty)
         accept();

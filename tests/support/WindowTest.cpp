@@ -1,5 +1,10 @@
 #include "support/WindowTest.h"
 
+#include "catalogue/ui/Commentary.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <QDir>
 
 void startWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<FakePlatform>& fake,
@@ -19,4 +24,13 @@ QString endWindowTest(std::unique_ptr<TestInstallation>& inst,
     const QString log = inst->takeErrorLog();
     inst.reset();
     return log;
+}
+
+int answerCommentDialog(QDialog* dialog, const QString& comment) {
+    auto* c = qobject_cast<zedo::TComment*>(dialog);
+    if (!c)
+        return int(QDialog::Rejected);
+    c->Edit1->setText(comment);
+    c->Button1->click();
+    return c->result();
 }

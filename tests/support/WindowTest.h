@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+class QDialog;
+
 // How a window test starts: a fresh installation with these classifiers (table and
 // CSV file of tests/data; none and no install step when `install` is false), made
 // the current folder so that Error.log lands in it, and the scripted platform.
@@ -18,3 +20,7 @@ void startWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<Fa
 // returned, so that a test fails on an error it did not expect (an unanswered
 // question of the platform included). A test that expects one takes the log itself.
 QString endWindowTest(std::unique_ptr<TestInstallation>& inst, std::unique_ptr<FakePlatform>& fake);
+
+// Answers the comment dialog of a save: types the comment and presses "OK".
+// Returns how the dialog ended; Rejected for any other dialog.
+int answerCommentDialog(QDialog* dialog, const QString& comment);

@@ -107,8 +107,20 @@ private slots:
     }
 
     // A file deleted by hand is offered for removal (No keeps the row, Yes drops
-    // it); "Удалить" drops the row and the file.
+    // it); "Удалить" drops the row and the file; an empty catalogue offers nothing.
     void deletingEntries() {
+        // Nothing saved yet: no rows, and opening does nothing.
+        openLists([](TListCatalog* c) {
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 0"));
+            QSignalSpy closed(c, &QDialog::finished);
+            c->OpenCurrentEntry();
+            c->MSDelClick();
+            c->MSViewClick();
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(!c->DBGrid1->isHidden());
+            c->MExitClick();
+        });
+        QVERIFY(fake->questions.isEmpty());
         const QString first = saveList(QStringLiteral("Первый"));
         const QString second = saveList(QStringLiteral("Второй"));
         const QString third = saveList(QStringLiteral("Третий"));
@@ -307,12 +319,7 @@ private:
             (f->FC_OK->isEnabled() ? f->FC_OK : f->FC_C)->click();
             return f->result();
         }
-        if (auto* t = qobject_cast<TComment*>(dialog)) {
-            t->Edit1->setText(script.comment);
-            t->Button1->click();
-            return t->result();
-        }
-        return int(QDialog::Rejected);
+        return answerCommentDialog(dialog, script.comment);
     }
 
     void setList(const QString& unmarked, const QString& marked) {

@@ -129,12 +129,7 @@ private:
         int result = -1;
         fake->fileNames = {listPath};
         fake->onDialog = [&](QDialog* dialog) {
-            auto* c = qobject_cast<TComment*>(dialog);
-            if (!c)
-                return int(QDialog::Rejected);
-            c->Edit1->setText(comment);
-            c->Button1->click();
-            result = c->result();
+            result = answerCommentDialog(dialog, comment);
             return result;
         };
         form->MLSaveClick();
