@@ -28,7 +28,7 @@ class QTextBrowser;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace zedo {
 
@@ -110,7 +110,7 @@ public:
     QTableWidget* StringGrid2 = nullptr;
     QSplitter* RxSplitterTree = nullptr; // tree | names panel
     QGroupBox* GBTree = nullptr;
-    QTreeWidget* TreeView1 = nullptr;
+    QTreeView* TreeView1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QListView* RichEdit1 = nullptr;
     QTextBrowser* OleContainer1 = nullptr;

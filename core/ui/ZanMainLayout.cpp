@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace zedo {
@@ -335,7 +335,7 @@ void TZanForm::createWorkingArea() {
     GBTree->setObjectName(QStringLiteral("GBTree"));
     auto* gt = new QVBoxLayout(GBTree);
     gt->setContentsMargins(2, 2, 2, 2);
-    TreeView1 = new QTreeWidget(GBTree);
+    TreeView1 = new QTreeView(GBTree);
     TreeView1->setHeaderHidden(true);
     TreeView1->setIndentation(19);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);

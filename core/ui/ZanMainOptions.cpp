@@ -77,16 +77,6 @@ void TZanForm::MVOClick() {
     GroupBox2->setVisible(MVO->isChecked());
 }
 
-void TZanForm::MVEClick() {
-    MVE->setChecked(!MVE->isChecked());
-    StringGrid2->setVisible(MVE->isChecked());
-}
-
-void TZanForm::MTreeViewClick() {
-    MTreeView->setChecked(!MTreeView->isChecked());
-    GBTree->setVisible(MTreeView->isChecked());
-}
-
 void TZanForm::MFontClick() {
     QFont font = RxDBGrid1->font();
     if (dialogPlatform().chooseFont(font))
