@@ -4,6 +4,7 @@
 #include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
 #include "bench/Scenario.h"
+#include "bench/TreeBench.h"
 #include "core/ClassifierDatabase.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
@@ -58,6 +59,7 @@ bare_context_search runs the same statement on the stock engine, the lower bound
 list_file_* write and read the list as a saved list file.
 report_text builds the cells of a four-column report of the whole list;
 report_workbook writes the same report as a workbook into the work folder.
+tree_open builds the hierarchy tree's first level; tree_expand opens the widest branch.
 )";
 
 struct Source {
@@ -172,6 +174,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     helper.clear();
     out() << "# step_down from " << parent << " (" << children.size()
           << " children); page cache filled after open" << Qt::endl;
+    measureTree({db, wl.DeepestLevel, parent}, scenario);
 
     for (const int marks : {0, fewMarks, listSize}) {
         // As a user has it after walking branches: marks from all over the classifier

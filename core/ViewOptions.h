@@ -28,6 +28,14 @@ struct ViewOptions {
 
     static ViewOptions fromValue(std::optional<qint64> value);
     qint64 toValue() const;
+
+    // Whether the classifier has the panel at all: the one without a description
+    // command shows no description grid, and ОКПДТР has no hierarchy tree.
+    static bool descriptionsOffered(int classifierIndex);
+    static bool treeOffered(int classifierIndex);
+    // The value stored for the classifier: the bits of panels it does not offer are
+    // never written, whatever the choice.
+    qint64 toValue(int classifierIndex) const;
 };
 
 } // namespace zedo

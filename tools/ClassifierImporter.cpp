@@ -242,8 +242,12 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
     std::vector<Table> aux;
     for (const AuxiliaryTable& a : info.AuxiliaryTables) {
         const QString path = auxiliary.value(a.Name);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
+            // Created empty all the same: the program looks related rows up in every
+            // table of its classifier, and an empty one simply has none.
+            aux.push_back(Table{a.Name, a.Columns, {}, {}});
             continue;
+        }
         Table t{a.Name, {}, {}, {}};
         if (!readTable(path, m_encoding, a.Columns, t, problem, line))
             return fail(path, line, problem);

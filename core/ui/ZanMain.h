@@ -19,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QListView;
 class QMenu;
+class QModelIndex;
 class QMouseEvent;
 class QProgressBar;
 class QSplitter;
@@ -36,6 +37,7 @@ class CatalogueStore;
 class CodeSearch;
 class CodeSet;
 class LevelChain;
+class HierarchyTreeModel;
 class NamesPanelModel;
 class SettingsStore;
 class TContextFinding;
@@ -71,7 +73,7 @@ public:
     QString DatabasePath;
     QString IniFilePath;
     int CurrentLevelRow = 0;
-    bool TreeBuilding = false;
+    bool TreeBuilding = true; // the tree is hidden at start
     QString ReportFile;
     QString HelpFile;
     QString ClassifierTable;
@@ -111,6 +113,7 @@ public:
     QSplitter* RxSplitterTree = nullptr; // tree | names panel
     QGroupBox* GBTree = nullptr;
     QTreeView* TreeView1 = nullptr;
+    HierarchyTreeModel* TreeModel = nullptr; // created at the first build
     QGroupBox* GroupBox2 = nullptr;
     QListView* RichEdit1 = nullptr;
     QTextBrowser* OleContainer1 = nullptr;
@@ -203,6 +206,14 @@ public:
     void ShowLevelText(int row);
     void ShowDescriptionText(int n);
 
+    // ---- Hierarchy tree (ZanMainTree.cpp) ---------------------------------------------
+    void BuildTree();
+    // The description texts of the current code (ZanMainDetails.cpp), then the open
+    // text windows follow it.
+    void FillDescriptionPanel();
+    // The additional unit of measure of the current code in status panel 2.
+    void ShowAdditionalUnits();
+
 public slots:
     void MFindClick();
     void MContextClick();
@@ -291,6 +302,11 @@ private:
     void fitListGrid();
     void fitLevelGrids();
     void fitStatusLine();
+    void createTreeModel();
+    void fitTreeWidth();
+    void TreeView1Expanded(const QModelIndex& index);
+    void TreeView1Collapsed(const QModelIndex& index);
+    void TreeView1Change(const QModelIndex& index);
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;

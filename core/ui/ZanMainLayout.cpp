@@ -337,7 +337,8 @@ void TZanForm::createWorkingArea() {
     gt->setContentsMargins(2, 2, 2, 2);
     TreeView1 = new QTreeView(GBTree);
     TreeView1->setHeaderHidden(true);
-    TreeView1->setIndentation(19);
+    // One indent step is about three letters wide, whatever the font.
+    TreeView1->setIndentation(TreeView1->fontMetrics().averageCharWidth() * 3);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gt->addWidget(TreeView1);
     GBTree->hide();

@@ -4,6 +4,7 @@
 #include "browse/ui/TextViewForm.h"
 #include "core/ViewOptions.h"
 #include "core/ui/HelpWindow.h"
+#include "options/ui/ZanOptions.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 #include "platform/ui/DialogPlatform.h"
@@ -17,6 +18,40 @@
 #include <QTableWidget>
 
 namespace zedo {
+
+namespace {
+
+// Writes the value of the classifier's options. The store in memory changes only when
+// the file was written, so a failure leaves both as they were.
+bool storeOptionsValue(SettingsStore& settings, const QString& table, qint64 value) {
+    SettingsStore updated = settings;
+    if (!updated.hasClassifier(table))
+        updated.addClassifier(table);
+    updated.setClassifierValue(table, QStringLiteral("Options"), QString::number(value));
+    QString error;
+    if (!updated.save(&error)) {
+        platform().error(QStringLiteral("Не удалось сохранить настройки:\n%1").arg(error));
+        return false;
+    }
+    settings = std::move(updated);
+    return true;
+}
+
+// What the main window shows now, as the options dialog offers it.
+ViewOptions currentViewOptions(TZanForm& form) {
+    ViewOptions o;
+    o.valueStored = true;
+    o.namesQuickMode = form.NamesQuickMode;
+    o.hierarchyShown = form.MVI->isChecked();
+    o.namesShown = form.MVO->isChecked();
+    o.descriptionsShown = form.MVE->isChecked();
+    o.treeShown = form.MTreeView->isChecked();
+    o.undoEnabled = form.work().UndoEnabled;
+    o.reportAllCodes = form.ReportAllCodes;
+    return o;
+}
+
+} // namespace
 
 void TZanForm::ApplyOptions() {
     // The section of the open classifier is created when it is missing.
@@ -97,7 +132,18 @@ void TZanForm::ApplyFont(const QFont& font) {
 }
 
 void TZanForm::MOptionsClick() {
-    // The options dialog comes with the options subsystem.
+    TOptions dialog(ClassifierIndex, MVE->text(), this);
+    dialog.saveOptions = [this](const ViewOptions& chosen) {
+        if (!storeOptionsValue(*m_settings, ClassifierTable, chosen.toValue(ClassifierIndex)))
+            return false;
+        ApplyOptions();
+        FillNamesPanel();
+        ScrollNamesPanel(m_work->currentCode());
+        return true;
+    };
+    dialog.openHelp = [this](int topic) { openHelp(THelpWindow::topicPath(HelpFile, topic)); };
+    dialog.FormActivate(currentViewOptions(*this));
+    dialogPlatform().runModal(&dialog);
 }
 
 void TZanForm::openHelp(const QString& path) {

@@ -6,11 +6,13 @@
 #include "browse/ui/TextViewForm.h"
 #include "core/Query.h"
 #include "details/NamesPanelModel.h"
+#include "details/ui/DescriptionGridDelegate.h"
 #include "details/ui/NamesPanelDelegate.h"
 #include "platform/Platform.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QHeaderView>
 #include <QListView>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -67,7 +69,10 @@ void TZanForm::createPanels() {
         grid->setSelectionMode(QAbstractItemView::NoSelection);
     }
     StringGrid1->setItemDelegateForColumn(2, new TextGridDelegate(StringGrid1));
-    StringGrid2->setItemDelegateForColumn(1, new TextGridDelegate(StringGrid2));
+    // Descriptions run to thousands of characters: their rows wrap at the visible width
+    // and share the grid's height, so a taller panel shows more of each.
+    StringGrid2->setItemDelegateForColumn(1, new DescriptionGridDelegate(StringGrid2));
+    StringGrid2->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(StringGrid1, &QTableWidget::cellClicked, this,
             [this](int row, int column) { StringGrid1SelectCell(column, row); });
     connect(StringGrid2, &QTableWidget::cellClicked, this,
@@ -122,6 +127,8 @@ void TZanForm::ShowLevelChain() {
     if (ADOQuery1->isEmpty()) {
         SetLevelNames();
         UpdateLevelCommands();
+        FillDescriptionPanel();
+        ShowAdditionalUnits();
         return;
     }
     ChainRecord current;
@@ -140,13 +147,8 @@ void TZanForm::ShowLevelChain() {
     if (m_chain->CurrentLevelRow() >= 0)
         CurrentLevelRow = m_chain->CurrentLevelRow();
     UpdateLevelCommands();
-    // The open text windows follow the current code.
-    if (TextWindowOpened[0] && TextViews[0])
-        ShowLevelText(CurrentLevelRow);
-    for (int n = 1; n <= 4; ++n) {
-        if (TextWindowOpened[n] && TextViews[n])
-            ShowDescriptionText(n);
-    }
+    FillDescriptionPanel(); // and the open text windows
+    ShowAdditionalUnits();
 }
 
 void TZanForm::UpdateLevelCommands() {

@@ -1,0 +1,158 @@
+// The hierarchy tree reads a branch only when it is opened, and choosing a node
+// makes its code the working list, which undo brings back.
+#include "details/HierarchyTreeModel.h"
+#include "core/ClassifierInfo.h"
+#include "details/TreeCodeList.h"
+#include "support/FakePlatform.h"
+#include "support/ListSession.h"
+#include "support/TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+using namespace zedo;
+
+namespace {
+
+class HierarchyTreeModelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        inst = new TestInstallation();
+        inst->install();
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    }
+    static void TearDownTestSuite() { delete inst; }
+
+    void SetUp() override {
+        session.open(*inst, QStringLiteral("OKVED"));
+        QObject::connect(&model, &HierarchyTreeModel::loadingStarted, [this] { ++started; });
+        QObject::connect(&model, &HierarchyTreeModel::loadingFinished, [this] { ++finished; });
+        QObject::connect(&model, &HierarchyTreeModel::readFailed,
+                         [this](const QString& m) { failures << m; });
+    }
+    void build() {
+        model.build(session.db, session.work.ClassifierIndex, session.work.DeepestLevel);
+    }
+
+    QStringList children(const QModelIndex& parent) const {
+        QStringList codes;
+        for (int r = 0; r < model.rowCount(parent); ++r)
+            codes << model.code(model.index(r, 0, parent));
+        return codes;
+    }
+    // The child of `parent` with this code, its branch read first.
+    QModelIndex open(const QModelIndex& parent, const QString& code) {
+        if (model.canFetchMore(parent))
+            model.fetchMore(parent);
+        for (int r = 0; r < model.rowCount(parent); ++r) {
+            const QModelIndex i = model.index(r, 0, parent);
+            if (model.code(i) == code)
+                return i;
+        }
+        ADD_FAILURE() << code.toStdString() << " is not a child";
+        return {};
+    }
+
+    static TestInstallation* inst;
+    FakePlatform fake;
+    ListSession session;
+    HierarchyTreeModel model;
+    int started = 0;
+    int finished = 0;
+    QStringList failures;
+};
+TestInstallation* HierarchyTreeModelTest::inst = nullptr;
+
+} // namespace
+
+TEST_F(HierarchyTreeModelTest, BuildReadsTheFirstLevelOnly) {
+    build();
+    EXPECT_EQ(children({}), QStringList({"A", "C"}));
+    EXPECT_EQ(model.reads(), 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 1);
+    const QModelIndex a = model.index(0, 0);
+    // The node shows its code; its name is the tool tip.
+    EXPECT_EQ(a.data().toString(), QStringLiteral("A"));
+    EXPECT_TRUE(a.data(HierarchyTreeModel::NameRole).toString().startsWith("СЕЛЬСКОЕ, ЛЕСНОЕ"));
+    // Expandable, yet nothing of the branch is read until the view asks for it.
+    EXPECT_TRUE(model.hasChildren(a));
+    EXPECT_EQ(model.rowCount(a), 0);
+    EXPECT_TRUE(model.canFetchMore(a));
+    EXPECT_EQ(model.reads(), 1);
+
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.hasChildren());
+}
+
+TEST_F(HierarchyTreeModelTest, FetchMoreReadsOneBranchOnce) {
+    build();
+    const QModelIndex a = model.index(0, 0);
+    model.fetchMore(a);
+    EXPECT_EQ(children(a), QStringList({"01", "02"}));
+    EXPECT_EQ(model.reads(), 2);
+    EXPECT_FALSE(model.canFetchMore(a));
+    model.fetchMore(a); // opened again: nothing is read
+    EXPECT_EQ(model.reads(), 2);
+    EXPECT_EQ(finished, started);
+
+    // Parent and row of a node found again from its index, three levels down.
+    const QModelIndex deep = open(open(open(a, "01"), "01.1"), "01.12");
+    ASSERT_TRUE(deep.isValid());
+    EXPECT_EQ(deep.row(), 1);
+    EXPECT_EQ(model.code(deep.parent()), QStringLiteral("01.1"));
+    EXPECT_EQ(model.code(deep.parent().parent().parent()), QStringLiteral("A"));
+    EXPECT_FALSE(deep.parent().parent().parent().parent().isValid());
+    EXPECT_EQ(model.reads(), 4);
+}
+
+// A leaf above the deepest level and a code at the deepest level both show no
+// expand button and offer nothing to read.
+TEST_F(HierarchyTreeModelTest, LeavesHaveNoChildren) {
+    build();
+    const QModelIndex a = model.index(0, 0);
+    const QModelIndex branch = open(a, "02");
+    model.fetchMore(branch);
+    EXPECT_EQ(children(branch), QStringList({"02.1", "02.20"}));
+    for (const QModelIndex& leaf : {model.index(0, 0, branch), model.index(1, 0, branch)}) {
+        SCOPED_TRACE(model.code(leaf).toStdString());
+        EXPECT_FALSE(model.hasChildren(leaf));
+        EXPECT_FALSE(model.canFetchMore(leaf));
+        EXPECT_TRUE(model.flags(leaf) & Qt::ItemNeverHasChildren);
+    }
+    const int reads = model.reads();
+    model.fetchMore(model.index(0, 0, branch));
+    EXPECT_EQ(model.reads(), reads);
+}
+
+// A refused read must not escape into the view's layout: the tree stays empty and
+// the failure is reported.
+TEST_F(HierarchyTreeModelTest, ARefusedReadIsReportedNotThrown) {
+    // A classifier whose table this database does not hold.
+    model.build(session.db, findClassifier(QStringLiteral("TNVD")), 0);
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(started, finished);
+}
+
+TEST_F(HierarchyTreeModelTest, ChosenCodeBecomesTheListAndUndoBringsItBack) {
+    WorkingList& work = session.work;
+    for (const bool undoOn : {true, false}) {
+        SCOPED_TRACE(undoOn ? "undo on" : "undo off");
+        work.UndoEnabled = undoOn;
+        work.OpenTopLevel();
+        work.setUndoAvailable(false);
+        // The snapshot the first expansion of the tree takes.
+        work.SaveUndoIfEnabled();
+        session.view.calls.clear();
+        showTreeCode(work, QStringLiteral("01.11"));
+        EXPECT_EQ(session.codes(), QStringList({"01.11"}));
+        EXPECT_EQ(session.view.calls, QStringList({"chain", "names"}));
+        EXPECT_EQ(session.view.undoEnabled, undoOn);
+        EXPECT_EQ(work.MarkedCount, 0);
+        if (undoOn) {
+            work.MUndoClick();
+            EXPECT_EQ(session.codes(), QStringList({"A", "C"}));
+        }
+    }
+}

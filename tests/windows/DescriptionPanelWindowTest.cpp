@@ -1,0 +1,153 @@
+// The description panel, its view command and the additional units on small
+// classifiers with related tables, offscreen.
+#include "browse/ui/TextViewForm.h"
+#include "core/ClassifierInfo.h"
+#include "core/ui/ZanMain.h"
+#include "support/WindowTest.h"
+#include "tools/Installer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace zedo;
+
+class DescriptionPanelWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), fixture("OKVED")}});
+        for (const QString& table : {QStringLiteral("OK_P"), QStringLiteral("TNVDR")}) {
+            QMap<QString, QString> aux;
+            for (const AuxiliaryTable& a : classifierInfo(findClassifier(table)).AuxiliaryTables)
+                aux.insert(a.Name, testData(fixture(a.Name)));
+            SettingsStore settings = inst->settings();
+            Installer installer(settings, inst->dataDir());
+            QVERIFY2(installer.importClassifier(table, testData(fixture(table)), aux),
+                     qPrintable(installer.error()));
+        }
+    }
+    void cleanup() {
+        fake->answers = {Platform::Answer::No};
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // Unticking hides the panel; ticking shows it filled for the code current now,
+    // blanks and line breaks as stored.
+    void toggleInOkved() {
+        open(QStringLiteral("OKVED"));
+        untick();
+        QVERIFY(form->StringGrid2->isHidden());
+        form->MVE->trigger();
+        QVERIFY(form->MVE->isChecked());
+        QVERIFY(!form->StringGrid2->isHidden());
+        QCOMPARE(text(0), QStringLiteral("  Эта группировка включает:\n- растениеводство;  "));
+        QCOMPARE(text(1), QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, without descriptions
+        QCOMPARE(text(0), QString());
+        form->MVE->trigger();
+        QVERIFY(!form->MVE->isChecked());
+        QVERIFY(form->StringGrid2->isHidden());
+    }
+
+    // A description window stays open with the panel hidden and follows the current
+    // code; the panel, not refilled meanwhile, catches up when shown again.
+    void anOpenWindowFollowsTheCodeWithThePanelHidden() {
+        open(QStringLiteral("OKVED"));
+        untick();
+        form->MVE->trigger();
+        QTableWidget* g = form->StringGrid2;
+        const QRect text = g->visualRect(g->model()->index(1, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, text.center());
+        QVERIFY(form->TextViews[2]->isVisible());
+        QCOMPARE(form->TextViews[2]->Memo1->toPlainText(),
+                 QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
+        form->MVE->trigger();
+        QVERIFY(g->isHidden());
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, without exclusions
+        QCOMPARE(form->TextViews[2]->Memo1->toPlainText(), QString());
+        QCOMPARE(form->TextViews[2]->windowTitle(), QStringLiteral("Исключения   01"));
+        form->TextViews[2]->close();
+        QTest::keyClick(grid(), Qt::Key_Backspace); // A again, nothing refilled
+        QCOMPARE(this->text(1), QString());
+        form->MVE->trigger();
+        QCOMPARE(this->text(1),
+                 QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
+    }
+
+    // The panel of ОКПДТР stays, showing the handbook issue while ticked and the
+    // related ОКЗ code while unticked; it follows the current code either way.
+    void toggleInOkpdtr() {
+        open(QStringLiteral("OK_P"));
+        untick();
+        form->MVE->trigger();
+        QVERIFY(!form->StringGrid2->isHidden());
+        QVERIFY(!form->StringGrid2->isRowHidden(0));
+        QVERIFY(form->StringGrid2->isRowHidden(1));
+        QCOMPARE(form->ADOQuery1->fieldText(QStringLiteral("K_O_D")), QStringLiteral("11176 9 51"));
+        QCOMPARE(text(0), QStringLiteral("ЕТКС, выпуск 51"));
+        form->MVE->trigger();
+        QVERIFY(!form->MVE->isChecked());
+        QVERIFY(!form->StringGrid2->isHidden());
+        QVERIFY(form->StringGrid2->isRowHidden(0));
+        QVERIFY(!form->StringGrid2->isRowHidden(1));
+        QCOMPARE(text(1), QStringLiteral("5132 - Бармены"));
+        QTest::keyClick(grid(), Qt::Key_Down); // 13590 3 04, without an ОКЗ row
+        QCOMPARE(text(1), QStringLiteral(" - "));
+    }
+
+    // The unit shows in status panel 2 at level 6 only.
+    void unitsInTnvdr() {
+        open(QStringLiteral("TNVDR"));
+        for (int level = 2; level <= 5; ++level) {
+            QTest::keyClick(grid(), Qt::Key_Return);
+            QCOMPARE(form->statusText(2), QString());
+        }
+        QTest::keyClick(grid(), Qt::Key_Return);
+        QCOMPARE(form->ADOQuery1->fieldText(QStringLiteral("K_O_D")), QStringLiteral("2402209001"));
+        QCOMPARE(form->statusText(2), QStringLiteral("Доп. ед. изм.: 1000 шт"));
+        QTest::keyClick(grid(), Qt::Key_Backspace);
+        QCOMPARE(form->statusText(2), QString());
+    }
+
+private:
+    static QString fixture(const char* name) {
+        return QStringLiteral("description/") + QString::fromUtf8(name) + QStringLiteral(".csv");
+    }
+    static QString fixture(const QString& name) { return fixture(name.toUtf8().constData()); }
+
+    void open(const QString& table) {
+        QFile f(inst->iniFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Work]\r\nBase=" + table.toLatin1() + "\r\n");
+        f.close();
+        form = std::make_unique<TZanForm>();
+        form->resize(800, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        grid()->setFocus();
+    }
+    void untick() {
+        if (form->MVE->isChecked())
+            form->MVE->trigger();
+        QVERIFY(!form->MVE->isChecked());
+    }
+    QString text(int row) const {
+        const QTableWidgetItem* item = form->StringGrid2->item(row, 1);
+        return item ? item->text() : QString();
+    }
+    QTableView* grid() const { return form->RxDBGrid1; }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+QTEST_MAIN(DescriptionPanelWindowTest)
+#include "DescriptionPanelWindowTest.moc"

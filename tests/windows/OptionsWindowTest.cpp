@@ -1,0 +1,232 @@
+// The options dialog driven from the main window, offscreen: what it shows, what OK
+// stores in ZEDO.ini and applies, and that nothing else does.
+#include "core/ui/HelpWindow.h"
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "details/NamesPanelModel.h"
+#include "options/ui/ZanOptions.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace zedo;
+
+class OptionsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake,
+                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                         {QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv")}});
+    }
+    void cleanup() {
+        fake->answers = {Platform::Answer::No};
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    // The first run shows the design state; OK with the hierarchy off, all codes in the
+    // names panel and undo off stores 4 for OKVED alone and changes the window at once.
+    // Opened again, the dialog shows what was chosen.
+    void okStoresAndApplies() {
+        open(QStringLiteral("OKVED"));
+        ViewOptions shown;
+        bool hidden[2] = {true, true};
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            if (!o)
+                return int(QDialog::Rejected);
+            shown = o->chosen();
+            hidden[0] = o->CheckBox4->isHidden();
+            hidden[1] = o->CheckBox7->isHidden();
+            o->RBGrSlow->setChecked(true);
+            o->CheckBox1->setChecked(false);
+            o->CheckBox5->setChecked(false);
+            o->OKBtn->click();
+            return o->result();
+        };
+        QTest::keyClick(form->RxDBGrid1, Qt::Key_Down);
+        QCOMPARE(form->NamesPanel->codeCount(), 1);
+        form->MOptions->trigger();
+        QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Настройки")});
+        QCOMPARE(shown.toValue(form->ClassifierIndex), 39);
+        QVERIFY(!hidden[0] && !hidden[1]);
+
+        const SettingsStore settings = inst->settings();
+        QCOMPARE(settings.classifierNumber(QStringLiteral("OKVED"), QStringLiteral("Options")),
+                 std::optional<qint64>(4));
+        QCOMPARE(settings.classifierNumber(QStringLiteral("ZEDO"), QStringLiteral("Options")),
+                 std::nullopt);
+        QVERIFY(!form->MVI->isChecked());
+        QVERIFY(form->StringGrid1->isHidden());
+        QVERIFY(form->MVO->isChecked());
+        QVERIFY(!form->GroupBox2->isHidden());
+        QVERIFY(!form->NamesQuickMode);
+        QCOMPARE(form->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // Refilled at once: the slow panel holds every code of the list, the first
+        // included, where the quick one started at the current code.
+        QCOMPARE(form->NamesPanel->codeCount(), form->ADOQuery1->recordCount());
+        QVERIFY(!form->work().UndoEnabled);
+
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            shown = o->chosen();
+            o->CancelBtn->click();
+            return o->result();
+        };
+        form->MOptions->trigger();
+        QCOMPARE(shown.toValue(form->ClassifierIndex), 4);
+    }
+
+    // Cancel after changing every control: neither ZEDO.ini nor the window changes.
+    void cancelChangesNothing() {
+        open(QStringLiteral("OKVED"));
+        const QByteArray before = iniText();
+        int result = -1;
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            o->RBGrSlow->setChecked(true);
+            for (QCheckBox* b : {o->CheckBox1, o->CheckBox2, o->CheckBox4, o->CheckBox5,
+                                 o->CheckBox6, o->CheckBox7})
+                b->setChecked(!b->isChecked());
+            o->CancelBtn->click();
+            result = o->result();
+            return result;
+        };
+        form->MOptions->trigger();
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(iniText(), before);
+        checkDesignState();
+    }
+
+    // The classifier without descriptions offers no such check box and never stores
+    // the bit, even when the box is ticked behind the user's back.
+    void descriptionsAreNotOfferedWhereThereAreNone() {
+        open(QStringLiteral("ZEDO"));
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            [&] {
+                QVERIFY(o->CheckBox4->isHidden());
+                QVERIFY(!o->CheckBox7->isHidden());
+            }();
+            o->CheckBox4->setChecked(true);
+            o->CheckBox7->setChecked(true);
+            o->OKBtn->click();
+            return o->result();
+        };
+        form->MOptions->trigger();
+        QCOMPARE(
+            inst->settings().classifierNumber(QStringLiteral("ZEDO"), QStringLiteral("Options")),
+            std::optional<qint64>(39 + ViewOptions::Tree));
+        QVERIFY(!form->MVE->isChecked());
+        QVERIFY(form->StringGrid2->isHidden());
+        QVERIFY(form->MTreeView->isChecked());
+        QVERIFY(!form->GBTree->isHidden());
+    }
+
+    // ZEDO.ini that cannot be written: the user is told, the dialog stays open and
+    // the window keeps its state.
+    void aFailedSaveIsToldAndChangesNothing() {
+        open(QStringLiteral("OKVED"));
+        // A folder in the file's place: the new file cannot take its name.
+        QVERIFY(QFile::remove(inst->settingsPath()));
+        QVERIFY(QDir().mkdir(inst->settingsPath()));
+        int afterOk = -1;
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            o->RBGrSlow->setChecked(true);
+            o->CheckBox1->setChecked(false);
+            o->OKBtn->click();
+            afterOk = o->result();
+            o->CancelBtn->click();
+            return o->result();
+        };
+        form->MOptions->trigger();
+        QCOMPARE(afterOk, 0); // still open: no result yet
+        QCOMPARE(fake->errors.size(), 1);
+        QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Не удалось сохранить настройки")),
+                 qPrintable(fake->errors[0]));
+        checkDesignState();
+        QVERIFY(QDir().rmdir(inst->settingsPath()));
+    }
+
+    // Help opens topic 6 on the speed tab and topic 5 on the others.
+    void helpTopicFollowsTheTab() {
+        open(QStringLiteral("OKVED"));
+        QStringList opened;
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            for (QWidget* page : {o->TabSheet1, o->TabSheet2, o->TabSheet3}) {
+                o->PageControl1->setCurrentWidget(page);
+                o->HelpBtn->click();
+                opened << helpShown();
+            }
+            o->CancelBtn->click();
+            return o->result();
+        };
+        form->MOptions->trigger();
+        QCOMPARE(opened, QStringList({"topic-5.html", "topic-5.html", "topic-6.html"}));
+    }
+
+private:
+    void open(const QString& table) {
+        QFile f(inst->iniFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Work]\r\nBase=" + table.toLatin1() + "\r\n");
+        f.close();
+        form = std::make_unique<TZanForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(form->ClassifierTable, table);
+        checkDesignState();
+    }
+    // No value stored yet: the panels as designed, quick names, undo on.
+    void checkDesignState() {
+        QVERIFY(form->MVI->isChecked() && !form->StringGrid1->isHidden());
+        QVERIFY(form->MVO->isChecked() && !form->GroupBox2->isHidden());
+        QVERIFY(!form->MVE->isChecked() && form->StringGrid2->isHidden());
+        QVERIFY(!form->MTreeView->isChecked() && form->GBTree->isHidden());
+        QVERIFY(form->NamesQuickMode);
+        QVERIFY(form->work().UndoEnabled);
+        QVERIFY(!form->ReportAllCodes);
+    }
+    QByteArray iniText() const {
+        QFile f(inst->settingsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The file name of the help page shown, or of the one reported missing.
+    QString helpShown() const {
+        if (!fake->messages.isEmpty())
+            return fake->messages.takeLast().section(QLatin1Char('/'), -1);
+        if (!form->HelpWindow)
+            return {};
+        return form->HelpWindow->Browser->source().fileName();
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    OptionsWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "OptionsWindowTest.moc"

@@ -1,0 +1,144 @@
+// The hierarchy tree beside the names panel, offscreen: opening branches, choosing
+// a node and taking the list back.
+#include "core/ui/ZanMain.h"
+#include "core/ui/ZedoApplication.h"
+#include "details/HierarchyTreeModel.h"
+#include "details/NamesPanelModel.h"
+#include "support/FakePlatform.h"
+#include "support/TestInstallation.h"
+#include "support/WindowTest.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QGroupBox>
+#include <QTableView>
+#include <QTest>
+#include <QTreeView>
+
+using namespace zedo;
+
+class TreeWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        form = std::make_unique<TZanForm>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(!form->GBTree->isVisible());
+        form->MTreeView->trigger();
+        QVERIFY(form->GBTree->isVisible());
+        QVERIFY(form->MTreeView->isChecked());
+        QVERIFY(tree()->uniformRowHeights());
+        // Shown after being hidden, the tree still gets room for its codes.
+        QVERIFY(tree()->viewport()->width() > tree()->indentation() * 4);
+    }
+    void cleanup() {
+        fake->answers = {Platform::Answer::No};
+        form.reset();
+        const QString log = endWindowTest(inst, fake);
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+    }
+
+    void openingBranchesAndChoosingANodeIsUndoneAtOnce() {
+        QCOMPARE(nodes({}), QStringList({"A", "C"}));
+        QCOMPARE(form->statusText(2), QString());
+        QCOMPARE(codes(), QStringList({"A", "C"})); // building leaves the list alone
+        QVERIFY(!form->MUndo->isEnabled());
+
+        // Opening a branch makes its first child the list.
+        const QModelIndex a = node({}, "A");
+        tree()->expand(a);
+        QCOMPARE(nodes(a), QStringList({"01", "02"}));
+        QCOMPARE(codes(), QStringList{"01"});
+        QVERIFY(form->MUndo->isEnabled());
+        const QModelIndex b01 = node(a, "01");
+        tree()->expand(b01);
+        QCOMPARE(codes(), QStringList{"01.1"});
+        const QModelIndex b011 = node(b01, "01.1");
+        tree()->expand(b011);
+        QCOMPARE(codes(), QStringList{"01.11"});
+
+        // A click on a node three levels down makes it the list; the panels follow.
+        const QModelIndex deep = node(b011, "01.12");
+        tree()->scrollTo(deep);
+        const QPoint centre = tree()->visualRect(deep).center();
+        QVERIFY(tree()->viewport()->rect().contains(centre));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre);
+        QCOMPARE(tree()->currentIndex(), deep);
+        QCOMPARE(codes(), QStringList{"01.12"});
+        QCOMPARE(form->work().currentCode(), QStringLiteral("01.12"));
+        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
+        QCOMPARE(form->NamesPanel->line(0), NamesPanelModel::codeLine(QStringLiteral("01.12")));
+
+        // Closing a branch makes that branch the list.
+        tree()->collapse(b01);
+        QCOMPARE(codes(), QStringList{"01"});
+
+        // One snapshot for the whole walk: undo brings back the list from before it.
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QVERIFY(!form->MUndo->isEnabled());
+    }
+
+    void hidingAndShowingRebuildsCollapsed() {
+        const QModelIndex a = node({}, "A");
+        tree()->expand(a);
+        QCOMPARE(codes(), QStringList{"01"});
+        form->MTreeView->trigger();
+        QVERIFY(!form->GBTree->isVisible());
+        QCOMPARE(tree()->model()->rowCount(), 0);
+        form->MTreeView->trigger();
+        const QModelIndex again = node({}, "A");
+        QVERIFY(!tree()->isExpanded(again));
+        QCOMPARE(tree()->model()->rowCount(again), 0); // read anew when opened
+        QVERIFY(tree()->model()->hasChildren(again));
+        QCOMPARE(codes(), QStringList{"01"}); // showing changes no list
+    }
+
+    // The model as the view sees it, every branch opened and checked.
+    void modelKeepsItsContract() {
+        QAbstractItemModelTester tester(form->TreeModel,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(nodes(node(node({}, "C"), "16")), QStringList{"16.1"});
+    }
+
+private:
+    QTreeView* tree() const { return form->TreeView1; }
+    QStringList codes() const {
+        QAbstractItemModel* m = form->RxDBGrid1->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString();
+        return out;
+    }
+    QStringList nodes(const QModelIndex& parent) const {
+        QAbstractItemModel* m = tree()->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(parent); ++r)
+            out << m->index(r, 0, parent).data().toString();
+        return out;
+    }
+    QModelIndex node(const QModelIndex& parent, const QString& code) const {
+        QAbstractItemModel* m = tree()->model();
+        if (m->canFetchMore(parent))
+            m->fetchMore(parent);
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            if (m->index(r, 0, parent).data().toString() == code)
+                return m->index(r, 0, parent);
+        }
+        return {};
+    }
+
+    std::unique_ptr<TestInstallation> inst;
+    std::unique_ptr<FakePlatform> fake;
+    std::unique_ptr<TZanForm> form;
+};
+
+int main(int argc, char** argv) {
+    ZedoApplication app(argc, argv);
+    TreeWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TreeWindowTest.moc"
