@@ -26,7 +26,6 @@ const QString UpdateEntrySql =
                    "WHERE Keyword = ? and Path = ? and Name = ? and Ext = ?");
 const QString DeleteSql = QStringLiteral("DELETE FROM Catalogue \n"
                                          "WHERE Keyword = ? and Name = ? and Ext = ? and Path = ?");
-const QString SelectCopyTargetSql = SelectEntrySql;
 const QString UpdatePathSql = QStringLiteral("UPDATE Catalogue SET Path = ?\n"
                                              "WHERE Keyword = ? and Name = ? and Ext = ? and "
                                              "Path = ?");
@@ -154,9 +153,8 @@ std::optional<CatalogueEntry> SqliteCatalogueStore::SelectCopyTarget(const QStri
                                                                      const QString& folder,
                                                                      const QString& name,
                                                                      const QString& ext) {
-    Statement st(m_db, SelectCopyTargetSql);
-    bindTexts(st, {keyword, folder, name, ext});
-    return firstEntry(st);
+    // The destination's entry is looked up like any entry.
+    return SelectEntry(keyword, folder, name, ext);
 }
 
 // The copy's row has the shape of any new row.

@@ -488,21 +488,16 @@ void TReportClass::BLeftClick() {
 }
 
 void TReportClass::BUpClick() {
-    const int n = ReportParameters->count();
-    if (n == 0)
-        return;
-    const QScopedValueRollback filling(m_filling, true);
-    ReportParameters->setFocus();
-    const int i = ReportParameters->currentRow();
-    if (i < 0)
-        return;
-    // The first column moved up goes round to the end.
-    MoveColumn(i, i == 0 ? n - 1 : i - 1);
-    SelectColumn(i == 0 ? 0 : i - 1);
-    ReportParametersClick();
+    MoveSelectedColumn(false);
 }
 
 void TReportClass::BDownClick() {
+    MoveSelectedColumn(true);
+}
+
+// One place up or down; the first column moved up goes round to the end and the
+// last moved down to the front, the selection staying where the column left.
+void TReportClass::MoveSelectedColumn(bool down) {
     const int n = ReportParameters->count();
     if (n == 0)
         return;
@@ -511,10 +506,10 @@ void TReportClass::BDownClick() {
     const int i = ReportParameters->currentRow();
     if (i < 0)
         return;
-    // The last column moved down goes round to the front.
-    const bool last = i == n - 1;
-    MoveColumn(i, last ? 0 : i + 1);
-    SelectColumn(last ? n - 1 : i + 1);
+    const bool wraps = down ? i == n - 1 : i == 0;
+    const int to = wraps ? (down ? 0 : n - 1) : (down ? i + 1 : i - 1);
+    MoveColumn(i, to);
+    SelectColumn(wraps ? i : to);
     ReportParametersClick();
 }
 

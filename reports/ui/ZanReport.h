@@ -122,6 +122,7 @@ private:
     void SelectColumn(int row);
     void LoadEditors(int row);
     void MoveColumn(int from, int to);
+    void MoveSelectedColumn(bool down);
 
     ReportGenerator m_generator;
     // Set while the dialog itself changes lists, whose signals are then no user click.
