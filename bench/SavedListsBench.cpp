@@ -1,9 +1,9 @@
 #include "bench/SavedListsBench.h"
 
+#include "bench/BareEngine.h"
 #include "bench/Scenario.h"
 #include "catalogue/ListFile.h"
 #include "core/ClassifierInfo.h"
-#include "core/Connection.h"
 #include "core/Query.h"
 #include "search/ContextSearch.h"
 #include "worklist/CodeSet.h"
@@ -11,11 +11,7 @@
 #include "worklist/ZanOperate.h"
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
-#include <algorithm>
-#include <sqlite3.h>
 
 namespace zedo::bench {
 
@@ -51,66 +47,6 @@ void restore(WorkingList& wl, const StartList& start) {
     wl.RestoreMarks();
 }
 
-// The same statement as the program's context search through the stock engine: its
-// LIKE compares Cyrillic case-sensitively and calls no function of ours, so it is
-// the least the search can cost on this file.
-class BareSearch {
-public:
-    BareSearch(const QString& database, const QByteArray& password) {
-        if (sqlite3_open_v2(QFile::encodeName(database).constData(), &m_db, SQLITE_OPEN_READONLY,
-                            nullptr) != SQLITE_OK)
-            fail(database);
-        if (!password.isEmpty() &&
-            sqlite3_key(m_db, password.constData(), int(password.size())) != SQLITE_OK)
-            fail(QStringLiteral("key"));
-        exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(Connection::CipherPageSize));
-        // The cache the program sizes for the whole file, so both read warm pages.
-        exec(QStringLiteral("PRAGMA cache_size = -%1")
-                 .arg(QFileInfo(database).size() / 1024 + 2048));
-    }
-    ~BareSearch() { sqlite3_close_v2(m_db); }
-    BareSearch(const BareSearch&) = delete;
-    BareSearch& operator=(const BareSearch&) = delete;
-
-    QStringList find(const QString& text) {
-        const QByteArray sql =
-            QStringLiteral("SELECT DISTINCT K_O_D FROM %1 WHERE INTERPRET LIKE ? "
-                           "OR GROUP_NAME LIKE ? OR ISKL LIKE ? ORDER BY K_O_D")
-                .arg(Table)
-                .toUtf8();
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
-            fail(QString::fromUtf8(sql));
-        const QByteArray pattern = (u'%' + text + u'%').toUtf8();
-        for (int i = 1; i <= 3; ++i)
-            sqlite3_bind_text(statement, i, pattern.constData(), int(pattern.size()),
-                              SQLITE_TRANSIENT);
-        QStringList found;
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            found << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                sqlite3_column_bytes(statement, 0));
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_DONE)
-            fail(QString::fromUtf8(sql));
-        return found;
-    }
-
-private:
-    void exec(const QString& sql) {
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(sql);
-    }
-    [[noreturn]] void fail(const QString& what) {
-        throw Failure{QStringLiteral("bare engine: %1: %2")
-                          .arg(what, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                          : QStringLiteral("open"))};
-    }
-
-    sqlite3* m_db = nullptr;
-};
-
 ContextSearch::Regions searchedRegions() {
     ContextSearch::Regions regions{};
     regions[ContextSearch::Group] = true;
@@ -130,30 +66,20 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
     ContextSearch search(scratch, Classifier);
     const auto regions = searchedRegions();
     QStringList found;
-    const double programMs = scenario.run(
-        QStringLiteral("context_search_union") + suffix,
-        [&] { found = search.find(Word, regions, true, nullptr); },
-        [&] { return foundNote(found); });
-
     {
         // Its own cache of the whole file goes with it, before the next line.
-        BareSearch bare(in.database, in.password);
-        QStringList bareFound = bare.find(Word); // untimed: the same warm cache as the program's
-        // Timed again inside, as the note needs the time before the line is printed.
-        double bareMs = 0;
+        BareEngine bare(in.database, in.password, Classifier);
+        QStringList bareFound;
+        // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
+        // so it is the least the search can cost on this file.
         scenario.run(
-            QStringLiteral("bare_context_search") + suffix,
+            QStringLiteral("context_search_union") + suffix,
+            [&] { found = search.find(Word, regions, true, nullptr); },
             [&] {
-                QElapsedTimer timer;
-                timer.start();
-                bareFound = bare.find(Word);
-                bareMs = double(timer.nsecsElapsed()) / 1e6;
+                return foundNote(found) + QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)")
+                                              .arg(bareFound.size());
             },
-            [&] {
-                return foundNote(bareFound) +
-                       QStringLiteral(" (stock LIKE, case-sensitive); program/bare %1")
-                           .arg(programMs / std::max(bareMs, 0.001), 0, 'f', 1);
-            });
+            [&] { bareFound = bare.contextSearch(Word); });
     }
 
     in.wl.UnmarkedCodes = CodeSet::fromCodes(start.unmarked + start.marked);

@@ -60,8 +60,30 @@ CodeSet spread(const QStringList& codes, int count, const QString& skip) {
     return set;
 }
 
-double Scenario::run(const QString& name, const std::function<void()>& body,
-                     const std::function<QString()>& note) {
+double Scenario::run(const QString& name, const Step& body, const Note& note, const Step& bare) {
+    const Sample sample = measure(body);
+    const double bareMs = bare ? timeBare(bare) : -1;
+    print(name, sample, true, sample.ms, bareMs, note());
+    return sample.ms;
+}
+
+double Scenario::runBare(const QString& name, double programMs, const Step& bare,
+                         const Note& note) {
+    bare();
+    const Sample sample = measure(bare);
+    print(name, sample, false, programMs, sample.ms, note());
+    return sample.ms;
+}
+
+double Scenario::timeBare(const Step& bare) {
+    bare();
+    QElapsedTimer timer;
+    timer.start();
+    bare();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+Scenario::Sample Scenario::measure(const Step& body) {
     // Memory freed by the steps before is handed back, so that RSS shows what lives.
     malloc_trim(0);
     m_peakResets = resetPeak();
@@ -69,14 +91,25 @@ double Scenario::run(const QString& name, const std::function<void()>& body,
     QElapsedTimer timer;
     timer.start();
     body();
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const double cpu = cpuMs() - cpuBefore;
-    const double peak = statusMb("VmHWM:");
-    const double rss = statusMb("VmRSS:");
-    out() << QString::asprintf("%-28s %8d %10.1f %11.1f %12.1f %8.0f  ", qPrintable(name), size, ms,
-                               peak, rss, cpu)
-          << note() << Qt::endl;
-    return ms;
+    Sample sample;
+    sample.ms = double(timer.nsecsElapsed()) / 1e6;
+    sample.cpu = cpuMs() - cpuBefore;
+    sample.peak = statusMb("VmHWM:");
+    sample.rss = statusMb("VmRSS:");
+    return sample;
+}
+
+void Scenario::print(const QString& name, const Sample& sample, bool showTime, double programMs,
+                     double bareMs, const QString& note) const {
+    auto number = [](double value, const char* format) {
+        return value < 0 ? QStringLiteral("-") : QString::asprintf(format, value);
+    };
+    const double ratio = bareMs < 0 ? -1 : programMs / std::max(bareMs, 0.001);
+    out() << QString::asprintf(
+                 "%-28s %8d %10s %11.1f %12.1f %8.0f %10s %7s  ", qPrintable(name), size,
+                 qPrintable(number(showTime ? programMs : -1, "%.1f")), sample.peak, sample.rss,
+                 sample.cpu, qPrintable(number(bareMs, "%.1f")), qPrintable(number(ratio, "%.2f")))
+          << note << Qt::endl;
 }
 
 } // namespace zedo::bench

@@ -38,15 +38,36 @@ CodeSet spread(const QStringList& codes, int count, const QString& skip);
 // Times one step and prints its line. The note is made after the clock stops.
 class Scenario {
 public:
+    using Step = std::function<void()>;
+    using Note = std::function<QString()>;
+
     int size = 0;
 
-    // Returns the wall-clock time of the step in milliseconds.
-    double run(const QString& name, const std::function<void()>& body,
-               const std::function<QString()>& note);
+    // Returns the wall-clock time of the step in milliseconds. With `bare`, the
+    // engine alone doing the same work: timed after the step's own numbers are taken,
+    // it adds bare_ms and the ratio program/bare to the line.
+    double run(const QString& name, const Step& body, const Note& note, const Step& bare = {});
+    // A line of a bare step alone, compared with a program step timed before: its
+    // time_ms is empty, the other columns are the bare step's.
+    double runBare(const QString& name, double programMs, const Step& bare, const Note& note);
+    // Runs a bare step once untimed, so that it reads warm pages as the program
+    // does, then times it; in milliseconds.
+    static double timeBare(const Step& bare);
 
     bool peakResets() const { return m_peakResets; }
 
 private:
+    struct Sample {
+        double ms = 0;
+        double cpu = 0;
+        double peak = 0;
+        double rss = 0;
+    };
+    Sample measure(const Step& body);
+    // time_ms shows programMs when showTime; a negative bareMs leaves bare_ms and ratio "-".
+    void print(const QString& name, const Sample& sample, bool showTime, double programMs,
+               double bareMs, const QString& note) const;
+
     bool m_peakResets = false;
 };
 

@@ -1,9 +1,11 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/ListBench.h"
 #include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
 #include "bench/Scenario.h"
+#include "bench/SearchBench.h"
 #include "bench/TreeBench.h"
 #include "core/ClassifierDatabase.h"
 #include "core/ClassifierInfo.h"
@@ -14,16 +16,13 @@
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
-#include "search/CodeSearch.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
-#include "worklist/CodeSet.h"
 #include "worklist/WorkingList.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
@@ -37,7 +36,6 @@ using namespace bench;
 constexpr int Classifier = classifier::Okved;
 // Statements take the table name from the classifier table only.
 const QString Table = classifierInfo(Classifier).TableName;
-const QString CodeField = QStringLiteral("K_O_D");
 // Few marks as a part of the classifier: 10 000 of 500 000.
 constexpr double FewMarksShare = 0.02;
 
@@ -51,11 +49,26 @@ Usage:
 
 Each line: scenario, N (classifier size), time_ms (wall clock), peak_rss_MB (VmHWM,
 reset before each scenario when the kernel allows), rss_after_MB (VmRSS after it),
-cpu_ms (user + system time of the process), note.
+cpu_ms (user + system time of the process), bare_ms, ratio, note.
+bare_ms is the same work done by the engine alone on the same file in the same process:
+raw calls with the program's key and cache size, stock functions only (its LIKE and
+NOCASE fold ASCII letters only). It runs once untimed, then timed, after the program
+step's own numbers are taken. ratio = time_ms / bare_ms; "-" where there is no bare step.
+Bare steps: step_down_* and rebuild_list, the list statement through a temporary table
+of codes, every column read as text; delete_marked, the rebuild from the codes left;
+search_part_first, stock LIKE '%text%' on the codes; search_names_first, a memmem scan
+of all names case-folded into one buffer (loaded untimed), the least any search of names
+can cost. bare_names_like: stock LIKE on the names, against search_names_first (time_ms
+"-", ratio search_names_first / bare_ms). context_search_union: the same statement with
+stock LIKE.
 The list scenarios use 40 % of N codes, step_down 0, 2 % and 40 % of N marks.
-step_down_* also write Undo.db (UndoEnabled = true).
-context_* search names and descriptions and apply the found codes to the list;
-bare_context_search runs the same statement on the stock engine, the lower bound.
+step_down_* and delete_marked also save the undo state (UndoEnabled = true);
+undo_step_down and undo_delete_marked undo the step before them.
+mark_all, invert, restore_marks, collect_code_sets, rebuild_list work on that list;
+exit_snapshot_* write and read it as at exit; delete_marked deletes its marked half.
+search_* find a code fragment and a text in the names: the first hit, F3 through the
+list (_f3_list), F3 past it, each press adding a code (_f3_add_x5).
+context_* search names and descriptions and apply the found codes to the list.
 list_file_* write and read the list as a saved list file.
 report_text builds the cells of a four-column report of the whole list;
 report_workbook writes the same report as a workbook into the work folder.
@@ -169,92 +182,17 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     const QString parent = widest.first();
     const QStringList children =
         column(helper, QStringLiteral("SELECT K_O_D FROM %1 WHERE REL_KOD = ?").arg(Table), parent);
-    const QSet<QString> childSet(children.begin(), children.end());
     helper.close();
     helper.clear();
     out() << "# step_down from " << parent << " (" << children.size()
           << " children); page cache filled after open" << Qt::endl;
     measureTree({db, wl.DeepestLevel, parent}, scenario);
 
-    for (const int marks : {0, fewMarks, listSize}) {
-        // As a user has it after walking branches: marks from all over the classifier
-        // in the list, and the cursor on the code to step into.
-        wl.MarkedCodes = spread(allCodes, marks, parent);
-        wl.UnmarkedCodes.clear();
-        wl.UnmarkedCodes.AddCode(parent);
-        wl.RebuildList();
-        wl.RestoreMarks();
-        if (!list.locate(CodeField, parent, false))
-            throw Failure{parent + QStringLiteral(": not in the list")};
-        QFile::remove(wl.undoPath());
-        int expected = int(children.size());
-        wl.MarkedCodes.forEach([&](const QString& c) { expected += childSet.contains(c) ? 0 : 1; });
-        wl.NavigationReady = true;
-        scenario.run(
-            QStringLiteral("step_down_%1").arg(marks), [&] { wl.GoNextLevel(); },
-            [&] {
-                return QStringLiteral("rows %1 (expected %2), marked %3, Undo.db %4 MB")
-                    .arg(list.recordCount())
-                    .arg(expected)
-                    .arg(wl.MarkedCount)
-                    .arg(fileMb(wl.undoPath()), 0, 'f', 1);
-            });
-    }
-
+    const ListInput lists{wl, list, allCodes, parent, children, source.database, source.password};
+    measureStepDowns(lists, fewMarks, scenario);
     // The list scenarios: a working list of listSize codes from all over the classifier.
-    wl.MarkedCodes.clear();
-    wl.UnmarkedCodes = spread(allCodes, listSize, QString());
-    wl.RebuildList();
-    wl.RestoreMarks();
+    measureListSteps(lists, scenario);
     const QString suffix = QStringLiteral("_%1").arg(listSize);
-    auto marked = [&] {
-        return QStringLiteral("rows %1, marked %2 (MarkedCodes %3, UnmarkedCodes %4)")
-            .arg(list.recordCount())
-            .arg(wl.MarkedCount)
-            .arg(wl.MarkedCodes.size())
-            .arg(wl.UnmarkedCodes.size());
-    };
-
-    scenario.run(
-        QStringLiteral("mark_all") + suffix, [&] { wl.MarkAll(); }, marked);
-
-    // Every other code marked: inversion then has work both ways.
-    CodeSet half;
-    {
-        const auto rows = list.rows();
-        const int c = rows->columnIndex(CodeField);
-        for (int r = 0; r < rows->rowCount(); r += 2)
-            half.AddCode(rows->text(r, c));
-    }
-    wl.MarkedCodes = half;
-    wl.RestoreMarks();
-    scenario.run(
-        QStringLiteral("invert") + suffix, [&] { wl.InvertMarks(); }, marked);
-    scenario.run(
-        QStringLiteral("restore_marks") + suffix, [&] { wl.RestoreMarks(); }, marked);
-    scenario.run(
-        QStringLiteral("collect_code_sets") + suffix, [&] { wl.CollectCodeSets(); }, marked);
-    // A rebuild leaves the marks to RestoreMarks, so only the rows and sets tell here.
-    scenario.run(
-        QStringLiteral("rebuild_list") + suffix, [&] { wl.RebuildList(); },
-        [&] {
-            return QStringLiteral("rows %1 from MarkedCodes %2 and UnmarkedCodes %3")
-                .arg(list.recordCount())
-                .arg(wl.MarkedCodes.size())
-                .arg(wl.UnmarkedCodes.size());
-        });
-
-    wl.RestoreMarks();
-    QFile::remove(wl.exitPath());
-    scenario.run(
-        QStringLiteral("exit_snapshot_write") + suffix, [&] { wl.SaveExitSnapshot(); },
-        [&] { return QStringLiteral("Exit.db %1 MB").arg(fileMb(wl.exitPath()), 0, 'f', 1); });
-    list.close();
-    list.clear();
-    bool restored = false;
-    scenario.run(
-        QStringLiteral("exit_snapshot_load") + suffix, [&] { restored = wl.RestoreExitSnapshot(); },
-        [&] { return restored ? marked() : QStringLiteral("NOT RESTORED"); });
 
     NamesPanelModel panel;
     qsizetype textLength = 0;
@@ -270,54 +208,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
                 .arg(textLength);
         });
 
-    // The quick searches over the same list: the first hit (which also saves the undo
-    // snapshot and queries the whole classifier), a run of F3 presses through the list's
-    // pending codes, and a few presses past the list, each of which adds a classifier
-    // code and so rebuilds the list.
-    constexpr int Presses = 2000;
-    constexpr int Additions = 5;
-    CodeSearch search(wl, probe, Classifier);
-    QString typed;
-    search.askText = [&typed](const QString&, const QString&, QString& text) {
-        text = typed;
-        return true;
-    };
-    int pressed = 0;
-    auto position = [&] {
-        return QStringLiteral("%1 presses, at %2, %3 list codes not yet visited, list %4")
-            .arg(pressed)
-            .arg(wl.currentCode())
-            .arg(search.pendingCount())
-            .arg(list.recordCount());
-    };
-    auto pressWhileInList = [&] {
-        for (pressed = 0; pressed < Presses && search.pendingCount() > 0; ++pressed)
-            search.MFContClick();
-    };
-    auto pressPastList = [&] {
-        for (pressed = 0; pressed < Additions; ++pressed)
-            search.MFContClick();
-    };
-    for (const auto& [name, text] :
-         {std::pair{QStringLiteral("search_part"), QStringLiteral("11")},
-          std::pair{QStringLiteral("search_names"), QStringLiteral("ремонт")}}) {
-        typed = text;
-        pressed = 1;
-        scenario.run(
-            name + QStringLiteral("_first") + suffix,
-            [&] {
-                if (name == QStringLiteral("search_part"))
-                    search.MContextClick();
-                else
-                    search.FindInNames(true);
-            },
-            position);
-        scenario.run(name + QStringLiteral("_f3_list") + suffix, pressWhileInList, position);
-        if (search.pendingCount() == 0)
-            scenario.run(name + QStringLiteral("_f3_add_x%1").arg(Additions) + suffix,
-                         pressPastList, position);
-    }
-
+    measureQuickSearches({wl, list, probe, source.database, source.password}, scenario);
     measureReports({db, wl, allCodes, workFolder}, scenario);
     measureSavedLists({db, wl, list, allCodes, workFolder, source.database, source.password},
                       scenario);
@@ -327,9 +218,11 @@ void header(const QString& what, int n) {
     const int listSize = listSizeFor(n);
     out() << "# zedo-bench " << what << ": N " << n << ", list " << listSize << ", marks 0/"
           << std::lround(n * FewMarksShare) << "/" << listSize
-          << "; step_down_* also write Undo.db (UndoEnabled = true)" << Qt::endl;
-    out() << QString::asprintf("# %-26s %8s %10s %11s %12s %8s  %s", "scenario", "N", "time_ms",
-                               "peak_rss_MB", "rss_after_MB", "cpu_ms", "note")
+          << "; step_down_* and delete_marked also save the undo state (UndoEnabled = true)"
+          << Qt::endl;
+    out() << QString::asprintf("# %-26s %8s %10s %11s %12s %8s %10s %7s  %s", "scenario", "N",
+                               "time_ms", "peak_rss_MB", "rss_after_MB", "cpu_ms", "bare_ms",
+                               "ratio", "note")
           << Qt::endl;
 }
 

@@ -5,7 +5,9 @@
 #include "core/TextFold.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <sqlite3.h>
+#include <string>
 
 namespace zedo {
 
@@ -19,6 +21,29 @@ QString argText(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
 }
+
+// A LIKE pattern folded once per statement. The usual "%text%" of a search also
+// keeps its literal as folded UTF-8, so that each row is folded and searched as
+// bytes instead of being converted to a QString.
+struct LikePattern {
+    QString folded;
+    bool literal = false;
+    std::string needle;
+
+    LikePattern(sqlite3_value* pattern, QChar escape) : folded(argText(pattern).toCaseFolded()) {
+        QString text;
+        literal = textfold::containsLiteral(folded, escape, text);
+        if (literal)
+            needle = textfold::foldUtf8(text);
+    }
+    bool matches(sqlite3_value* value, QChar escape) const {
+        if (!literal)
+            return textfold::like(folded, argText(value).toCaseFolded(), escape);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return textfold::containsFolded(needle, p ? p : "",
+                                        std::size_t(sqlite3_value_bytes(value)));
+    }
+};
 
 // like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern".
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -34,20 +59,18 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         escape = e[0];
     }
     // The folded pattern is kept between rows of one statement.
-    auto* cached = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+    auto* cached = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (!cached) {
-        cached = new QString(argText(argv[0]).toCaseFolded());
-        sqlite3_set_auxdata(ctx, 0, cached, [](void* p) { delete static_cast<QString*>(p); });
-        cached = static_cast<QString*>(sqlite3_get_auxdata(ctx, 0));
+        sqlite3_set_auxdata(ctx, 0, new LikePattern(argv[0], escape),
+                            [](void* p) { delete static_cast<LikePattern*>(p); });
+        cached = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (!cached) {
             // SQLite may drop auxdata at once; fall back to a local copy.
-            const QString pattern = argText(argv[0]).toCaseFolded();
-            sqlite3_result_int(ctx,
-                               textfold::like(pattern, argText(argv[1]).toCaseFolded(), escape));
+            sqlite3_result_int(ctx, LikePattern(argv[0], escape).matches(argv[1], escape));
             return;
         }
     }
-    sqlite3_result_int(ctx, textfold::like(*cached, argText(argv[1]).toCaseFolded(), escape));
+    sqlite3_result_int(ctx, cached->matches(argv[1], escape));
 }
 
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper) {
@@ -89,6 +112,8 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     }
     m_db = db;
     m_path = path;
+    static quint64 openings = 0;
+    m_generation = ++openings;
     try {
         if (!key.isEmpty()) {
             if (sqlite3_key(m_db, key.constData(), int(key.size())) != SQLITE_OK)
@@ -197,7 +222,7 @@ void Connection::dropTempTable(const QString& name) {
 }
 
 void Connection::setCacheForFileSize(qint64 bytes) {
-    const qint64 kib = bytes / 1024 + 2048;
+    const qint64 kib = std::min(bytes + (2 << 20), MaxCacheBytes) / 1024;
     exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
 }
 

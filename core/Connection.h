@@ -33,6 +33,9 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    // Differs after every open, so that what was read through an earlier opening
+    // (of this or another file) is known not to belong to this one.
+    quint64 generation() const { return m_generation; }
 
     // Runs statements that return no rows (no values; fixed text only). Throws DbError.
     void exec(const QString& sql);
@@ -43,8 +46,10 @@ public:
     QString createCodeTable(const QStringList& codes);
     void dropTempTable(const QString& name);
 
-    // Sizes the page cache so that a whole file of this size stays in memory.
+    // Sizes the page cache for a file of this size: all of a small file, a bounded
+    // part of a large one, whose rows in use the program holds in its own memory.
     void setCacheForFileSize(qint64 bytes);
+    static constexpr qint64 MaxCacheBytes = 64ll << 20;
 
     QString lastError() const;
 
@@ -54,6 +59,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_tempCounter = 0;
+    quint64 m_generation = 0;
 };
 
 } // namespace zedo

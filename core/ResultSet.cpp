@@ -2,21 +2,23 @@
 
 #include "core/DbError.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace zedo {
 
-namespace {
-constexpr std::size_t BlockSize = 1 << 20;
-const char Empty[] = "";
-} // namespace
+ResultSet::ResultSet(QStringList columns)
+    : m_store(std::make_shared<RowStore>(std::move(columns))) {}
 
-ResultSet::ResultSet(QStringList columns) : m_columns(std::move(columns)) {}
+ResultSet::ResultSet(std::shared_ptr<const RowStore> store, std::vector<std::uint32_t> rows)
+    : m_store(std::move(store)), m_rows(std::move(rows)), m_selection(true) {
+    for (const std::uint32_t r : m_rows) {
+        if (int(r) >= m_store->rowCount())
+            outOfRange(int(r), 0);
+    }
+}
 
 int ResultSet::columnIndex(const QString& name) const {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+    const QStringList& names = columns();
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -33,40 +35,27 @@ void ResultSet::outOfRange(int row, int col) const {
     throw DbError(QStringLiteral("Нет значения в строке %1, столбце %2").arg(row).arg(col));
 }
 
-const char* ResultSet::data(int row, int col, int* len) const {
-    const Cell& c = m_cells[cell(row, col)];
-    *len = int(c.length);
-    return c.data;
-}
-
 QString ResultSet::text(int row, int col) const {
-    const Cell& c = m_cells[cell(row, col)];
-    return QString::fromUtf8(c.data, qsizetype(c.length));
+    int length = 0;
+    const char* p = data(row, col, &length);
+    return QString::fromUtf8(p, qsizetype(length));
 }
 
 qint64 ResultSet::integer(int row, int col) const {
-    const Cell& c = m_cells[cell(row, col)];
-    return QByteArray::fromRawData(c.data, qsizetype(c.length)).trimmed().toLongLong();
+    int length = 0;
+    const char* p = data(row, col, &length);
+    return QByteArray::fromRawData(p, qsizetype(length)).trimmed().toLongLong();
+}
+
+RowStore& ResultSet::own() {
+    if (m_selection)
+        throw DbError(QStringLiteral("Выборка строк не дополняется"));
+    // Rows of its own are built before the set is shared.
+    return const_cast<RowStore&>(*m_store);
 }
 
 void ResultSet::appendValue(const char* utf8, int len, bool isNull) {
-    const char* stored = Empty;
-    if (len > 0) {
-        const std::size_t n = std::size_t(len);
-        if (n > m_blockFree) {
-            // A value larger than a block gets a block of its own. Not zeroed: every
-            // byte used is written first.
-            const std::size_t size = std::max(n, BlockSize);
-            m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
-            m_next = m_blocks.back().get();
-            m_blockFree = size;
-        }
-        std::memcpy(m_next, utf8, n);
-        stored = m_next;
-        m_next += n;
-        m_blockFree -= n;
-    }
-    m_cells.push_back({stored, std::uint32_t(std::max(len, 0)), isNull});
+    own().appendValue(utf8, len, isNull);
 }
 
 void ResultSet::appendValue(const QString& value) {
@@ -75,7 +64,7 @@ void ResultSet::appendValue(const QString& value) {
 }
 
 void ResultSet::endRow() {
-    ++m_rows;
+    own().endRow();
 }
 
 } // namespace zedo

@@ -75,6 +75,10 @@ void Statement::bindStaticText(const char* utf8, int length) {
     checkBind(sqlite3_bind_text(m_st, m_bound + 1, length > 0 ? utf8 : "", length, SQLITE_STATIC));
 }
 
+void Statement::bindStaticBlob(const char* bytes, int length) {
+    checkBind(sqlite3_bind_blob(m_st, m_bound + 1, length > 0 ? bytes : "", length, SQLITE_STATIC));
+}
+
 void Statement::bindInt(qint64 value) {
     checkBind(sqlite3_bind_int64(m_st, m_bound + 1, value));
 }
@@ -148,6 +152,12 @@ qint64 Statement::integer(int column) const {
 const char* Statement::data(int column, int* length) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
     // The length is read after the text, as SQLite asks: the conversion may change it.
+    *length = p ? sqlite3_column_bytes(m_st, column) : 0;
+    return p;
+}
+
+const char* Statement::blob(int column, int* length) const {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(m_st, column));
     *length = p ? sqlite3_column_bytes(m_st, column) : 0;
     return p;
 }

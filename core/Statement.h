@@ -33,6 +33,8 @@ public:
     void bindText(const QString& text);
     // The bytes are not copied: they must stay unchanged until the next step has run.
     void bindStaticText(const char* utf8, int length);
+    // The same for bytes stored as a BLOB.
+    void bindStaticBlob(const char* bytes, int length);
     void bindInt(qint64 value);
     void bindDouble(double value);
     void bindNull();
@@ -53,6 +55,8 @@ public:
     qint64 integer(int column) const;
     // The column's UTF-8 bytes, valid until the next step; null for NULL.
     const char* data(int column, int* length) const;
+    // A BLOB column's bytes, valid until the next step; null for NULL or no bytes.
+    const char* blob(int column, int* length) const;
 
 private:
     void checkBind(int rc);

@@ -1,5 +1,6 @@
 #include "core/TextFold.h"
 
+#include <array>
 #include <cstring>
 
 namespace zedo::textfold {
@@ -101,6 +102,102 @@ QString containsPattern(const QString& text) {
 
 QString prefixPattern(const QString& text) {
     return escaped(text) + u'%';
+}
+
+namespace {
+
+// The folds of U+0400..U+04FF, taken from QChar once so that both ways agree.
+const std::array<char16_t, 256>& cyrillicFolds() {
+    static const std::array<char16_t, 256> folds = [] {
+        std::array<char16_t, 256> f{};
+        for (int i = 0; i < 256; ++i)
+            f[std::size_t(i)] = QChar(char16_t(0x400 + i)).toCaseFolded().unicode();
+        return f;
+    }();
+    return folds;
+}
+
+void appendUtf8(char16_t c, std::string& out) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+bool foldUtf8Fast(const char* text, std::size_t len, std::string& out) {
+    const auto& folds = cyrillicFolds();
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < len) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            out.push_back(char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            ++i;
+        } else if (c >= 0xD0 && c <= 0xD3 && i + 1 < len && (s[i + 1] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
+            appendUtf8(folds[cp - 0x400], out);
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void foldUtf8(const char* text, std::size_t len, std::string& out) {
+    const std::size_t start = out.size();
+    if (foldUtf8Fast(text, len, out))
+        return;
+    out.resize(start);
+    const QByteArray folded = QString::fromUtf8(text, qsizetype(len)).toCaseFolded().toUtf8();
+    out.append(folded.constData(), std::size_t(folded.size()));
+}
+
+std::string foldUtf8(QStringView text) {
+    const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+    return std::string(folded.constData(), std::size_t(folded.size()));
+}
+
+bool containsLiteral(QStringView pattern, QChar escape, QString& literal) {
+    // An escape that is itself a wildcard makes no plain literal.
+    if (escape == u'%' || escape == u'_')
+        return false;
+    const qsizetype n = pattern.size();
+    if (n < 2 || pattern[0] != u'%' || pattern[n - 1] != u'%')
+        return false;
+    literal.clear();
+    qsizetype i = 1;
+    while (i < n - 1) {
+        const QChar c = pattern[i];
+        if (!escape.isNull() && c == escape) {
+            // An escape before the closing '%' would make it a literal '%'.
+            if (i + 1 >= n - 1)
+                return false;
+            literal += pattern[i + 1];
+            i += 2;
+        } else if (c == u'%' || c == u'_') {
+            return false;
+        } else {
+            literal += c;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool containsFolded(std::string_view foldedNeedle, const char* text, std::size_t len) {
+    thread_local std::string folded;
+    folded.clear();
+    foldUtf8(text, len, folded);
+    return std::string_view(folded).find(foldedNeedle) != std::string_view::npos;
 }
 
 } // namespace zedo::textfold

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace zedo::textfold {
 
@@ -19,5 +22,20 @@ bool like(QStringView pattern, QStringView text, QChar escape = QChar());
 // (for use with ESCAPE '\').
 QString containsPattern(const QString& text);
 QString prefixPattern(const QString& text);
+
+// Folding the UTF-8 bytes themselves, as QString::toCaseFolded would, for the text
+// the classifiers are made of: ASCII and the Cyrillic block U+0400..U+04FF. Appends
+// the folded text to `out` and returns true; on any other character returns false
+// with `out` partly written, and the caller folds that value through QString.
+bool foldUtf8Fast(const char* text, std::size_t len, std::string& out);
+// Appends the folded UTF-8 of any text: the byte way when it applies, else QString.
+void foldUtf8(const char* text, std::size_t len, std::string& out);
+std::string foldUtf8(QStringView text);
+
+// When the (folded) LIKE pattern is '%' literal '%' with no other wildcard, sets
+// `literal` to the literal with the escapes resolved and returns true.
+bool containsLiteral(QStringView pattern, QChar escape, QString& literal);
+// True when the UTF-8 text, folded, contains the folded UTF-8 needle.
+bool containsFolded(std::string_view foldedNeedle, const char* text, std::size_t len);
 
 } // namespace zedo::textfold

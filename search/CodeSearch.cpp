@@ -1,11 +1,15 @@
 #include "search/CodeSearch.h"
 
 #include "core/ClassifierInfo.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Query.h"
-#include "core/TextFold.h"
 #include "platform/Platform.h"
+#include "search/NamesIndex.h"
 #include "worklist/Expansion.h"
 #include "worklist/WorkingList.h"
+
+#include <algorithm>
 
 namespace zedo {
 
@@ -20,6 +24,8 @@ using namespace classifier;
 
 CodeSearch::CodeSearch(WorkingList& work, Query& results, int classifierIndex)
     : m_work(work), m_results(results), m_classifierIndex(classifierIndex) {}
+
+CodeSearch::~CodeSearch() = default;
 
 // ---- Pure steps -------------------------------------------------------------------
 
@@ -78,19 +84,64 @@ void CodeSearch::saveUndoSnapshot() {
 
 void CodeSearch::takePendingFromList() {
     m_work.CollectAllCodes();
-    m_pending.clear();
+    // The rows are immutable: holding them keeps the list of this moment, whatever
+    // the list becomes as codes are added.
+    m_pending = m_work.list().rows();
     m_pendingFront = 0;
-    m_pending.reserve(std::size_t(m_work.UnmarkedCodes.size()));
-    m_work.UnmarkedCodes.forEach([this](const QString& c) { m_pending.push_back(c); });
+    m_pendingColumn = m_pending ? m_pending->columnIndex(CodeField) : -1;
+    if (m_pendingColumn < 0)
+        m_pending.reset();
+}
+
+int CodeSearch::pendingCount() const {
+    return m_pending ? m_pending->rowCount() - m_pendingFront : 0;
 }
 
 bool CodeSearch::nextPending(QString& code) {
-    if (m_pendingFront >= m_pending.size()) {
-        m_pending.clear();
+    if (!m_pending || m_pendingFront >= m_pending->rowCount()) {
+        m_pending.reset();
         m_pendingFront = 0;
         return false;
     }
-    code = std::move(m_pending[m_pendingFront++]);
+    code = m_pending->text(m_pendingFront++, m_pendingColumn);
+    return true;
+}
+
+NamesIndex& CodeSearch::index() {
+    if (m_index && m_index != m_ownIndex.get()) {
+        try {
+            m_index->wait();
+            if (m_index->isReady())
+                return *m_index;
+        } catch (const DbError&) {
+            // The background reading failed: read here, where a failure reaches the
+            // user as any other refusal of the database does.
+        }
+    }
+    if (!m_ownIndex) {
+        Connection* connection = m_results.connection();
+        if (!connection || !connection->isOpen())
+            throw DbError(QStringLiteral("База данных не открыта"));
+        auto own = std::make_unique<NamesIndex>();
+        own->build(*connection, classifierInfo(m_classifierIndex).TableName);
+        m_ownIndex = std::move(own);
+    }
+    m_index = m_ownIndex.get();
+    return *m_ownIndex;
+}
+
+bool CodeSearch::showFound(const std::vector<int>& found) {
+    const NamesIndex& names = *m_index;
+    auto rows = std::make_shared<ResultSet>(QStringList{CodeField});
+    for (int position : found) {
+        const std::string_view code = names.codeUtf8(position);
+        rows->appendValue(code.data(), int(code.size()), false);
+        rows->endRow();
+    }
+    m_results.setRows(std::move(rows));
+    if (m_results.isEmpty())
+        return false;
+    m_results.first();
     return true;
 }
 
@@ -132,19 +183,16 @@ bool CodeSearch::LocateInList(const QString& code) {
 }
 
 bool CodeSearch::FindCodesInClassifier(const QString& text, bool exact) {
-    m_upperNames.clear();
+    m_foundNames.clear();
     m_results.close();
     m_results.clear();
-    m_results.addLine(QStringLiteral("SELECT K_O_D"));
-    m_results.addLine(QStringLiteral(" FROM ") + classifierInfo(m_classifierIndex).TableName);
-    if (exact) {
-        m_results.addLine(QStringLiteral(" WHERE K_O_D = ?"));
-        m_results.addValue(text);
-    } else {
-        m_results.addLine(QStringLiteral(" WHERE K_O_D LIKE ? ESCAPE '\\'"));
-        m_results.addValue(textfold::containsPattern(text));
-    }
-    m_results.addLine(QStringLiteral(" ORDER BY K_O_D"));
+    if (!exact)
+        return showFound(index().findInCodes(text));
+    // One code: the primary key finds it at once.
+    m_results.addLine(QStringLiteral("SELECT K_O_D FROM ") +
+                      classifierInfo(m_classifierIndex).TableName);
+    m_results.addLine(QStringLiteral(" WHERE K_O_D = ?"));
+    m_results.addValue(text);
     m_results.open();
     if (m_results.isEmpty())
         return false;
@@ -153,42 +201,26 @@ bool CodeSearch::FindCodesInClassifier(const QString& text, bool exact) {
 }
 
 bool CodeSearch::FindNamesInClassifier(const QString& text, bool everywhere) {
-    m_upperNames.clear();
+    m_foundNames.clear();
     m_results.close();
     m_results.clear();
-    m_results.addLine(QStringLiteral("SELECT K_O_D, INTERPRET"));
-    m_results.addLine(QStringLiteral(" FROM ") + classifierInfo(m_classifierIndex).TableName);
-    m_results.addLine(QStringLiteral(" WHERE INTERPRET LIKE ? ESCAPE '\\'"));
-    m_results.addValue(textfold::containsPattern(text));
+    NamesIndex::Filter filter;
     if (!everywhere) {
         const Query& list = m_work.list();
         const int level = int(list.fieldInt(QStringLiteral("NUM_UR")));
         const QString code = m_work.currentCode();
         const bool byParent = m_classifierIndex == Zedo || m_classifierIndex == Okp ||
                               m_classifierIndex == Okonx || m_classifierIndex == Okof;
-        if (byParent && m_work.DeepestLevel == level + 1) {
+        if (byParent && m_work.DeepestLevel == level + 1)
             // One level above the deepest: the children only.
-            m_results.addLine(QStringLiteral(" and REL_KOD = ?"));
-            m_results.addValue(code);
-        } else {
+            filter = NamesIndex::Filter::children(code);
+        else
             // The whole subtree, the code itself included.
-            m_results.addLine(QStringLiteral(" and K_O_D LIKE ? ESCAPE '\\'"));
-            m_results.addValue(
-                textfold::prefixPattern(SubtreePrefix(m_classifierIndex, code, level)));
-            m_results.addLine(QStringLiteral(" and NUM_UR >= ?"));
-            m_results.addValue(level);
-        }
+            filter =
+                NamesIndex::Filter::subtree(SubtreePrefix(m_classifierIndex, code, level), level);
     }
-    m_results.addLine(QStringLiteral(" ORDER BY K_O_D"));
-    m_results.open();
-    if (m_results.isEmpty())
-        return false;
-    const auto rows = m_results.rows();
-    m_upperNames.reserve(rows->rowCount());
-    for (int r = 0; r < rows->rowCount(); ++r)
-        m_upperNames.insert(rows->text(r, 0).toCaseFolded(), rows->text(r, 1).toUpper());
-    m_results.first();
-    return true;
+    m_foundNames = index().findInNames(text, filter);
+    return showFound(m_foundNames);
 }
 
 bool CodeSearch::FindNextInList(const QString& text) {
@@ -208,11 +240,17 @@ bool CodeSearch::FindNextInList(const QString& text) {
 }
 
 bool CodeSearch::FindNextNameInList(const QString& text) {
-    const QString upper = text.toUpper();
+    if (m_foundNames.empty()) {
+        // No name holds the text: the list has nothing to offer either.
+        m_pending.reset();
+        m_pendingFront = 0;
+        return false;
+    }
     QString code;
     while (nextPending(code)) {
-        const auto name = m_upperNames.constFind(code.toCaseFolded());
-        if (name == m_upperNames.constEnd() || !name->contains(upper))
+        const int position = m_index->positionOf(code);
+        if (!std::binary_search(m_foundNames.begin(), m_foundNames.end(), position) ||
+            !m_index->nameContains(position, text))
             continue;
         const int row = listRowOf(code);
         if (row < 0)
@@ -351,7 +389,7 @@ void CodeSearch::MFContClick() {
 
 void CodeSearch::ResetSearch() {
     SearchMode = -1;
-    m_pending.clear();
+    m_pending.reset();
     m_pendingFront = 0;
     if (m_results.isOpen())
         m_results.last();

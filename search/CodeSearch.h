@@ -8,6 +8,7 @@
 
 namespace zedo {
 
+class NamesIndex;
 class Query;
 class ResultSet;
 class WorkingList;
@@ -21,6 +22,11 @@ class CodeSearch {
 public:
     // results: the search result query on the classifier connection.
     CodeSearch(WorkingList& work, Query& results, int classifierIndex);
+    ~CodeSearch();
+
+    // The classifier's codes and names in memory (not owned), possibly still being
+    // built. Without one, the first search builds its own on the results' connection.
+    void setNamesIndex(NamesIndex* index) { m_index = index; }
 
     // Asks the user for the text: caption ("Поиск кода" / "Поиск части кода" /
     // "Поиск по контексту"), label ("Код:" / "Контекст:"); returns false when cancelled.
@@ -53,7 +59,7 @@ public:
     void AddCodeToList(const QString& code);
 
     // List codes the current search has not visited yet.
-    int pendingCount() const { return int(m_pending.size() - m_pendingFront); }
+    int pendingCount() const;
 
 private:
     bool ask(const QString& caption, const QString& label, QString& typed);
@@ -63,16 +69,24 @@ private:
     // Row of the code in the list (letter case ignored), -1 when absent.
     int listRowOf(const QString& code);
     void makeCurrent(int row);
+    NamesIndex& index();
+    // The found rows of the index become the result rows F3 walks.
+    bool showFound(const std::vector<int>& found);
 
     WorkingList& m_work;
     Query& m_results;
     const int m_classifierIndex;
 
-    // Consumed from the front so that a run of F3 presses walks the list once.
-    std::vector<QString> m_pending;
-    std::size_t m_pendingFront = 0;
-    // Names of the result set by folded code, so that each list code is checked in O(1).
-    QHash<QString, QString> m_upperNames;
+    NamesIndex* m_index = nullptr;
+    std::unique_ptr<NamesIndex> m_ownIndex;
+    // The list's rows when the search began, walked from the front so that a run of
+    // F3 presses visits the list once.
+    std::shared_ptr<const ResultSet> m_pending;
+    int m_pendingColumn = 0;
+    int m_pendingFront = 0;
+    // Index rows of the last names search, ascending: a list code is one of the
+    // results when its row is among them.
+    std::vector<int> m_foundNames;
     // Rows of the list by folded code, rebuilt only when the list is reopened.
     QHash<QString, int> m_listRows;
     std::weak_ptr<const ResultSet> m_indexedRows;

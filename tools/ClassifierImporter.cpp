@@ -1,31 +1,29 @@
 #include "tools/ClassifierImporter.h"
 
 #include "core/ClassifierInfo.h"
-#include "core/Connection.h"
-#include "core/DbError.h"
-#include "core/Statement.h"
+#include "tools/CodeIndex.h"
 #include "tools/CsvReader.h"
+#include "tools/DatabaseBuilder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHash>
-#include <cstdio>
+#include <vector>
 
 namespace zedo {
 
 namespace {
 
-struct Table {
-    QString name;
-    QStringList columns;
-    std::vector<QStringList> rows;
-    std::vector<int> lines;
-};
-
-// Case-folded key, as the database compares codes.
-QString codeKey(const QString& code) {
-    return code.toCaseFolded();
+// Case-folded key, as the database compares codes, in UTF-8.
+void codeKey(const QString& code, QByteArray& key) {
+    const qsizetype n = code.size();
+    key.resize(n);
+    char* out = key.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = code[i].unicode();
+        if (u >= 0x80) {
+            key = code.toCaseFolded().toUtf8();
+            return;
+        }
+        out[i] = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+    }
 }
 
 // What keeps a code out of the working state and the list files, or nothing: they
@@ -36,15 +34,20 @@ QString codeProblem(const QString& code) {
         char32_t u = code[i].unicode();
         if (code[i].isHighSurrogate() && i + 1 < code.size() && code[i + 1].isLowSurrogate())
             u = QChar::surrogateToUcs4(code[i], code[i + 1]);
-        const QString at = QStringLiteral("U+%1").arg(uint(u), 4, 16, QChar(u'0')).toUpper();
+        // Codes are mostly digits and letters: nothing to look at more closely.
+        if (u >= 0x20 && u < 0x7F && u != u'\'')
+            continue;
+        const auto at = [u] {
+            return QStringLiteral("U+%1").arg(uint(u), 4, 16, QChar(u'0')).toUpper();
+        };
         if (u == u'\'')
             return QStringLiteral("в нём апостроф, а коды в списках стоят между апострофами");
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            return QStringLiteral("в нём управляющий символ %1").arg(at);
+            return QStringLiteral("в нём управляющий символ %1").arg(at());
         if (u > 0xFFFF || !CsvReader::isWindows1251(QChar(char16_t(u))))
             return QStringLiteral("в нём символ %1 (%2), которого нет в Windows-1251, "
                                   "кодировке списков")
-                .arg(QString::fromUcs4(&u, 1), at);
+                .arg(QString::fromUcs4(&u, 1), at());
     }
     return {};
 }
@@ -58,30 +61,185 @@ QString shown(QString code) {
     return code;
 }
 
-void insertRows(Connection& db, const Table& t, const QList<int>& integerColumns) {
-    QStringList marks;
-    for (int i = 0; i < t.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    Statement insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(t.name, t.columns.join(u", "), marks.join(u", ")));
-    // A row's texts stay here until its step has run, so SQLite need not copy them.
-    std::vector<QByteArray> texts;
-    for (const QStringList& row : t.rows) {
-        texts.resize(std::size_t(row.size()));
-        for (int c = 0; c < row.size(); ++c) {
-            if (integerColumns.contains(c)) {
-                insert.bindInt(row[c].trimmed().toInt());
-            } else if (row[c].isEmpty() && c > 3) {
-                // Only descriptions may be NULL: a top-level code's parent is the empty
-                // text, so that "REL_KOD = ''" finds the top level.
-                insert.bindNull();
-            } else {
-                texts[c] = row[c].toUtf8();
-                insert.bindStaticText(texts[c].constData(), int(texts[c].size()));
-            }
+// A table's CSV file read record by record, its columns put in the table's order.
+struct TableFile {
+    CsvReader csv;
+    QList<int> from;
+    QStringList fields;
+    QString problem;
+    int problemLine = 0;
+};
+
+bool openTable(const QString& path, CsvReader::Encoding encoding, const QStringList& expected,
+               TableFile& t) {
+    CsvReader& csv = t.csv;
+    csv.setEncoding(encoding);
+    t.problemLine = 0;
+    if (!csv.load(path)) {
+        t.problem = csv.error();
+        return false;
+    }
+    QStringList header;
+    if (!csv.next(header)) {
+        t.problem =
+            csv.error().isEmpty() ? QStringLiteral("файл пуст, нет строки заголовка") : csv.error();
+        return false;
+    }
+    for (QString& h : header)
+        h = h.trimmed();
+    t.problemLine = 1;
+    for (const QString& col : expected) {
+        if (!header.contains(col, Qt::CaseInsensitive)) {
+            t.problem = QStringLiteral("нет столбца %1 (ожидается заголовок %2)")
+                            .arg(col, expected.join(u','));
+            return false;
         }
-        insert.execute();
-        insert.reset();
+    }
+    if (header.size() != expected.size()) {
+        t.problem =
+            QStringLiteral("лишние столбцы в заголовке (ожидается %1)").arg(expected.join(u','));
+        return false;
+    }
+    // Columns may come in any order in the file; the table keeps the fixed order.
+    for (const QString& col : expected) {
+        for (int i = 0; i < header.size(); ++i) {
+            if (header[i].compare(col, Qt::CaseInsensitive) == 0)
+                t.from << i;
+        }
+    }
+    t.problemLine = 0;
+    return true;
+}
+
+// The next record into row; false at the end of the file or at a fault in it
+// (then problem is set).
+bool nextRow(TableFile& t, QStringList& row) {
+    if (!t.csv.next(t.fields)) {
+        if (!t.csv.error().isEmpty()) {
+            t.problemLine = 0;
+            t.problem = t.csv.error();
+        }
+        return false;
+    }
+    if (t.fields.size() != t.from.size()) {
+        t.problemLine = t.csv.line();
+        t.problem = QStringLiteral("%1 полей вместо %2").arg(t.fields.size()).arg(t.from.size());
+        return false;
+    }
+    row.resize(t.from.size());
+    for (qsizetype k = 0; k < t.from.size(); ++k)
+        row[k] = t.fields[t.from[k]];
+    return true;
+}
+
+// A row whose parent code was not read yet when the row was.
+struct Pending {
+    int line;
+    int level;
+    qsizetype at; // the code and then the parent in MainChecks::pendingText
+    qsizetype codeLength;
+    qsizetype parentLength;
+};
+
+// What the checks of the classifier table keep between rows: each code once with
+// its line and level, and the rows whose parent comes later in the file. The
+// problems of single rows are told before those of parents, each the first in the file.
+struct MainChecks {
+    int levels = 0;
+    CodeIndex codes;
+    QByteArray key;
+    bool topLevel = false;
+    QString rowProblem;
+    int rowProblemLine = 0;
+    QString parentProblem;
+    int parentProblemLine = 0;
+    std::vector<Pending> pending;
+    QString pendingText;
+
+    bool failed() const { return rowProblemLine > 0 || parentProblemLine > 0; }
+};
+
+void refuseRow(MainChecks& m, int line, const QString& problem) {
+    m.rowProblemLine = line;
+    m.rowProblem = problem;
+}
+
+void refuseParent(MainChecks& m, int line, const QString& problem) {
+    m.parentProblemLine = line;
+    m.parentProblem = problem;
+}
+
+void checkParent(MainChecks& m, const QStringList& r, int at, int level) {
+    const QString& parent = r[2];
+    if (parent.isEmpty()) {
+        if (level != 1)
+            refuseParent(m, at,
+                         QStringLiteral("у кода %1 уровня %2 нет родительского кода (REL_KOD пуст)")
+                             .arg(shown(r[0]), r[3].trimmed()));
+        return;
+    }
+    codeKey(parent, m.key);
+    CodeIndex::Entry found;
+    if (!m.codes.find(m.key, found)) {
+        m.pending.push_back({at, level, m.pendingText.size(), r[0].size(), parent.size()});
+        m.pendingText += r[0];
+        m.pendingText += parent;
+        return;
+    }
+    if (found.level >= level)
+        refuseParent(
+            m, at,
+            QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(r[0], parent));
+}
+
+void checkRow(MainChecks& m, const QStringList& r, int at) {
+    if (m.rowProblemLine > 0)
+        return;
+    const QString& code = r[0];
+    if (code.trimmed().isEmpty())
+        return refuseRow(m, at, QStringLiteral("пустой код"));
+    QString why = codeProblem(code);
+    if (!why.isEmpty())
+        return refuseRow(m, at, QStringLiteral("код %1 не годится: %2").arg(shown(code), why));
+    why = r[2].isEmpty() ? QString() : codeProblem(r[2]);
+    if (!why.isEmpty())
+        return refuseRow(m, at,
+                         QStringLiteral("родительский код %1 кода %2 не годится: %3")
+                             .arg(shown(r[2]), shown(code), why));
+    bool ok = false;
+    const int level = r[3].trimmed().toInt(&ok);
+    codeKey(code, m.key);
+    CodeIndex::Entry first;
+    if (!m.codes.insert(m.key, {at, level}, first))
+        return refuseRow(
+            m, at,
+            QStringLiteral("код %1 повторяется (впервые в строке %2)").arg(code).arg(first.line));
+    if (!ok || level < 1 || level > m.levels)
+        return refuseRow(m, at,
+                         QStringLiteral("уровень \"%1\" кода %2 вне пределов 1..%3")
+                             .arg(r[3], code)
+                             .arg(m.levels));
+    m.topLevel = m.topLevel || level == 1;
+    // After the first misplaced parent only an earlier one could be told instead.
+    if (m.parentProblemLine == 0)
+        checkParent(m, r, at, level);
+}
+
+// Rows whose parent came later: their parent must exist and be a level above.
+void checkPendingParents(MainChecks& m) {
+    for (const Pending& p : m.pending) {
+        const QString code = m.pendingText.mid(p.at, p.codeLength);
+        const QString parent = m.pendingText.mid(p.at + p.codeLength, p.parentLength);
+        codeKey(parent, m.key);
+        CodeIndex::Entry found;
+        if (!m.codes.find(m.key, found))
+            return refuseParent(
+                m, p.line,
+                QStringLiteral("родительский код %1 кода %2 не существует").arg(parent, code));
+        if (found.level >= p.level)
+            return refuseParent(
+                m, p.line,
+                QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(code, parent));
     }
 }
 
@@ -91,66 +249,6 @@ bool ClassifierImporter::fail(const QString& file, int line, const QString& prob
     m_error = line > 0 ? QStringLiteral("%1: строка %2: %3").arg(file).arg(line).arg(problem)
                        : QStringLiteral("%1: %2").arg(file, problem);
     return false;
-}
-
-static bool readTable(const QString& path, CsvReader::Encoding encoding,
-                      const QStringList& expected, Table& out, QString& problem, int& problemLine) {
-    CsvReader csv;
-    csv.setEncoding(encoding);
-    problemLine = 0;
-    if (!csv.load(path)) {
-        problem = csv.error();
-        return false;
-    }
-    QStringList header;
-    if (!csv.next(header)) {
-        problem =
-            csv.error().isEmpty() ? QStringLiteral("файл пуст, нет строки заголовка") : csv.error();
-        return false;
-    }
-    for (QString& h : header)
-        h = h.trimmed();
-    problemLine = 1;
-    for (const QString& col : expected) {
-        if (!header.contains(col, Qt::CaseInsensitive)) {
-            problem = QStringLiteral("нет столбца %1 (ожидается заголовок %2)")
-                          .arg(col, expected.join(u','));
-            return false;
-        }
-    }
-    if (header.size() != expected.size()) {
-        problem =
-            QStringLiteral("лишние столбцы в заголовке (ожидается %1)").arg(expected.join(u','));
-        return false;
-    }
-    // Columns may come in any order in the file; the table keeps the fixed order.
-    QList<int> from;
-    for (const QString& col : expected) {
-        for (int i = 0; i < header.size(); ++i) {
-            if (header[i].compare(col, Qt::CaseInsensitive) == 0)
-                from << i;
-        }
-    }
-    out.columns = expected;
-    QStringList fields;
-    while (csv.next(fields)) {
-        if (fields.size() != header.size()) {
-            problemLine = csv.line();
-            problem = QStringLiteral("%1 полей вместо %2").arg(fields.size()).arg(header.size());
-            return false;
-        }
-        QStringList row;
-        for (int i : from)
-            row << fields[i];
-        out.rows.push_back(row);
-        out.lines.push_back(csv.line());
-    }
-    if (!csv.error().isEmpty()) {
-        problemLine = 0;
-        problem = csv.error();
-        return false;
-    }
-    return true;
 }
 
 bool ClassifierImporter::import(const QString& table, const QString& csvPath,
@@ -170,92 +268,15 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
     }
     const ClassifierInfo& info = classifierInfo(index);
 
-    // 1. Read and check everything before touching the disk.
-    Table main{table, {}, {}, {}};
-    QStringList expected{"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR"};
-    expected += info.DescriptionColumns;
-    QString problem;
-    int line = 0;
-    if (!readTable(csvPath, m_encoding, expected, main, problem, line))
-        return fail(csvPath, line, problem);
-    // A header alone would replace a classifier with nothing.
-    if (main.rows.empty())
-        return fail(csvPath, 1, QStringLiteral("после заголовка нет ни одного кода"));
-    const int levels = int(info.LevelNames.size());
-    QHash<QString, int> lineOf;
-    QHash<QString, int> levelOf;
-    lineOf.reserve(qsizetype(main.rows.size()));
-    bool topLevel = false;
-    for (std::size_t i = 0; i < main.rows.size(); ++i) {
-        const QStringList& r = main.rows[i];
-        const int at = main.lines[i];
-        const QString code = r[0];
-        if (code.trimmed().isEmpty())
-            return fail(csvPath, at, QStringLiteral("пустой код"));
-        QString why = codeProblem(code);
-        if (!why.isEmpty())
-            return fail(csvPath, at, QStringLiteral("код %1 не годится: %2").arg(shown(code), why));
-        why = r[2].isEmpty() ? QString() : codeProblem(r[2]);
-        if (!why.isEmpty())
-            return fail(csvPath, at,
-                        QStringLiteral("родительский код %1 кода %2 не годится: %3")
-                            .arg(shown(r[2]), shown(code), why));
-        const QString key = codeKey(code);
-        if (lineOf.contains(key))
-            return fail(csvPath, at,
-                        QStringLiteral("код %1 повторяется (впервые в строке %2)")
-                            .arg(code)
-                            .arg(lineOf.value(key)));
-        bool ok = false;
-        const int level = r[3].trimmed().toInt(&ok);
-        if (!ok || level < 1 || level > levels)
-            return fail(csvPath, at,
-                        QStringLiteral("уровень \"%1\" кода %2 вне пределов 1..%3")
-                            .arg(r[3], code)
-                            .arg(levels));
-        lineOf.insert(key, at);
-        levelOf.insert(key, level);
-        topLevel = topLevel || level == 1;
-    }
-    if (!topLevel)
-        return fail(csvPath, main.lines[0], QStringLiteral("нет ни одного кода уровня 1"));
-    for (std::size_t i = 0; i < main.rows.size(); ++i) {
-        const QStringList& r = main.rows[i];
-        const QString parent = r[2];
-        if (parent.isEmpty() && r[3].trimmed().toInt() != 1)
-            return fail(csvPath, main.lines[i],
-                        QStringLiteral("у кода %1 уровня %2 нет родительского кода (REL_KOD пуст)")
-                            .arg(shown(r[0]), r[3].trimmed()));
-        if (parent.isEmpty())
-            continue;
-        const QString key = codeKey(parent);
-        if (!lineOf.contains(key))
-            return fail(
-                csvPath, main.lines[i],
-                QStringLiteral("родительский код %1 кода %2 не существует").arg(parent, r[0]));
-        if (levelOf.value(key) >= r[3].trimmed().toInt())
-            return fail(
-                csvPath, main.lines[i],
-                QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(r[0], parent));
-    }
-
-    std::vector<Table> aux;
+    // Rows go into the database as they are read and checked, so that no file is
+    // held in memory; the database reaches its destination only when all is in
+    // order, and the faults of the files are told before those of the writing.
+    DatabaseBuilder build(databasePath, password);
+    if (!importMain(info, csvPath, build))
+        return false;
     for (const AuxiliaryTable& a : info.AuxiliaryTables) {
-        const QString path = auxiliary.value(a.Name);
-        if (path.isEmpty()) {
-            // Created empty all the same: the program looks related rows up in every
-            // table of its classifier, and an empty one simply has none.
-            aux.push_back(Table{a.Name, a.Columns, {}, {}});
-            continue;
-        }
-        Table t{a.Name, {}, {}, {}};
-        if (!readTable(path, m_encoding, a.Columns, t, problem, line))
-            return fail(path, line, problem);
-        for (std::size_t i = 0; i < t.rows.size(); ++i) {
-            if (t.rows[i][0].trimmed().isEmpty())
-                return fail(path, t.lines[i], QStringLiteral("пустой ключ %1").arg(a.Columns[0]));
-        }
-        aux.push_back(std::move(t));
+        if (!importAuxiliary(a, auxiliary.value(a.Name), build))
+            return false;
     }
     for (auto it = auxiliary.begin(); it != auxiliary.end(); ++it) {
         bool known = false;
@@ -265,48 +286,90 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
             return fail(it.value(), 0,
                         QStringLiteral("у классификатора %1 нет таблицы %2").arg(table, it.key()));
     }
+    if (!build.commit())
+        return fail(databasePath, 0, build.problem());
+    return true;
+}
 
-    // 2. Build into a temporary file beside the destination, then rename.
-    const QFileInfo dest(databasePath);
-    if (!QDir().mkpath(dest.absolutePath()))
-        return fail(databasePath, 0, QStringLiteral("не удалось создать папку"));
-    const QString temp = dest.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(temp);
-    try {
-        Connection db;
-        db.open(temp, Connection::Mode::Create, password);
-        db.exec(QStringLiteral("BEGIN"));
-        QStringList cols{QStringLiteral("K_O_D TEXT COLLATE NOCASE NOT NULL PRIMARY KEY"),
-                         QStringLiteral("INTERPRET TEXT COLLATE NOCASE"),
-                         QStringLiteral("REL_KOD TEXT COLLATE NOCASE"),
-                         QStringLiteral("NUM_UR INTEGER NOT NULL")};
-        for (const QString& c : info.DescriptionColumns)
-            cols << c + QStringLiteral(" TEXT COLLATE NOCASE");
-        db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(u", ")));
-        insertRows(db, main, {3});
-        db.exec(QStringLiteral("CREATE INDEX %1_REL_KOD ON %1 (REL_KOD)").arg(table));
-        db.exec(QStringLiteral("CREATE INDEX %1_NUM_UR ON %1 (NUM_UR)").arg(table));
-        for (const Table& t : aux) {
-            QStringList c;
-            for (const QString& name : t.columns)
-                c << name + QStringLiteral(" TEXT COLLATE NOCASE");
-            db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, c.join(u", ")));
-            insertRows(db, t, {});
-            db.exec(QStringLiteral("CREATE INDEX %1_KEY ON %1 (%2)").arg(t.name, t.columns[0]));
+bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& csvPath,
+                                    DatabaseBuilder& build) {
+    const QString& table = info.TableName;
+    QStringList expected{"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR"};
+    expected += info.DescriptionColumns;
+    QStringList cols{QStringLiteral("K_O_D TEXT COLLATE NOCASE NOT NULL PRIMARY KEY"),
+                     QStringLiteral("INTERPRET TEXT COLLATE NOCASE"),
+                     QStringLiteral("REL_KOD TEXT COLLATE NOCASE"),
+                     QStringLiteral("NUM_UR INTEGER NOT NULL")};
+    for (const QString& c : info.DescriptionColumns)
+        cols << c + QStringLiteral(" TEXT COLLATE NOCASE");
+    build.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(u", ")));
+    build.prepareInsert(table, expected, 3);
+
+    TableFile file;
+    if (!openTable(csvPath, m_encoding, expected, file))
+        return fail(csvPath, file.problemLine, file.problem);
+    MainChecks checks;
+    checks.levels = int(info.LevelNames.size());
+    QStringList row;
+    int rows = 0;
+    int firstLine = 0;
+    while (nextRow(file, row)) {
+        const int at = file.csv.line();
+        if (rows++ == 0)
+            firstLine = at;
+        checkRow(checks, row, at);
+        // A refused file is still read to its end: a fault in its text is told first.
+        if (checks.failed() && !build.failed())
+            build.discard();
+        build.insert(row);
+    }
+    if (!file.problem.isEmpty())
+        return fail(csvPath, file.problemLine, file.problem);
+    // A header alone would replace a classifier with nothing.
+    if (rows == 0)
+        return fail(csvPath, 1, QStringLiteral("после заголовка нет ни одного кода"));
+    if (checks.rowProblemLine > 0)
+        return fail(csvPath, checks.rowProblemLine, checks.rowProblem);
+    if (!checks.topLevel)
+        return fail(csvPath, firstLine, QStringLiteral("нет ни одного кода уровня 1"));
+    checkPendingParents(checks);
+    if (checks.parentProblemLine > 0)
+        return fail(csvPath, checks.parentProblemLine, checks.parentProblem);
+    // Indexes built once over all rows cost far less than kept up row by row.
+    build.exec(QStringLiteral("CREATE INDEX %1_REL_KOD ON %1 (REL_KOD)").arg(table));
+    build.exec(QStringLiteral("CREATE INDEX %1_NUM_UR ON %1 (NUM_UR)").arg(table));
+    m_rows = rows;
+    return true;
+}
+
+// An auxiliary table is created empty when it has no file all the same: the program
+// looks related rows up in every table of its classifier, and an empty one has none.
+bool ClassifierImporter::importAuxiliary(const AuxiliaryTable& a, const QString& path,
+                                         DatabaseBuilder& build) {
+    QStringList c;
+    for (const QString& name : a.Columns)
+        c << name + QStringLiteral(" TEXT COLLATE NOCASE");
+    build.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(a.Name, c.join(u", ")));
+    if (!path.isEmpty()) {
+        build.prepareInsert(a.Name, a.Columns, -1);
+        TableFile file;
+        if (!openTable(path, m_encoding, a.Columns, file))
+            return fail(path, file.problemLine, file.problem);
+        QStringList row;
+        int emptyKeyLine = 0;
+        while (nextRow(file, row)) {
+            if (emptyKeyLine == 0 && row[0].trimmed().isEmpty()) {
+                emptyKeyLine = file.csv.line();
+                build.discard();
+            }
+            build.insert(row);
         }
-        db.exec(QStringLiteral("COMMIT"));
-        db.close();
-    } catch (const DbError& e) {
-        QFile::remove(temp);
-        return fail(databasePath, 0, e.message());
+        if (!file.problem.isEmpty())
+            return fail(path, file.problemLine, file.problem);
+        if (emptyKeyLine > 0)
+            return fail(path, emptyKeyLine, QStringLiteral("пустой ключ %1").arg(a.Columns[0]));
     }
-    // rename() replaces an older database in one step.
-    if (std::rename(QFile::encodeName(temp).constData(),
-                    QFile::encodeName(databasePath).constData()) != 0) {
-        QFile::remove(temp);
-        return fail(databasePath, 0, QStringLiteral("не удалось записать файл"));
-    }
-    m_rows = int(main.rows.size());
+    build.exec(QStringLiteral("CREATE INDEX %1_KEY ON %1 (%2)").arg(a.Name, a.Columns[0]));
     return true;
 }
 

@@ -8,6 +8,10 @@
 
 namespace zedo {
 
+struct AuxiliaryTable;
+struct ClassifierInfo;
+class DatabaseBuilder;
+
 // Builds a classifier database from CSV files: the classifier table (header
 // K_O_D,INTERPRET,REL_KOD,NUM_UR and the classifier's description columns) and
 // its auxiliary tables. Everything is checked before the database appears: on
@@ -26,6 +30,8 @@ public:
 
 private:
     bool fail(const QString& file, int line, const QString& problem);
+    bool importMain(const ClassifierInfo& info, const QString& csvPath, DatabaseBuilder& build);
+    bool importAuxiliary(const AuxiliaryTable& a, const QString& path, DatabaseBuilder& build);
 
     CsvReader::Encoding m_encoding = CsvReader::Encoding::Utf8;
     QString m_error;

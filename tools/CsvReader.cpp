@@ -170,17 +170,30 @@ bool CsvReader::ensure(qsizetype count) {
 }
 
 void CsvReader::refill() {
-    m_text.remove(0, m_pos);
-    m_pos = 0;
-    const QByteArray bytes = m_file.read(kPieceSize);
-    if (!bytes.isEmpty()) {
-        appendDecoded(bytes, false);
+    // The unread rest moves to the front; the buffers keep their room, so that
+    // reading a file of any size allocates nothing after the first pieces.
+    const qsizetype rest = m_text.size() - m_pos;
+    if (m_pos > 0) {
+        QChar* d = m_text.data();
+        std::memmove(d, d + m_pos, std::size_t(rest) * sizeof(QChar));
+        m_text.resize(rest);
+        m_pos = 0;
+    }
+    const qsizetype carry = m_carry.size();
+    m_piece.resize(carry + kPieceSize);
+    std::memcpy(m_piece.data(), m_carry.constData(), std::size_t(carry));
+    m_carry.clear();
+    const qint64 got = m_file.read(m_piece.data() + carry, kPieceSize);
+    if (got > 0) {
+        m_piece.resize(carry + got);
+        appendDecoded(m_piece, false);
         return;
     }
-    if (m_file.error() != QFileDevice::NoError)
+    m_piece.resize(carry);
+    if (got < 0 || m_file.error() != QFileDevice::NoError)
         m_inputError = QStringLiteral("ошибка чтения: %1").arg(m_file.errorString());
     else
-        appendDecoded({}, true);
+        appendDecoded(m_piece, true);
     m_exhausted = true;
     m_file.close();
 }
@@ -216,15 +229,20 @@ void CsvReader::appendDecoded(const QByteArray& piece, bool final) {
         }
         return;
     }
-    QByteArray bytes = m_carry.isEmpty() ? piece : m_carry + piece;
-    m_carry.clear();
+    const QByteArray& bytes = piece; // begins with the carry of the piece before
     qsizetype from = 0;
     if (first && bytes.startsWith("\xEF\xBB\xBF"))
         from = 3;
     bool invalid = false;
     const qsizetype valid = validUtf8Prefix(
         reinterpret_cast<const uchar*>(bytes.constData()) + from, bytes.size() - from, invalid);
-    m_text += QString::fromUtf8(bytes.constData() + from, valid);
+    // Each piece is decoded as a text of its own would be (a BOM at its start dropped).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const qsizetype start = m_text.size();
+    m_text.resize(start + valid);
+    const QChar* written = decoder.appendToBuffer(m_text.data() + start,
+                                                  QByteArrayView(bytes.constData() + from, valid));
+    m_text.resize(written - m_text.constData());
     const qsizetype end = from + valid;
     if (invalid || (final && end < bytes.size())) {
         m_inputError = QStringLiteral("байты %1 — не текст в UTF-8; %2")

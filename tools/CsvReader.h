@@ -52,6 +52,7 @@ private:
     bool m_started = false;
     bool m_exhausted = true;
     QByteArray m_carry;   // the start of a UTF-8 sequence cut by the end of a piece
+    QByteArray m_piece;   // the bytes being decoded, kept for the next piece
     QString m_inputError; // met while decoding; told when the records reach it
     QString m_text;
     qsizetype m_pos = 0;

@@ -1,11 +1,21 @@
 #include "worklist/CodeSet.h"
 
+#include <functional>
+
 namespace zedo {
 
 namespace {
 // Below this many tombstones compaction would cost more than it frees.
 constexpr std::size_t kMinTombstones = 64;
 const QChar kQuote = u'\'';
+
+std::uint64_t hashOf(std::string_view code) {
+    return std::hash<std::string_view>{}(code);
+}
+
+std::string_view viewOf(const QByteArray& utf8) {
+    return std::string_view(utf8.constData(), std::size_t(utf8.size()));
+}
 } // namespace
 
 CodeSet CodeSet::fromLiteral(const QString& literal) {
@@ -13,8 +23,7 @@ CodeSet CodeSet::fromLiteral(const QString& literal) {
     if (literal.size() <= 2)
         return set;
     const qsizetype items = literal.count(kQuote) / 2;
-    set.m_items.reserve(std::size_t(items));
-    set.m_index.reserve(items);
+    set.reserve(int(items), std::size_t(literal.size()));
     qsizetype from = 0;
     for (;;) {
         const qsizetype open = literal.indexOf(kQuote, from);
@@ -25,7 +34,7 @@ CodeSet CodeSet::fromLiteral(const QString& literal) {
         // of a longer code, so it is dropped rather than guessed.
         if (close < 0)
             break;
-        set.push(literal.mid(open + 1, close - open - 1));
+        set.push(viewOf(QStringView(literal).mid(open + 1, close - open - 1).toUtf8()));
         from = close + 1;
     }
     return set;
@@ -33,54 +42,54 @@ CodeSet CodeSet::fromLiteral(const QString& literal) {
 
 CodeSet CodeSet::fromCodes(const QStringList& codes) {
     CodeSet set;
-    set.m_items.reserve(std::size_t(codes.size()));
-    set.m_index.reserve(codes.size());
+    set.reserve(int(codes.size()), std::size_t(codes.size()) * 12);
     for (const QString& code : codes)
-        set.push(code);
+        set.push(viewOf(code.toUtf8()));
     return set;
 }
 
 QString CodeSet::literal() const {
     if (m_live == 0)
         return {};
-    qsizetype length = 1;
-    forEach([&](const QString& code) { length += code.size() + 3; });
-    QString text;
-    text.reserve(length);
-    text += u'(';
+    std::string text;
+    text.reserve(m_bytes.size() + std::size_t(m_live) * 3 + 2);
+    text += '(';
     bool first = true;
-    forEach([&](const QString& code) {
+    forEachUtf8([&](std::string_view code) {
         if (!first)
-            text += u',';
+            text += ',';
         first = false;
-        text += kQuote;
+        text += '\'';
         text += code;
-        text += kQuote;
+        text += '\'';
     });
-    text += u')';
-    return text;
+    text += ')';
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool CodeSet::contains(const QString& code) const {
-    return m_index.contains(code);
+    return containsUtf8(viewOf(code.toUtf8()));
 }
 
 void CodeSet::AddCode(const QString& code) {
-    if (!m_index.contains(code))
-        push(code);
+    addUtf8(viewOf(code.toUtf8()));
+}
+
+void CodeSet::addUtf8(std::string_view utf8) {
+    if (findChain(utf8) < 0)
+        push(utf8);
 }
 
 bool CodeSet::RemoveCode(const QString& code) {
-    const auto it = m_index.find(code);
-    if (it == m_index.end())
+    const std::int32_t c = findChain(viewOf(code.toUtf8()));
+    if (c < 0)
         return false;
-    Item& item = m_items[std::size_t(it->first)];
+    Chain& chain = m_chains[std::size_t(c)];
+    Item& item = m_items[std::size_t(chain.first)];
     item.live = false;
-    item.code = QString(); // the tombstone need not hold the text
-    if (item.nextSame < 0)
-        m_index.erase(it);
-    else
-        it->first = item.nextSame;
+    chain.first = item.nextSame;
+    if (chain.first < 0)
+        chain.last = -1;
     if (--m_live == 0)
         clear();
     else
@@ -89,21 +98,35 @@ bool CodeSet::RemoveCode(const QString& code) {
 }
 
 void CodeSet::append(const CodeSet& other) {
-    // Bounded by the count taken first, so appending a set to itself doubles it.
-    const std::size_t count = other.m_items.size();
-    m_items.reserve(m_items.size() + std::size_t(other.m_live));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (other.m_items[i].live) {
-            const QString code = other.m_items[i].code; // copied: push may reallocate
-            push(code);
-        }
+    if (&other == this) {
+        const CodeSet copy = other; // push would grow the arrays being read
+        append(copy);
+        return;
     }
+    reserve(m_live + other.m_live, m_bytes.size() + other.m_bytes.size());
+    other.forEachUtf8([this](std::string_view code) { push(code); });
 }
 
 void CodeSet::clear() {
+    m_bytes.clear();
     m_items.clear();
-    m_index.clear();
+    m_chains.clear();
+    m_table.clear();
     m_live = 0;
+}
+
+void CodeSet::reserve(int count, std::size_t bytes) {
+    m_bytes.reserve(bytes);
+    m_items.reserve(std::size_t(count));
+    m_chains.reserve(std::size_t(count));
+    std::size_t wanted = 16;
+    while (wanted < std::size_t(count) * 2)
+        wanted *= 2;
+    if (wanted > m_table.size()) {
+        m_table.assign(wanted, -1);
+        for (std::size_t c = 0; c < m_chains.size(); ++c)
+            m_table[slotOf(chainKey(m_chains[c]), m_chains[c].hash)] = std::int32_t(c);
+    }
 }
 
 QStringList CodeSet::codes() const {
@@ -113,15 +136,65 @@ QStringList CodeSet::codes() const {
     return list;
 }
 
-void CodeSet::push(const QString& code) {
-    const int position = int(m_items.size());
-    m_items.push_back(Item{code});
-    Chain& chain = m_index[code]; // one lookup whether the code is new or not
-    if (chain.first < 0)
-        chain.first = position;
-    else
-        m_items[std::size_t(chain.last)].nextSame = position;
-    chain.last = position;
+bool CodeSet::operator==(const CodeSet& other) const {
+    if (m_live != other.m_live)
+        return false;
+    std::vector<std::string_view> mine;
+    mine.reserve(std::size_t(m_live));
+    forEachUtf8([&](std::string_view c) { mine.push_back(c); });
+    std::size_t i = 0;
+    bool equal = true;
+    other.forEachUtf8([&](std::string_view c) { equal = equal && mine[i++] == c; });
+    return equal;
+}
+
+std::size_t CodeSet::slotOf(std::string_view code, std::uint64_t hash) const {
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t s = std::size_t(hash) & mask;; s = (s + 1) & mask) {
+        const std::int32_t c = m_table[s];
+        if (c < 0)
+            return s;
+        const Chain& chain = m_chains[std::size_t(c)];
+        if (chain.hash == hash && chainKey(chain) == code)
+            return s;
+    }
+}
+
+std::int32_t CodeSet::findChain(std::string_view code) const {
+    if (m_live == 0)
+        return -1;
+    const std::int32_t c = m_table[slotOf(code, hashOf(code))];
+    return c >= 0 && m_chains[std::size_t(c)].first >= 0 ? c : -1;
+}
+
+void CodeSet::growTable() {
+    const std::size_t size = m_table.empty() ? 16 : m_table.size() * 2;
+    m_table.assign(size, -1);
+    for (std::size_t c = 0; c < m_chains.size(); ++c)
+        m_table[slotOf(chainKey(m_chains[c]), m_chains[c].hash)] = std::int32_t(c);
+}
+
+void CodeSet::push(std::string_view code) {
+    // Half full at most, so that probes stay short.
+    if ((m_chains.size() + 1) * 2 > m_table.size())
+        growTable();
+    const std::uint64_t hash = hashOf(code);
+    const std::size_t slot = slotOf(code, hash);
+    const std::int32_t position = std::int32_t(m_items.size());
+    const std::uint32_t offset = std::uint32_t(m_bytes.size());
+    m_bytes.append(code);
+    m_items.push_back(Item{offset, std::uint32_t(code.size())});
+    if (m_table[slot] < 0) {
+        m_table[slot] = std::int32_t(m_chains.size());
+        m_chains.push_back(Chain{position, position, offset, std::uint32_t(code.size()), hash});
+    } else {
+        Chain& chain = m_chains[std::size_t(m_table[slot])];
+        if (chain.first < 0)
+            chain.first = position;
+        else
+            m_items[std::size_t(chain.last)].nextSame = position;
+        chain.last = position;
+    }
     ++m_live;
 }
 
@@ -131,17 +204,10 @@ void CodeSet::compactIfSparse() {
     const std::size_t tombstones = m_items.size() - std::size_t(m_live);
     if (tombstones < kMinTombstones || tombstones <= std::size_t(m_live))
         return;
-    std::vector<Item> old;
-    old.swap(m_items);
-    const int live = m_live;
-    m_items.reserve(std::size_t(live));
-    m_index.clear();
-    m_index.reserve(live);
-    m_live = 0;
-    for (const Item& item : old) {
-        if (item.live)
-            push(item.code);
-    }
+    CodeSet compact;
+    compact.reserve(m_live, m_bytes.size() / 2);
+    forEachUtf8([&](std::string_view code) { compact.push(code); });
+    *this = std::move(compact);
 }
 
 } // namespace zedo

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zedo {
@@ -11,7 +13,9 @@ namespace zedo {
 // membership, adding and removing cost O(1) whatever the size. Its text form,
 // written to statements' files, Doda.ini and list files, is "('a','b')"; the empty
 // set is the empty text. Duplicates (only `append` makes them) are tolerated:
-// removal takes the first occurrence.
+// removal takes the first occurrence. The codes are held as UTF-8 back to back, so
+// that a set of hundreds of thousands of codes is a few flat arrays and the rows of
+// a list (UTF-8 too) are looked up without converting them.
 class CodeSet {
 public:
     CodeSet() = default;
@@ -26,45 +30,68 @@ public:
     bool isEmpty() const { return m_live == 0; }
     int size() const { return m_live; } // occurrences, duplicates counted
     bool contains(const QString& code) const;
+    bool containsUtf8(std::string_view utf8) const { return findChain(utf8) >= 0; }
 
     // Adds the code at the end unless present.
     void AddCode(const QString& code);
+    void addUtf8(std::string_view utf8);
     // Removes the first occurrence; false when the code is not there.
     bool RemoveCode(const QString& code);
     // Appends every item of the other set, duplicates included.
     void append(const CodeSet& other);
     void clear();
+    // Room for this many codes of about this total length, so that filling does
+    // not grow the arrays step by step.
+    void reserve(int count, std::size_t bytes);
 
     // The items in order (duplicates included).
     QStringList codes() const;
     template <typename F> void forEach(F f) const {
+        forEachUtf8([&](std::string_view c) { f(QString::fromUtf8(c.data(), qsizetype(c.size()))); });
+    }
+    template <typename F> void forEachUtf8(F f) const {
         for (const Item& i : m_items) {
             if (i.live)
-                f(i.code);
+                f(std::string_view(m_bytes.data() + i.offset, i.length));
         }
     }
 
-    bool operator==(const CodeSet& other) const { return codes() == other.codes(); }
+    bool operator==(const CodeSet& other) const;
 
 private:
     struct Item {
-        QString code;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
         // Next live occurrence of the same code, or -1: duplicates are chained so
         // that removing the first one needs no search.
-        int nextSame = -1;
+        std::int32_t nextSame = -1;
         bool live = true;
     };
-    // First and last live occurrence of a code.
+    // First and last live occurrence of a code; first < 0 once every occurrence
+    // is gone (the slot stays until the next compaction).
     struct Chain {
-        int first = -1;
-        int last = -1;
+        std::int32_t first = -1;
+        std::int32_t last = -1;
+        std::uint32_t offset = 0; // the code's bytes, for comparing keys
+        std::uint32_t length = 0;
+        std::uint64_t hash = 0;
     };
-    void push(const QString& code);
+    std::string_view chainKey(const Chain& c) const {
+        return std::string_view(m_bytes.data() + c.offset, c.length);
+    }
+    // Chain of a live code, or -1.
+    std::int32_t findChain(std::string_view code) const;
+    // The table slot holding the code's chain, or the empty slot where it would go.
+    std::size_t slotOf(std::string_view code, std::uint64_t hash) const;
+    void push(std::string_view code);
+    void growTable();
     void compactIfSparse();
 
     // Removed items stay as tombstones until they outnumber the live ones.
+    std::string m_bytes;
     std::vector<Item> m_items;
-    QHash<QString, Chain> m_index;
+    std::vector<Chain> m_chains;
+    std::vector<std::int32_t> m_table; // chain numbers, -1 empty; size a power of two
     int m_live = 0;
 };
 

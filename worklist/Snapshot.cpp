@@ -17,9 +17,29 @@ namespace zedo {
 
 namespace {
 
-constexpr int FormatVersion = 1;
+// Version 1 held one table row per list row, a column per value; version 2 packs
+// the rows into chunks (see Chunk), which writes and reads several times faster.
+// Version 1 files are still read, so that the list left by an earlier run is kept.
+constexpr int RowsPerColumnVersion = 1;
+constexpr int FormatVersion = 2;
 const QString VersionTable = QStringLiteral("zedo_snapshot");
 const QString RowsTable = QStringLiteral("zedo_rows");
+const QString ColumnsTable = QStringLiteral("zedo_columns");
+// Rows per chunk: large enough that SQLite's per-row work vanishes, small enough
+// that a chunk is a modest buffer.
+constexpr int ChunkRows = 512;
+constexpr quint32 NullTag = 0xFFFFFFFFu;
+
+// A chunk is the values of its rows in order, each a little-endian 32-bit length
+// (NullTag for NULL) followed by its UTF-8 bytes.
+void appendCell(QByteArray& chunk, const char* p, int len, bool isNull) {
+    const quint32 tag = isNull ? NullTag : quint32(len);
+    const char bytes[4] = {char(tag & 0xFF), char((tag >> 8) & 0xFF), char((tag >> 16) & 0xFF),
+                           char((tag >> 24) & 0xFF)};
+    chunk.append(bytes, 4);
+    if (!isNull)
+        chunk.append(p, len);
+}
 
 QString quoted(const QString& identifier) {
     QString q = identifier;
@@ -35,19 +55,11 @@ DbError notSnapshot() {
     return DbError(QStringLiteral("файл не является снимком рабочего списка"));
 }
 
-// The row order is kept in an INTEGER PRIMARY KEY column: it is the rowid itself,
-// so it costs no index and the table is stored in that order. Its name only has
-// to differ from every column of the rows (SQLite compares names ignoring case).
-QString orderColumnFor(const QStringList& columns) {
-    QString name = QStringLiteral("zedo_row");
-    for (int n = 1; columns.contains(name, Qt::CaseInsensitive); ++n)
-        name = QStringLiteral("zedo_row_%1").arg(n);
-    return name;
-}
-
 void writeFile(const ResultSet& rows, const QString& path) {
     Connection db;
     db.open(path, Connection::Mode::Create);
+    // Large pages: the chunks are long values, and fewer pages mean less overhead.
+    db.exec(QStringLiteral("PRAGMA page_size = 65536"));
     // Neither a journal nor syncs while writing: a write that fails spoils only this
     // temporary file, which is then deleted. The finished file is synced once by
     // syncFile before the rename puts it in place.
@@ -60,31 +72,37 @@ void writeFile(const ResultSet& rows, const QString& path) {
                 .arg(VersionTable)
                 .arg(FormatVersion));
 
-    const QStringList& columns = rows.columns();
-    QStringList definitions{quoted(orderColumnFor(columns)) +
-                            QStringLiteral(" INTEGER PRIMARY KEY")};
-    QStringList parameters{QStringLiteral("?")};
-    for (const QString& column : columns) {
-        definitions << quoted(column) + QStringLiteral(" TEXT");
-        parameters << QStringLiteral("?");
-    }
-    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(RowsTable, definitions.join(u',')));
-
-    Statement insert(
-        db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(RowsTable, parameters.join(u',')));
-    const int columnCount = rows.columnCount();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        insert.bindInt(r);
-        for (int c = 0; c < columnCount; ++c) {
-            if (rows.isNull(r, c)) {
-                insert.bindNull();
-                continue;
-            }
-            int len = 0;
-            const char* p = rows.data(r, c, &len);
-            // The rows outlive the step: SQLite need not copy the text.
-            insert.bindStaticText(p, len);
+    // Columns are found by name ignoring case, so two that differ only in case are
+    // refused rather than written ambiguous.
+    db.exec(QStringLiteral("CREATE TABLE %1 (position INTEGER PRIMARY KEY, "
+                           "name TEXT NOT NULL UNIQUE COLLATE NOCASE)")
+                .arg(ColumnsTable));
+    {
+        Statement column(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(ColumnsTable));
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            column.bindInt(c);
+            column.bindText(rows.columns()[c]);
+            column.execute();
+            column.reset();
         }
+    }
+    db.exec(QStringLiteral("CREATE TABLE %1 (chunk INTEGER PRIMARY KEY, rows BLOB NOT NULL)")
+                .arg(RowsTable));
+    Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(RowsTable));
+    const int columnCount = rows.columnCount();
+    QByteArray chunk;
+    for (int first = 0, number = 0; first < rows.rowCount(); first += ChunkRows, ++number) {
+        chunk.clear();
+        const int end = std::min(rows.rowCount(), first + ChunkRows);
+        for (int r = first; r < end; ++r) {
+            for (int c = 0; c < columnCount; ++c) {
+                int len = 0;
+                const char* p = rows.data(r, c, &len);
+                appendCell(chunk, p, len, rows.isNull(r, c));
+            }
+        }
+        insert.bindInt(number);
+        insert.bindStaticBlob(chunk.constData(), int(chunk.size()));
         insert.execute();
         insert.reset();
     }
@@ -116,6 +134,57 @@ void syncFolderOf(const QString& path) {
     }
 }
 
+// Reads the values of one chunk into the rows; a chunk cut short or longer than its
+// values is not a snapshot this program wrote.
+void readChunk(const char* p, qsizetype size, int columnCount, ResultSet& result) {
+    const char* end = p + size;
+    int column = 0;
+    while (p != end) {
+        if (end - p < 4)
+            throw notSnapshot();
+        const auto* u = reinterpret_cast<const unsigned char*>(p);
+        const quint32 tag = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 |
+                            quint32(u[3]) << 24;
+        p += 4;
+        if (tag == NullTag) {
+            result.appendValue(nullptr, 0, true);
+        } else {
+            if (tag > quint32(end - p))
+                throw notSnapshot();
+            result.appendValue(p, int(tag), false);
+            p += tag;
+        }
+        if (++column == columnCount) {
+            result.endRow();
+            column = 0;
+        }
+    }
+    if (column != 0)
+        throw notSnapshot();
+}
+
+std::shared_ptr<const ResultSet> readChunks(Connection& db) {
+    if (!db.tableExists(ColumnsTable))
+        throw notSnapshot();
+    QStringList columns;
+    {
+        Statement names(db,
+                        QStringLiteral("SELECT name FROM %1 ORDER BY position").arg(ColumnsTable));
+        while (names.step())
+            columns << names.text(0);
+    }
+    if (columns.isEmpty())
+        throw notSnapshot();
+    auto result = std::make_shared<ResultSet>(columns);
+    Statement select(db, QStringLiteral("SELECT rows FROM %1 ORDER BY chunk").arg(RowsTable));
+    while (select.step()) {
+        int len = 0;
+        const char* p = select.blob(0, &len);
+        readChunk(p, len, int(columns.size()), *result);
+    }
+    return result;
+}
+
 std::shared_ptr<const ResultSet> readFile(const QString& path) {
     // SQLite's own words for a missing file are "unable to open database file".
     if (!QFileInfo::exists(path))
@@ -129,7 +198,9 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
         if (!version.step())
             throw notSnapshot();
         const qint64 found = version.integer(0);
-        if (found != FormatVersion)
+        if (found == FormatVersion)
+            return readChunks(db);
+        if (found != RowsPerColumnVersion)
             throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
     }
 

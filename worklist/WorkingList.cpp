@@ -51,9 +51,21 @@ void WorkingList::listReopened() {
         m_view->marksChanged();
 }
 
-void WorkingList::openList() {
+ClassifierRows& WorkingList::heldRows() {
+    const Connection* db = m_list.connection();
+    if (!db || !db->isOpen())
+        throw DbError(QStringLiteral("База данных не открыта"));
+    if (!m_held.serves(*db, tableName()))
+        m_held.use(*db, tableName(), classifierColumns());
+    return m_held;
+}
+
+void WorkingList::showRows(const std::function<ClassifierRows::Rows()>& rows) {
+    m_list.close();
+    m_list.clear();
     try {
-        m_list.open();
+        ClassifierRows::Rows selected = rows();
+        m_list.setRows(m_held.selection(std::move(selected)));
     } catch (const DbError&) {
         m_readFailed = true;
         listReopened();
@@ -61,6 +73,12 @@ void WorkingList::openList() {
     }
     m_readFailed = false;
     listReopened();
+}
+
+QString WorkingList::topLevelStatement() const {
+    // The table name comes from the fixed classifier table only.
+    return QStringLiteral("SELECT * FROM ") + tableName() +
+           QStringLiteral(" WHERE NUM_UR = 1 ORDER BY K_O_D");
 }
 
 QStringList WorkingList::classifierColumns() const {
@@ -94,14 +112,17 @@ bool WorkingList::locate(const QString& code) {
 // ---- Marks --------------------------------------------------------------------
 
 void WorkingList::flipRow(int row) {
-    const QString code = m_list.rows()->text(row, m_list.rows()->column(CodeField));
+    const auto& rows = m_list.rows();
+    int length = 0;
+    const char* p = rows->data(row, rows->column(CodeField), &length);
+    const std::string_view code(p, std::size_t(length));
     m_marks[row] = !m_marks[row];
     if (m_marks[row]) {
         ++MarkedCount;
-        MarkedCodes.AddCode(code);
+        MarkedCodes.addUtf8(code);
     } else {
         --MarkedCount;
-        MarkedCodes.RemoveCode(code);
+        MarkedCodes.RemoveCode(QString::fromUtf8(p, length));
     }
 }
 
@@ -192,7 +213,9 @@ void WorkingList::RestoreMarks() {
         if (column >= 0) {
             SuspendDisplay suspend(m_list);
             for (int r = 0; r < rows->rowCount(); ++r) {
-                if (MarkedCodes.contains(rows->text(r, column))) {
+                int length = 0;
+                const char* p = rows->data(r, column, &length);
+                if (MarkedCodes.containsUtf8(std::string_view(p, std::size_t(length)))) {
                     m_marks[r] = 1;
                     ++MarkedCount;
                 }
@@ -226,8 +249,14 @@ void WorkingList::CollectCodeSets() {
         CodeSet marked, unmarked;
         const auto rows = m_list.rows();
         const int column = rows->column(CodeField);
-        for (int r = 0; r < rows->rowCount(); ++r)
-            (m_marks[r] ? marked : unmarked).AddCode(rows->text(r, column));
+        marked.reserve(MarkedCount, std::size_t(MarkedCount) * 12);
+        unmarked.reserve(rows->rowCount() - MarkedCount,
+                         std::size_t(rows->rowCount() - MarkedCount) * 12);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            int length = 0;
+            const char* p = rows->data(r, column, &length);
+            (m_marks[r] ? marked : unmarked).addUtf8(std::string_view(p, std::size_t(length)));
+        }
         MarkedCodes = std::move(marked);
         UnmarkedCodes = std::move(unmarked);
     }
@@ -244,9 +273,13 @@ void WorkingList::CollectMarkedCodes() {
     const auto rows = m_list.rows();
     if (rows) {
         const int column = rows->column(CodeField);
+        marked.reserve(MarkedCount, std::size_t(MarkedCount) * 12);
         for (int r = 0; r < rows->rowCount(); ++r) {
-            if (m_marks[r])
-                marked.AddCode(rows->text(r, column));
+            if (m_marks[r]) {
+                int length = 0;
+                const char* p = rows->data(r, column, &length);
+                marked.addUtf8(std::string_view(p, std::size_t(length)));
+            }
         }
     }
     MarkedCodes = std::move(marked);
@@ -257,8 +290,12 @@ void WorkingList::CollectAllCodes() {
     const auto rows = m_list.rows();
     if (rows) {
         const int column = rows->column(CodeField);
-        for (int r = 0; r < rows->rowCount(); ++r)
-            all.AddCode(rows->text(r, column));
+        all.reserve(rows->rowCount(), std::size_t(rows->rowCount()) * 12);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            int length = 0;
+            const char* p = rows->data(r, column, &length);
+            all.addUtf8(std::string_view(p, std::size_t(length)));
+        }
     }
     UnmarkedCodes = std::move(all);
 }
@@ -268,26 +305,24 @@ void WorkingList::CollectAllCodes() {
 void WorkingList::OpenTopLevel() {
     MarkedCount = 0;
     showMarkedCount();
-    m_list.close();
-    m_list.clear();
-    // The table name comes from the fixed classifier table only.
-    m_list.addLine(QStringLiteral("SELECT * FROM ") + tableName() +
-                   QStringLiteral(" WHERE NUM_UR = 1"));
-    m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-    openList();
+    showRows([this] { return heldRows().read(topLevelStatement()); });
 }
 
 void WorkingList::openLevel(const QString& parent) {
-    m_list.close();
-    m_list.clear();
-    m_readFailed = true; // until the new rows are in
-    m_list.addLine(QStringLiteral("SELECT * FROM ") + tableName() +
-                   QStringLiteral(" WHERE REL_KOD = ?"));
-    m_list.addValue(parent);
-    if (!MarkedCodes.isEmpty())
-        m_list.addLine(QStringLiteral(" or K_O_D IN ") + m_list.addCodeSet(MarkedCodes.codes()));
-    m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-    openList();
+    // The children are read; the marked codes, held already, are merged in by code.
+    const auto previous = m_list.rows();
+    showRows([&] {
+        ClassifierRows& held = heldRows();
+        ClassifierRows::Rows rows =
+            held.read(QStringLiteral("SELECT * FROM ") + tableName() +
+                          QStringLiteral(" WHERE REL_KOD = ? ORDER BY K_O_D"),
+                      {parent});
+        if (MarkedCodes.isEmpty())
+            return rows;
+        const ClassifierRows::Rows marked = held.rowsOf(MarkedCodes);
+        rows.insert(rows.end(), marked.begin(), marked.end());
+        return held.ordered(rows, previous.get());
+    });
 }
 
 void WorkingList::levelRefused(const DbError& e) {
@@ -478,31 +513,16 @@ void WorkingList::RebuildList() {
     QString refusal;
     {
         SuspendDisplay suspend(m_list);
-        m_list.close();
-        m_list.clear();
-        const QString select = QStringLiteral("SELECT * FROM ") + tableName();
+        const auto previous = m_list.rows();
         try {
-            if (!MarkedCodes.isEmpty()) {
-                m_list.addLine(select + QStringLiteral(" WHERE"));
-                m_list.addLine(QStringLiteral(" K_O_D IN ") +
-                               m_list.addCodeSet(MarkedCodes.codes()));
-                if (!UnmarkedCodes.isEmpty())
-                    m_list.addLine(QStringLiteral(" or K_O_D IN ") +
-                                   m_list.addCodeSet(UnmarkedCodes.codes()));
-            } else if (!UnmarkedCodes.isEmpty()) {
-                m_list.addLine(select + QStringLiteral(" WHERE"));
-                m_list.addLine(QStringLiteral(" K_O_D IN ") +
-                               m_list.addCodeSet(UnmarkedCodes.codes()));
-            } else {
-                m_list.addLine(select + QStringLiteral(" WHERE NUM_UR = 1"));
-            }
-            m_list.addLine(QStringLiteral(" ORDER BY K_O_D"));
-            openList();
+            showRows([&] {
+                ClassifierRows& held = heldRows();
+                if (MarkedCodes.isEmpty() && UnmarkedCodes.isEmpty())
+                    return held.read(topLevelStatement());
+                return held.ordered(held.rowsOf(MarkedCodes, &UnmarkedCodes), previous.get());
+            });
             return;
         } catch (const DbError& e) {
-            // addCodeSet failing leaves the list closed as well.
-            m_readFailed = true;
-            listReopened();
             refusal = e.damaged()
                           ? classifierUnreadable(e)
                           : QStringLiteral("Операции с таким большим списком невозможны...");
@@ -533,7 +553,8 @@ void WorkingList::saveListTo(const QString& path) {
 }
 
 void WorkingList::SaveUndo() {
-    saveListTo(undoPath());
+    // Undo never outlives the run, so the list version itself is kept, not a file.
+    m_undoRows = m_list.rows();
     UndoMarkedCodes = MarkedCodes;
     if (UndoEnabled)
         setUndoAvailable(true);
@@ -554,9 +575,10 @@ void WorkingList::MUndoClick() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_undoing};
-    if (QFile::exists(undoPath())) {
-        loadSnapshotIntoList(undoPath());
-        QFile::remove(undoPath());
+    if (m_undoRows) {
+        auto rows = std::move(*m_undoRows);
+        m_undoRows.reset();
+        replaceRows(std::move(rows));
     } else {
         RebuildList();
     }

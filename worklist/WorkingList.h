@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/ResultSet.h"
+#include "worklist/ClassifierRows.h"
 #include "worklist/CodeSet.h"
 
 #include <memory>
+#include <optional>
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace zedo {
@@ -80,7 +83,6 @@ public:
     // The classifier's table, the only name its statements are built with.
     QString tableName() const;
 
-    QString undoPath() const { return WorkFolder + QStringLiteral("Undo.db"); }
     QString exitPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
 
     // ---- Marks ----------------------------------------------------------------
@@ -120,6 +122,10 @@ public:
     void SaveUndoIfEnabled();
     void MUndoClick();
     bool undoAvailable() const { return m_undoAvailable; }
+    // A copy of the list is held for undo (SaveUndo took one and no undo used it).
+    bool hasUndoSnapshot() const { return m_undoRows.has_value(); }
+    // The rows read so far are dropped: the next step reads what it needs afresh.
+    void forgetHeldRows() { m_held.forget(); }
     // The undo command on or off; the window's command follows.
     void setUndoAvailable(bool on);
     void MGTopClick();
@@ -144,8 +150,11 @@ public:
 
 private:
     void listReopened();
-    // Opens the list query; on failure the list is left empty and readFailed().
-    void openList();
+    // The rows of the classifier held so far, for the connection and table of now.
+    ClassifierRows& heldRows();
+    // The list becomes these held rows; on failure the list is left empty and
+    // readFailed(), and the error goes on.
+    void showRows(const std::function<ClassifierRows::Rows()>& rows);
     // The columns of the classifier table, in the order "SELECT *" gives them.
     QStringList classifierColumns() const;
     void flipRow(int row); // the mark and MarkedCodes, without telling the view
@@ -158,12 +167,16 @@ private:
     void removeSetAndRebuild(CodeSet& removed);
     void loadSnapshotIntoList(const QString& path);
     void saveListTo(const QString& path);
+    QString topLevelStatement() const;
 
     Query& m_list;
     Query& m_probe;
     Query& m_parents;
     WorkingListView* m_view = nullptr;
     std::vector<unsigned char> m_marks;
+    ClassifierRows m_held;
+    // The list as it was at SaveUndo: the rows are shared, not copied.
+    std::optional<std::shared_ptr<const ResultSet>> m_undoRows;
     bool m_undoAvailable = false;
     bool m_undoing = false;
     bool m_readFailed = false;

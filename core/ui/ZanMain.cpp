@@ -19,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
+#include "search/NamesIndex.h"
 #include "worklist/ExitSave.h"
 #include "worklist/WorkingListModel.h"
 
@@ -119,8 +120,13 @@ void TZanForm::FormCreate() {
             endProgram();
             return;
         }
+        // The codes and names the quick searches scan, read while the window starts.
+        m_namesIndex = std::make_unique<NamesIndex>();
+        m_namesIndex->start(DatabasePath, m_settings->databasePassword(),
+                            classifierInfo(ClassifierIndex).TableName);
         try {
             createSearch();
+            m_search->setNamesIndex(m_namesIndex.get());
             createReportDialog(*this);
             createCatalogueWindow(*this);
             // 9-12.
@@ -268,6 +274,7 @@ bool TZanForm::FormClose() {
             return false;
         }
     }
+    // Undo is held in memory now; an undo file left by an earlier version goes.
     QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
     return true;
 }

@@ -38,6 +38,7 @@ class CodeSearch;
 class CodeSet;
 class LevelChain;
 class HierarchyTreeModel;
+class NamesIndex;
 class NamesPanelModel;
 class SettingsStore;
 class TContextFinding;
@@ -311,6 +312,8 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;
+    // Read in the background once the classifier opens; outlives the search using it.
+    std::unique_ptr<NamesIndex> m_namesIndex;
     std::unique_ptr<CodeSearch> m_search;
     std::unique_ptr<CatalogueStore> m_catalogue;
     int m_namesCaretLine = 0;

@@ -251,7 +251,7 @@ TEST_F(CodeSearchTest, NamesSearchBelowACodeOfTheDeepestLevel) {
     EXPECT_EQ(fake.messages, QStringList{"Это последний уровень"});
     EXPECT_EQ(codes(), QStringList({"01 0000", "01 1111"}));
     EXPECT_EQ(work.currentCode(), QStringLiteral("01 1111"));
-    EXPECT_TRUE(QFile::exists(work.undoPath()));
+    EXPECT_TRUE(work.hasUndoSnapshot());
 }
 
 // Each case: the list, its current code, where the names are searched, and the codes
@@ -387,11 +387,11 @@ TEST_F(CodeSearchTest, CancelledDialogLeavesTheUndoSnapshot) {
         at(QStringLiteral("02 0000"));
         const QStringList before = codes();
         asked.clear();
-        QFile::remove(work.undoPath());
+        ASSERT_FALSE(work.hasUndoSnapshot());
         c.command(*search);
         EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.asked)});
         EXPECT_EQ(search->SearchMode, 0);
-        EXPECT_TRUE(QFile::exists(work.undoPath()));
+        EXPECT_TRUE(work.hasUndoSnapshot());
         EXPECT_TRUE(work.undoAvailable());
         EXPECT_EQ(work.currentCode(), QStringLiteral("02 0000"));
 

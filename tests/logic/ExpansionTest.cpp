@@ -142,7 +142,7 @@ protected:
 
     QStringList codes() const { return s->codes(); }
     QStringList marked() const { return s->marked(); }
-    bool undoWritten() const { return QFile::exists(s->work.undoPath()); }
+    bool undoWritten() const { return s->work.hasUndoSnapshot(); }
     // The long step last told the user it runs, cleared the text and the wait cursor,
     // and refreshed the names panel.
     void expectFinishedWithRefresh() {

@@ -254,6 +254,27 @@ TEST(SnapshotTest, LoadingAnythingButASnapshotThrows) {
     EXPECT_FALSE(QFileInfo::exists(pathOf("missing.db")));
 }
 
+TEST(SnapshotTest, ASnapshotOfTheEarlierLayoutStillLoads) {
+    // One table row per list row, a column per value: what the program wrote
+    // before, so the list a user left at exit survives the update.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Exit.db"));
+    {
+        Connection db;
+        db.open(path, Connection::Mode::Create);
+        db.exec(QStringLiteral("CREATE TABLE zedo_snapshot (version INTEGER NOT NULL)"));
+        db.exec(QStringLiteral("INSERT INTO zedo_snapshot VALUES (1)"));
+        db.exec(QStringLiteral(
+            "CREATE TABLE zedo_rows (zedo_row INTEGER PRIMARY KEY, \"K_O_D\" TEXT, \"N\" TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO zedo_rows VALUES (1, '02', NULL), (0, '01', ''), "
+                               "(2, 'А', 'Раздел')"));
+    }
+    expectSameRows(makeRows({QStringLiteral("K_O_D"), QStringLiteral("N")},
+                            {{"01", ""}, {"02", std::nullopt}, {"А", "Раздел"}}),
+                   *Snapshot::load(path));
+}
+
 namespace {
 
 // The top level of a small classifier, ready for snapshots of its own and of others.

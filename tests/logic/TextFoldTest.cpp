@@ -55,3 +55,80 @@ TEST(TextFold, UserTextIsALiteralSubstring) {
     EXPECT_TRUE(textfold::like(textfold::prefixPattern(QStringLiteral("01.1")), u"01.11", esc));
     EXPECT_FALSE(textfold::like(textfold::prefixPattern(QStringLiteral("01_1")), u"01.11", esc));
 }
+
+TEST(TextFold, ByteFoldingEqualsQStringFolding) {
+    QString all;
+    for (char16_t c = 1; c < 0x80; ++c)
+        all += QChar(c);
+    for (char16_t c = 0x400; c <= 0x4FF; ++c)
+        all += QChar(c);
+    const QByteArray utf8 = all.toUtf8();
+    std::string folded;
+    ASSERT_TRUE(textfold::foldUtf8Fast(utf8.constData(), std::size_t(utf8.size()), folded));
+    EXPECT_EQ(QString::fromStdString(folded), all.toCaseFolded());
+    // Other scripts are left to QString, and reach the same result that way.
+    for (const char* other : {"Straße", "İstanbul", "ΣΊΣΥΦΟΣ", "Ǆ", "\xff\xfe", "\xd0"}) {
+        std::string out;
+        EXPECT_FALSE(textfold::foldUtf8Fast(other, strlen(other), out)) << other;
+        out.clear();
+        textfold::foldUtf8(other, strlen(other), out);
+        EXPECT_EQ(QString::fromStdString(out), QString::fromUtf8(other).toCaseFolded()) << other;
+    }
+}
+
+// The search for "%literal%" that folds bytes answers as the general LIKE does.
+TEST(TextFold, LiteralContainsAgreesWithLike) {
+    const QChar esc(u'\\');
+    const char* needles[] = {"лес", "ЛЕС",        "Ёлки",    "ёлки",   "елки", "50%", "_", "a_b",
+                             "\\",  "Pine Сосна", "σίσυφος", "straße", "İ",    "",    "%", "x'y"};
+    const char* texts[] = {"ЛЕСОМАТЕРИАЛЫ",
+                           "лесное хозяйство",
+                           "ЁЛКИ и палки",
+                           "елки",
+                           "скидка 50% и более",
+                           "скидка 500",
+                           "A_B и a-b",
+                           "путь a\\b",
+                           "PINE сосна",
+                           "ΣΊΣΥΦΟΣ",
+                           "STRASSE",
+                           "Straße",
+                           "İstanbul",
+                           "istanbul",
+                           "",
+                           "x'y"};
+    for (const char* n : needles) {
+        const QString pattern = textfold::containsPattern(QString::fromUtf8(n)).toCaseFolded();
+        QString literal;
+        ASSERT_TRUE(textfold::containsLiteral(pattern, esc, literal)) << n;
+        const std::string needle = textfold::foldUtf8(literal);
+        for (const char* t : texts) {
+            EXPECT_EQ(textfold::containsFolded(needle, t, strlen(t)),
+                      textfold::like(pattern, QString::fromUtf8(t).toCaseFolded(), esc))
+                << n << " in " << t;
+        }
+    }
+}
+
+TEST(TextFold, OnlyPercentLiteralPercentIsALiteralSearch) {
+    const QChar esc(u'\\');
+    struct Case {
+        const char16_t* pattern;
+        QChar escape;
+        const char16_t* literal; // null: not a literal search
+    } cases[] = {
+        {u"%abc%", esc, u"abc"},       {u"%a\\_c%", esc, u"a_c"}, {u"%a\\%c%", esc, u"a%c"},
+        {u"%a\\\\%", esc, u"a\\"},     {u"%%", esc, u""},         {u"%a\\_c%", QChar(), nullptr},
+        {u"%a\\c%", QChar(), u"a\\c"}, {u"abc%", esc, nullptr},   {u"%abc", esc, nullptr},
+        {u"%a_c%", esc, nullptr},      {u"%a%c%", esc, nullptr},  {u"%abc\\%", esc, nullptr},
+        {u"%", esc, nullptr},          {u"%%%", esc, nullptr},    {u"%abc%", QChar(u'%'), nullptr},
+    };
+    for (const Case& c : cases) {
+        QString literal;
+        const QString pattern = QString::fromUtf16(c.pattern);
+        EXPECT_EQ(textfold::containsLiteral(pattern, c.escape, literal), c.literal != nullptr)
+            << pattern.toStdString();
+        if (c.literal)
+            EXPECT_EQ(literal, QString::fromUtf16(c.literal)) << pattern.toStdString();
+    }
+}

@@ -193,15 +193,15 @@ TEST_F(WorkingListTest, TopLevelDropsMarksAndUndoBringsThemBack) {
     EXPECT_EQ(codes(), QStringList({"A", "C"}));
     EXPECT_EQ(work.MarkedCount, 0);
     EXPECT_TRUE(work.undoAvailable());
-    EXPECT_TRUE(QFile::exists(work.undoPath()));
+    EXPECT_TRUE(work.hasUndoSnapshot());
     work.MUndoClick();
     EXPECT_EQ(codes(), before);
     EXPECT_EQ(marked(), QStringList({"02"}));
     EXPECT_FALSE(work.undoAvailable());
     EXPECT_FALSE(view.undoEnabled);
-    EXPECT_FALSE(QFile::exists(work.undoPath()));
+    EXPECT_FALSE(work.hasUndoSnapshot());
     EXPECT_EQ(view.status[2], QString());
-    // Without a snapshot file undo rebuilds from the copies of the sets.
+    // Without a snapshot undo rebuilds from the copies of the sets.
     work.MUndoClick();
     EXPECT_EQ(codes(), QStringList({"01", "02"}));
     EXPECT_EQ(marked(), QStringList({"02"}));
@@ -211,11 +211,11 @@ TEST_F(WorkingListTest, UndoOptionOffStillServesTheFailurePath) {
     work.UndoEnabled = false;
     at(QStringLiteral("A"));
     work.GoNextLevel();
-    EXPECT_FALSE(QFile::exists(work.undoPath())); // level steps save nothing
+    EXPECT_FALSE(work.hasUndoSnapshot()); // level steps save nothing
     work.CollectCodeSets();
     EXPECT_FALSE(view.undoEnabled);
     work.SaveUndo();
-    EXPECT_TRUE(QFile::exists(work.undoPath()));
+    EXPECT_TRUE(work.hasUndoSnapshot());
     EXPECT_FALSE(work.undoAvailable());
 }
 
@@ -236,6 +236,8 @@ TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
     const QStringList before = codes();
     work.CollectCodeSets();
     work.SaveUndo();
+    // Rows held are not read again, so the steps below read afresh to meet the refusal.
+    work.forgetHeldRows();
     sqlite3_set_authorizer(db.handle(), refuseCodeSets, nullptr);
     work.UnmarkedCodes.RemoveCode(QStringLiteral("01"));
     work.RebuildList();
@@ -251,8 +253,9 @@ TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
               QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
     EXPECT_EQ(codes(), before);
     EXPECT_TRUE(work.NavigationReady);
-    // An undo whose rebuild is refused in turn starts no second undo.
-    QFile::remove(work.undoPath());
+    // An undo whose rebuild is refused in turn starts no second undo (the step's
+    // undo used the snapshot, so this one rebuilds).
+    ASSERT_FALSE(work.hasUndoSnapshot());
     work.MUndoClick();
     EXPECT_EQ(fake.errors.size(), 2);
     sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
@@ -298,7 +301,7 @@ TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
     work.MUndoClick();
     EXPECT_EQ(codes(), all);
     EXPECT_EQ(marked(), QStringList{"01.1"});
-    EXPECT_FALSE(QFile::exists(work.undoPath()));
+    EXPECT_FALSE(work.hasUndoSnapshot());
 
     // The last code: the new last one becomes current.
     list.last();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zedo {
+
+class Query;
+class WorkingList;
+
+namespace bench {
+
+class Scenario;
+
+// What the list scenarios work on: the open classifier's working list, its widest
+// branch, and the file and key for the bare engine on the same database.
+struct ListInput {
+    WorkingList& wl;
+    Query& list; // the working list's query
+    const QStringList& allCodes;
+    QString parent;       // the code with the most children
+    QStringList children; // its children
+    QString database;
+    QByteArray password;
+};
+
+// Steps into the widest branch with 0, few and listSize marks, each beside the bare
+// engine's list statement, then undoes the last step.
+void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario);
+// The marks, rebuild, exit snapshot and delete-with-undo steps on a list of 40 % of
+// the classifier. Leaves that list with every other code marked.
+void measureListSteps(const ListInput& in, Scenario& scenario);
+
+} // namespace bench
+
+} // namespace zedo

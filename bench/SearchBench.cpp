@@ -1,0 +1,142 @@
+#include "bench/SearchBench.h"
+
+#include "bench/BareEngine.h"
+#include "bench/Scenario.h"
+#include "core/ClassifierInfo.h"
+#include "core/Query.h"
+#include "search/CodeSearch.h"
+#include "worklist/WorkingList.h"
+
+#include <utility>
+
+namespace zedo::bench {
+
+namespace {
+
+constexpr int Classifier = classifier::Okved;
+const QString CodeText = QStringLiteral("11");
+const QString NameText = QStringLiteral("ремонт");
+constexpr int Presses = 2000;
+constexpr int Additions = 5;
+
+// The searches, their typed text and the way F3 goes on after the first hit.
+class Searches {
+public:
+    Searches(const SearchInput& in, Scenario& scenario)
+        : m_in(in), m_scenario(scenario), m_search(in.wl, in.probe, Classifier),
+          m_suffix(QStringLiteral("_%1").arg(listSizeFor(scenario.size))) {
+        m_search.askText = [this](const QString&, const QString&, QString& text) {
+            text = m_typed;
+            return true;
+        };
+    }
+
+    void codes() {
+        firstCode();
+        pressOn(QStringLiteral("search_part"));
+    }
+
+    void names() {
+        firstName();
+        pressOn(QStringLiteral("search_names"));
+    }
+
+private:
+    // The bare engine of a first hit goes with its cache before the F3 lines.
+    void firstCode() {
+        m_typed = CodeText;
+        BareEngine bare(m_in.database, m_in.password, Classifier);
+        int bareRows = 0;
+        m_pressed = 1;
+        m_scenario.run(
+            QStringLiteral("search_part_first") + m_suffix, [&] { m_search.MContextClick(); },
+            [&] {
+                return position() +
+                       QStringLiteral("; bare: stock LIKE on codes, %1 rows").arg(bareRows);
+            },
+            [&] { bareRows = bare.likeCodes(CodeText); });
+    }
+
+    void firstName() {
+        m_typed = NameText;
+        BareEngine bare(m_in.database, m_in.password, Classifier);
+        // Loaded by the untimed first run of the bare step, after the program's own
+        // numbers are taken, so that the buffer weighs on no line of the program.
+        bool loaded = false;
+        int found = 0;
+        m_pressed = 1;
+        const double programMs = m_scenario.run(
+            QStringLiteral("search_names_first") + m_suffix, [&] { m_search.FindInNames(true); },
+            [&] {
+                return position() +
+                       QStringLiteral("; bare: scan of %1 MB of folded names, "
+                                      "%2 names")
+                           .arg(double(bare.namesBytes()) / (1024.0 * 1024.0), 0, 'f', 1)
+                           .arg(found);
+            },
+            [&] {
+                if (!std::exchange(loaded, true))
+                    bare.loadNames();
+                found = bare.scanNames(NameText);
+            });
+        int rows = 0;
+        m_scenario.runBare(
+            QStringLiteral("bare_names_like") + m_suffix, programMs,
+            [&] { rows = bare.likeNames(NameText); },
+            [&] {
+                return QStringLiteral("stock LIKE on names against search_names_first: %1 rows "
+                                      "(stock LIKE folds ASCII letters only)")
+                    .arg(rows);
+            });
+    }
+
+    QString position() const {
+        return QStringLiteral("%1 presses, at %2, %3 list codes not yet visited, list %4")
+            .arg(m_pressed)
+            .arg(m_in.wl.currentCode())
+            .arg(m_search.pendingCount())
+            .arg(m_in.list.recordCount());
+    }
+
+    // F3 through the list's pending codes, then a few presses past the list, each of
+    // which adds a classifier code and so rebuilds the list.
+    void pressOn(const QString& name) {
+        auto note = [this] { return position(); };
+        m_scenario.run(
+            name + QStringLiteral("_f3_list") + m_suffix,
+            [&] {
+                for (m_pressed = 0; m_pressed < Presses && m_search.pendingCount() > 0; ++m_pressed)
+                    m_search.MFContClick();
+            },
+            note);
+        if (m_search.pendingCount() > 0)
+            return;
+        m_scenario.run(
+            name + QStringLiteral("_f3_add_x%1").arg(Additions) + m_suffix,
+            [&] {
+                for (m_pressed = 0; m_pressed < Additions; ++m_pressed)
+                    m_search.MFContClick();
+            },
+            note);
+    }
+
+    const SearchInput& m_in;
+    Scenario& m_scenario;
+    CodeSearch m_search;
+    QString m_suffix;
+    QString m_typed;
+    int m_pressed = 0;
+};
+
+} // namespace
+
+void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
+    // NAMES INDEX: the background-built search/NamesIndex is to be waited for here
+    // (start(path, key, table) at open, wait() before the searches), so that its
+    // build is timed on neither search line.
+    Searches searches(in, scenario);
+    searches.codes();
+    searches.names();
+}
+
+} // namespace zedo::bench

@@ -1,0 +1,277 @@
+#include "search/NamesIndex.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Statement.h"
+#include "core/TextFold.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace zedo {
+
+namespace {
+
+constexpr std::int32_t NoLevel = std::numeric_limits<std::int32_t>::min();
+
+std::size_t hashOf(std::string_view folded) {
+    return std::hash<std::string_view>{}(folded);
+}
+
+std::string_view valueOf(Statement& s, int column, bool* isNull = nullptr) {
+    int length = 0;
+    const char* p = s.data(column, &length);
+    if (isNull)
+        *isNull = p == nullptr;
+    return p ? std::string_view(p, std::size_t(length)) : std::string_view();
+}
+
+} // namespace
+
+// ---- Arena ---------------------------------------------------------------------------
+
+void NamesIndex::Arena::append(std::string_view value) {
+    // Offsets are 32-bit: a classifier is far below 4 GB of text.
+    if (bytes.size() + value.size() + 1 > std::numeric_limits<std::uint32_t>::max())
+        throw DbError(QStringLiteral("Классификатор слишком велик"));
+    bytes.append(value);
+    ends.push_back(std::uint32_t(bytes.size()));
+    bytes.push_back('\0');
+}
+
+std::string_view NamesIndex::Arena::at(int row) const {
+    const std::size_t r = std::size_t(row);
+    const std::size_t from = start(r);
+    return std::string_view(bytes.data() + from, ends.at(r) - from);
+}
+
+std::size_t NamesIndex::Arena::memoryBytes() const {
+    return bytes.capacity() + ends.capacity() * sizeof(std::uint32_t);
+}
+
+void NamesIndex::Arena::clear() {
+    std::string().swap(bytes);
+    std::vector<std::uint32_t>().swap(ends);
+}
+
+// ---- Building ----------------------------------------------------------------------------
+
+NamesIndex::~NamesIndex() {
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void NamesIndex::clear() {
+    for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
+        a->clear();
+    std::vector<std::int32_t>().swap(m_levels);
+    std::vector<std::uint8_t>().swap(m_flags);
+    std::vector<std::uint32_t>().swap(m_hash);
+}
+
+void NamesIndex::read(Connection& connection, const QString& table) {
+    clear();
+    // The order of the searches' results is the order the classifier sorts its codes in.
+    Statement s(connection, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM ") +
+                                table + QStringLiteral(" ORDER BY K_O_D"));
+    std::string folded;
+    const auto appendFolded = [&folded](Arena& arena, std::string_view value) {
+        folded.clear();
+        textfold::foldUtf8(value.data(), value.size(), folded);
+        arena.append(folded);
+    };
+    std::size_t rows = 0;
+    while (s.step()) {
+        if ((++rows & 0xFFF) == 0 && m_cancel)
+            throw DbError(QStringLiteral("Чтение классификатора прервано"));
+        const std::string_view code = valueOf(s, 0);
+        m_codes.append(code);
+        appendFolded(m_foldedCodes, code);
+        bool noName = false, noParent = false;
+        appendFolded(m_names, valueOf(s, 1, &noName));
+        appendFolded(m_parents, valueOf(s, 2, &noParent));
+        m_levels.push_back(s.isNull(3) ? NoLevel : std::int32_t(s.integer(3)));
+        m_flags.push_back(std::uint8_t((noName ? NoName : 0) | (noParent ? NoParent : 0)));
+    }
+    for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents}) {
+        a->bytes.shrink_to_fit();
+        a->ends.shrink_to_fit();
+    }
+    m_levels.shrink_to_fit();
+    m_flags.shrink_to_fit();
+    buildHash();
+}
+
+void NamesIndex::buildHash() {
+    std::size_t capacity = 16;
+    while (capacity < m_levels.size() * 2)
+        capacity *= 2;
+    m_hash.assign(capacity, 0);
+    const std::size_t mask = capacity - 1;
+    for (int r = 0; r < size(); ++r) {
+        std::size_t slot = hashOf(m_foldedCodes.at(r)) & mask;
+        while (m_hash[slot] != 0) {
+            // Codes are unique up to letter case; should one repeat, the first row wins.
+            if (m_foldedCodes.at(int(m_hash[slot] - 1)) == m_foldedCodes.at(r))
+                break;
+            slot = (slot + 1) & mask;
+        }
+        if (m_hash[slot] == 0)
+            m_hash[slot] = std::uint32_t(r + 1);
+    }
+}
+
+void NamesIndex::build(Connection& connection, const QString& table) {
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_cancel = false;
+    m_error = nullptr;
+    m_state = State::Building;
+    try {
+        read(connection, table);
+    } catch (...) {
+        clear();
+        m_state = State::Empty;
+        throw;
+    }
+    m_state = State::Ready;
+}
+
+void NamesIndex::start(const QString& databasePath, const QByteArray& key, const QString& table) {
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_cancel = false;
+    clear();
+    m_error = nullptr;
+    m_state = State::Building;
+    // The thread alone touches the members until wait() has joined it.
+    m_thread = std::thread([this, databasePath, key, table] {
+        try {
+            Connection connection;
+            connection.open(databasePath, Connection::Mode::ReadOnly, key);
+            read(connection, table);
+            m_state = State::Ready;
+        } catch (...) {
+            m_error = std::current_exception();
+            clear();
+            m_state = State::Failed;
+        }
+    });
+}
+
+void NamesIndex::wait() {
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_state != State::Failed || !m_error)
+        return;
+    try {
+        std::rethrow_exception(m_error);
+    } catch (const DbError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw DbError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        throw DbError(QStringLiteral("Не удалось прочитать классификатор"));
+    }
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+QString NamesIndex::code(int position) const {
+    const std::string_view c = codeUtf8(position);
+    return QString::fromUtf8(c.data(), qsizetype(c.size()));
+}
+
+int NamesIndex::positionOf(QStringView code) const {
+    if (m_hash.empty())
+        return -1;
+    const std::string folded = textfold::foldUtf8(code);
+    const std::size_t mask = m_hash.size() - 1;
+    for (std::size_t slot = hashOf(folded) & mask; m_hash[slot] != 0; slot = (slot + 1) & mask) {
+        const int row = int(m_hash[slot] - 1);
+        if (m_foldedCodes.at(row) == folded)
+            return row;
+    }
+    return -1;
+}
+
+bool NamesIndex::nameContains(int position, QStringView text) const {
+    if (position < 0 || position >= size() || (m_flags[std::size_t(position)] & NoName))
+        return false;
+    return m_names.at(position).find(textfold::foldUtf8(text)) != std::string_view::npos;
+}
+
+std::size_t NamesIndex::memoryBytes() const {
+    return m_codes.memoryBytes() + m_foldedCodes.memoryBytes() + m_names.memoryBytes() +
+           m_parents.memoryBytes() + m_levels.capacity() * sizeof(std::int32_t) +
+           m_flags.capacity() + m_hash.capacity() * sizeof(std::uint32_t);
+}
+
+// ---- Searching -----------------------------------------------------------------------------
+
+template <typename Accept>
+std::vector<int> NamesIndex::scan(const Arena& arena, const std::string& needle,
+                                  Accept accept) const {
+    std::vector<int> found;
+    const std::size_t rows = arena.ends.size();
+    if (needle.empty()) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            if (accept(int(r)))
+                found.push_back(int(r));
+        }
+        return found;
+    }
+    const char* base = arena.bytes.data();
+    const std::size_t total = arena.bytes.size();
+    std::size_t from = 0;
+    auto row = arena.ends.begin();
+    while (from < total) {
+        const void* hit = memmem(base + from, total - from, needle.data(), needle.size());
+        if (!hit)
+            break;
+        const std::size_t at = std::size_t(static_cast<const char*>(hit) - base);
+        row = std::lower_bound(row, arena.ends.end(), std::uint32_t(at));
+        if (row == arena.ends.end())
+            break;
+        // A hit running past the end of its row crosses the separator: no match there.
+        const int r = int(row - arena.ends.begin());
+        if (at + needle.size() <= *row && accept(r))
+            found.push_back(r);
+        from = std::size_t(*row) + 1;
+        ++row;
+    }
+    return found;
+}
+
+std::vector<int> NamesIndex::findInCodes(QStringView text) {
+    wait();
+    return scan(m_foldedCodes, textfold::foldUtf8(text), [](int) { return true; });
+}
+
+std::vector<int> NamesIndex::findInNames(QStringView text, const Filter& filter) {
+    wait();
+    const std::string needle = textfold::foldUtf8(text);
+    const std::string code = textfold::foldUtf8(filter.code);
+    const auto named = [this](int r) { return !(m_flags[std::size_t(r)] & NoName); };
+    switch (filter.kind) {
+    case Filter::Kind::Everywhere:
+        return scan(m_names, needle, named);
+    case Filter::Kind::Children:
+        return scan(m_names, needle, [&](int r) {
+            return named(r) && !(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == code;
+        });
+    case Filter::Kind::Subtree:
+        return scan(m_names, needle, [&](int r) {
+            return named(r) && m_levels[std::size_t(r)] >= filter.level &&
+                   m_foldedCodes.at(r).starts_with(code);
+        });
+    }
+    return {};
+}
+
+} // namespace zedo

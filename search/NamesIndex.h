@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zedo {
+
+class Connection;
+
+// The codes and grouping names of one classifier table held in memory, folded, in
+// code order (ORDER BY K_O_D), so that the quick searches scan bytes instead of
+// asking SQLite to fold every row through QString. Each column lives in one arena
+// of UTF-8 with an offset per row; a hash of the folded codes finds a code's row.
+//
+// Folded UTF-8 makes "contains, letter case ignored" a plain byte search: UTF-8 is
+// self-synchronising, so a byte match of the folded needle is a character match.
+//
+// Built either here (build) or on a thread of its own with its own read-only
+// connection (start); every search waits for a build still running.
+class NamesIndex {
+public:
+    // Which rows a names search looks at.
+    struct Filter {
+        enum class Kind { Everywhere, Children, Subtree };
+        Kind kind = Kind::Everywhere;
+        QString code;  // Children: REL_KOD equals it; Subtree: K_O_D begins with it
+        int level = 0; // Subtree: NUM_UR >= level
+
+        static Filter everywhere() { return {}; }
+        static Filter children(const QString& parent) { return {Kind::Children, parent, 0}; }
+        static Filter subtree(const QString& prefix, int level) {
+            return {Kind::Subtree, prefix, level};
+        }
+    };
+
+    NamesIndex() = default;
+    ~NamesIndex();
+    NamesIndex(const NamesIndex&) = delete;
+    NamesIndex& operator=(const NamesIndex&) = delete;
+
+    // Reads the table through the connection now. Throws DbError.
+    void build(Connection& connection, const QString& table);
+    // Reads it on a background thread that opens the database read-only with the key.
+    void start(const QString& databasePath, const QByteArray& key, const QString& table);
+    // Joins a background build; its failure is thrown as DbError (every time).
+    void wait();
+    // Built and usable without waiting.
+    bool isReady() const { return m_state.load() == State::Ready; }
+
+    // ---- After a build (the searches wait themselves) -------------------------------
+    int size() const { return int(m_levels.size()); }
+    QString code(int position) const;
+    std::string_view codeUtf8(int position) const { return m_codes.at(position); }
+    // The row of a code (letter case ignored), -1 when absent.
+    int positionOf(QStringView code) const;
+    // Does the grouping name of the row contain the text (letter case ignored)?
+    bool nameContains(int position, QStringView text) const;
+    std::size_t memoryBytes() const;
+
+    // Rows in code order whose code / grouping name contains the text as a literal
+    // substring, letter case ignored. A row without a name matches no names search.
+    std::vector<int> findInCodes(QStringView text);
+    std::vector<int> findInNames(QStringView text, const Filter& filter);
+    std::vector<int> findInNames(QStringView text) { return findInNames(text, Filter()); }
+
+private:
+    // One column: row i is bytes [start(i), ends[i]), each row followed by a '\0'
+    // so that the arena is searched in one pass.
+    struct Arena {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;
+
+        void append(std::string_view value);
+        std::size_t start(std::size_t row) const { return row == 0 ? 0 : ends[row - 1] + 1; }
+        std::string_view at(int row) const;
+        std::size_t memoryBytes() const;
+        void clear();
+    };
+    enum class State { Empty, Building, Ready, Failed };
+    enum Flags : std::uint8_t { NoName = 1, NoParent = 2 };
+
+    void read(Connection& connection, const QString& table);
+    void buildHash();
+    void clear();
+    // Rows of the arena holding the needle, in order, each passing the test.
+    template <typename Accept>
+    std::vector<int> scan(const Arena& arena, const std::string& needle, Accept accept) const;
+
+    Arena m_codes; // as stored
+    Arena m_foldedCodes;
+    Arena m_names;   // folded INTERPRET
+    Arena m_parents; // folded REL_KOD
+    std::vector<std::int32_t> m_levels;
+    std::vector<std::uint8_t> m_flags;
+    // Open addressing over the folded codes: row + 1, 0 for a free slot.
+    std::vector<std::uint32_t> m_hash;
+
+    std::thread m_thread;
+    std::atomic<State> m_state{State::Empty};
+    std::atomic<bool> m_cancel{false};
+    std::exception_ptr m_error;
+};
+
+} // namespace zedo

@@ -1,0 +1,138 @@
+// The working list as a selection of rows held once: lists merged in memory must
+// equal what the database's own statement gives, whatever was held before.
+#include "core/Connection.h"
+#include "core/Query.h"
+#include "support/FakePlatform.h"
+#include "support/ListSession.h"
+#include "support/TestInstallation.h"
+#include "worklist/ClassifierRows.h"
+#include "worklist/WorkingList.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace zedo;
+
+namespace {
+
+// Denies every read, so that a step that still needs the database fails.
+int refuseReads(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_READ ? SQLITE_DENY : SQLITE_OK;
+}
+
+class HeldRowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        inst = new TestInstallation();
+        inst->install();
+        // Latin and Cyrillic codes in both cases, digits and signs: the order of
+        // the codes is the database's NOCASE order, which the merge must follow.
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED_mixed_codes.csv"));
+    }
+    static void TearDownTestSuite() { delete inst; }
+    void SetUp() override { session.open(*inst, QStringLiteral("OKVED")); }
+
+    // What the database gives for these codes, in its order.
+    QStringList databaseOrder(const QString& where) {
+        Query q(&db);
+        q.addLine(QStringLiteral("SELECT K_O_D FROM OKVED ") + where + QStringLiteral(" ORDER BY K_O_D"));
+        q.open();
+        return listCodes(q);
+    }
+    QStringList allCodes() { return databaseOrder(QString()); }
+    void showSets(const QStringList& unmarked, const QStringList& marked) {
+        work.UnmarkedCodes = CodeSet::fromCodes(unmarked);
+        work.MarkedCodes = CodeSet::fromCodes(marked);
+        work.RebuildList();
+        work.RestoreMarks();
+    }
+
+    static TestInstallation* inst;
+    FakePlatform fake;
+    ListSession session;
+    Connection& db = session.db;
+    WorkingList& work = session.work;
+};
+TestInstallation* HeldRowsTest::inst = nullptr;
+
+} // namespace
+
+TEST_F(HeldRowsTest, MergedListsFollowTheDatabaseOrder) {
+    QStringList all = allCodes();
+    ASSERT_EQ(all.size(), 17);
+    QStringList shuffled = all;
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i)
+        shuffled.swapItemsAt(i, QRandomGenerator::global()->bounded(int(i + 1)));
+
+    // Nothing held but the top level, everything held, and every split between
+    // rows held and rows fetched in the middle of the merge.
+    for (int held = 0; held <= all.size(); held += 4) {
+        SCOPED_TRACE(held);
+        work.forgetHeldRows();
+        showSets(shuffled.mid(0, held), {});
+        showSets(shuffled, {});
+        EXPECT_EQ(session.codes(), all);
+    }
+    // Codes spelt in another case name the same rows, as the database compares them.
+    showSets({QStringLiteral("B1"), QStringLiteral("а2"), QStringLiteral("ЁЖ")}, {});
+    EXPECT_EQ(session.codes(), QStringList({"b1", "а2", "Ёж"}));
+    // Codes the classifier does not have are left out, as the statement leaves them.
+    showSets({QStringLiteral("нет"), QStringLiteral("Z")}, {});
+    EXPECT_EQ(session.codes(), QStringList{"Z"});
+}
+
+TEST_F(HeldRowsTest, MarksSurviveAFetchAndLevelStepsMergeHeldMarks) {
+    showSets({QStringLiteral("Z"), QStringLiteral("Я")}, {QStringLiteral("A1")});
+    // A rebuild that reads new codes keeps the marks on the codes held before.
+    work.CollectCodeSets();
+    work.UnmarkedCodes.AddCode(QStringLiteral("1"));
+    work.UnmarkedCodes.AddCode(QStringLiteral("b1"));
+    work.RebuildList();
+    work.RestoreMarks();
+    EXPECT_EQ(session.codes(), databaseOrder(QStringLiteral("WHERE K_O_D IN ('Z','Я','A1','1','b1')")));
+    EXPECT_EQ(session.marked(), QStringList{"A1"});
+
+    // Stepping into A1 with 1 marked: the children read, the marks merged by code.
+    ASSERT_TRUE(session.locate(QStringLiteral("1")));
+    work.ToggleMark(false);
+    ASSERT_TRUE(session.locate(QStringLiteral("A1")));
+    work.NavigationReady = true;
+    work.GoNextLevel();
+    EXPECT_EQ(session.codes(),
+              databaseOrder(QStringLiteral("WHERE REL_KOD = 'A1' OR K_O_D IN ('A1','1')")));
+    EXPECT_EQ(session.marked(), QStringList({"1", "A1"}));
+}
+
+TEST_F(HeldRowsTest, UndoNeedsNoDatabaseAndUndoAfterUndoRebuildsFromTheSets) {
+    showSets({QStringLiteral("Z"), QStringLiteral("A2"), QStringLiteral("9")}, {QStringLiteral("A1")});
+    const QStringList first = session.codes();
+    work.CollectCodeSets();
+    work.SaveUndo();
+    ASSERT_TRUE(session.locate(QStringLiteral("Z")));
+    work.DeleteCurrentCode(); // takes its own snapshot of `first`
+    const QStringList second = session.codes();
+    EXPECT_EQ(second, QStringList({"9", "A1", "A2"}));
+
+    // Undo puts back the list version it kept: no statement is needed.
+    sqlite3_set_authorizer(db.handle(), refuseReads, nullptr);
+    work.MUndoClick();
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(session.codes(), first);
+    EXPECT_EQ(session.marked(), QStringList{"A1"});
+    EXPECT_FALSE(work.hasUndoSnapshot());
+    EXPECT_TRUE(fake.errors.isEmpty());
+
+    // A second undo has no version left and rebuilds from the sets undo keeps.
+    work.MUndoClick();
+    EXPECT_EQ(session.codes(), first);
+    EXPECT_EQ(session.marked(), QStringList{"A1"});
+
+    // Each version stays what it was: a later change does not reach a kept one.
+    work.CollectCodeSets();
+    work.SaveUndo();
+    work.DeleteMarkedCodes();
+    EXPECT_EQ(session.codes(), QStringList({"9", "A2", "Z"}));
+    work.MUndoClick();
+    EXPECT_EQ(session.codes(), first);
+}

@@ -1,0 +1,159 @@
+#include "tools/DatabaseBuilder.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Statement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace zedo {
+
+namespace {
+
+// The page cache while building: enough for the pages being filled and the
+// index sorts, bounded whatever the size of the classifier.
+constexpr int kCacheKib = 32 * 1024;
+
+} // namespace
+
+DatabaseBuilder::DatabaseBuilder(const QString& destination, const QByteArray& password)
+    : m_destination(destination) {
+    const QFileInfo dest(destination);
+    // Folders this import creates go again if it fails.
+    for (QString dir = dest.absolutePath(); !QFileInfo::exists(dir);) {
+        m_createdFolders << dir;
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (parent == dir)
+            break;
+        dir = parent;
+    }
+    if (!QDir().mkpath(dest.absolutePath())) {
+        removeCreatedFolders();
+        m_problem = QStringLiteral("не удалось создать папку");
+        return;
+    }
+    m_temp = dest.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(m_temp);
+    try {
+        m_db = std::make_unique<Connection>();
+        m_db->open(m_temp, Connection::Mode::Create, password);
+        // The file is moved into place only when complete, so a crash mid-way can
+        // leave nothing to recover: no journal, no waiting for the disk.
+        m_db->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        m_db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        m_db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        m_db->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKib));
+        m_db->exec(QStringLiteral("BEGIN"));
+    } catch (const DbError& e) {
+        stop(e.message());
+    }
+}
+
+DatabaseBuilder::~DatabaseBuilder() {
+    if (!m_committed)
+        discard();
+}
+
+void DatabaseBuilder::exec(const QString& sql) {
+    if (failed())
+        return;
+    try {
+        m_db->exec(sql);
+    } catch (const DbError& e) {
+        stop(e.message());
+    }
+}
+
+void DatabaseBuilder::prepareInsert(const QString& table, const QStringList& columns,
+                                    int integerColumn) {
+    if (failed())
+        return;
+    m_insert.reset();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    try {
+        m_insert = std::make_unique<Statement>(
+            *m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(u", "), marks.join(u", ")));
+    } catch (const DbError& e) {
+        stop(e.message());
+    }
+    m_integerColumn = integerColumn;
+}
+
+void DatabaseBuilder::insert(const QStringList& row) {
+    if (failed())
+        return;
+    // A row's texts stay here until its step has run, so SQLite need not copy them.
+    m_texts.resize(std::size_t(row.size()));
+    try {
+        for (int c = 0; c < row.size(); ++c) {
+            if (c == m_integerColumn) {
+                m_insert->bindInt(row[c].trimmed().toInt());
+            } else if (row[c].isEmpty() && c > 3) {
+                // Only descriptions may be NULL: a top-level code's parent is the empty
+                // text, so that "REL_KOD = ''" finds the top level.
+                m_insert->bindNull();
+            } else {
+                m_texts[std::size_t(c)] = row[c].toUtf8();
+                const QByteArray& t = m_texts[std::size_t(c)];
+                m_insert->bindStaticText(t.constData(), int(t.size()));
+            }
+        }
+        m_insert->execute();
+        m_insert->reset();
+    } catch (const DbError& e) {
+        stop(e.message());
+    }
+}
+
+void DatabaseBuilder::stop(const QString& problem) {
+    discard();
+    m_problem = problem;
+}
+
+void DatabaseBuilder::discard() {
+    if (m_problem.isEmpty())
+        m_problem = QStringLiteral("импорт прерван");
+    m_insert.reset();
+    m_db.reset();
+    if (!m_temp.isEmpty()) {
+        QFile::remove(m_temp);
+        m_temp.clear();
+    }
+    removeCreatedFolders();
+}
+
+void DatabaseBuilder::removeCreatedFolders() {
+    for (const QString& dir : std::as_const(m_createdFolders))
+        QDir().rmdir(dir);
+    m_createdFolders.clear();
+}
+
+bool DatabaseBuilder::commit() {
+    if (failed())
+        return false;
+    m_insert.reset();
+    try {
+        m_db->exec(QStringLiteral("COMMIT"));
+        m_db->close();
+    } catch (const DbError& e) {
+        stop(e.message());
+        return false;
+    }
+    m_db.reset();
+    // rename() replaces an older database in one step.
+    if (std::rename(QFile::encodeName(m_temp).constData(),
+                    QFile::encodeName(m_destination).constData()) != 0) {
+        stop(QStringLiteral("не удалось записать файл"));
+        return false;
+    }
+    m_committed = true;
+    return true;
+}
+
+} // namespace zedo

@@ -1,0 +1,234 @@
+#include "worklist/ClassifierRows.h"
+
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Statement.h"
+#include "core/TextFold.h"
+#include "worklist/CodeSet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace zedo {
+
+namespace {
+
+const QString CodeField = QStringLiteral("K_O_D");
+
+std::uint64_t hashOf(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
+std::uint64_t prefixOf(std::string_view key) {
+    std::uint64_t p = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return p;
+}
+
+// Drops the temporary table of codes however the statement ends.
+class CodeTable {
+public:
+    CodeTable(const Connection& db, const QStringList& codes)
+        : m_db(const_cast<Connection&>(db)), m_name(m_db.createCodeTable(codes)) {}
+    ~CodeTable() { m_db.dropTempTable(m_name); }
+    const QString& name() const { return m_name; }
+
+private:
+    Connection& m_db;
+    QString m_name;
+};
+
+} // namespace
+
+void ClassifierRows::use(const Connection& db, const QString& table, const QStringList& columns) {
+    forget();
+    m_db = &db;
+    m_generation = db.generation();
+    m_table = table;
+    m_store = std::make_shared<RowStore>(columns);
+    m_constStore = m_store;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].compare(CodeField, Qt::CaseInsensitive) == 0)
+            m_codeColumn = c;
+    }
+    if (m_codeColumn < 0)
+        throw DbError(QStringLiteral("Поле %1 не найдено").arg(CodeField));
+}
+
+bool ClassifierRows::serves(const Connection& db, const QString& table) const {
+    return m_store && m_db == &db && m_generation == db.generation() && m_table == table;
+}
+
+void ClassifierRows::forget() {
+    m_db = nullptr;
+    m_generation = 0;
+    m_table.clear();
+    m_codeColumn = -1;
+    m_store.reset();
+    m_constStore.reset();
+    m_keys.clear();
+    m_index.clear();
+    m_slots.clear();
+}
+
+void ClassifierRows::fold(std::string_view code, std::string& out, bool& ascii) {
+    ascii = std::all_of(code.begin(), code.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    out.clear();
+    if (ascii) {
+        out.reserve(code.size());
+        for (const char c : code)
+            out += (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+        return;
+    }
+    const QByteArray folded =
+        QString::fromUtf8(code.data(), qsizetype(code.size())).toCaseFolded().toUtf8();
+    out.assign(folded.constData(), std::size_t(folded.size()));
+}
+
+std::size_t ClassifierRows::slotOf(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t s = std::size_t(hash) & mask;; s = (s + 1) & mask) {
+        const std::int32_t r = m_slots[s];
+        if (r < 0 || keyOf(std::uint32_t(r)) == key)
+            return s;
+    }
+}
+
+void ClassifierRows::grow() {
+    m_slots.assign(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
+    for (std::uint32_t r = 0; r < m_index.size(); ++r)
+        m_slots[slotOf(keyOf(r), hashOf(keyOf(r)))] = std::int32_t(r);
+}
+
+int ClassifierRows::find(std::string_view code) const {
+    if (m_slots.empty())
+        return -1;
+    std::string key;
+    bool ascii = true;
+    fold(code, key, ascii);
+    return m_slots[slotOf(key, hashOf(key))];
+}
+
+void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
+    bool ascii = true;
+    fold(code, m_scratch, ascii);
+    m_index.push_back(
+        Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()), prefixOf(m_scratch), ascii});
+    m_keys += m_scratch;
+    // Half full at most, so that probes stay short.
+    if ((m_index.size()) * 2 > m_slots.size())
+        grow();
+    else
+        m_slots[slotOf(keyOf(row), hashOf(keyOf(row)))] = std::int32_t(row);
+}
+
+std::uint32_t ClassifierRows::append(const Statement& s) {
+    for (int c = 0; c < m_store->columnCount(); ++c) {
+        int length = 0;
+        const char* p = s.data(c, &length);
+        m_store->appendValue(p, length, s.isNull(c));
+    }
+    const auto row = std::uint32_t(m_store->endRow());
+    int length = 0;
+    const char* code = m_store->data(int(row), m_codeColumn, &length);
+    remember(row, std::string_view(code, std::size_t(length)));
+    return row;
+}
+
+ClassifierRows::Rows ClassifierRows::read(const QString& sql, const QVariantList& values) {
+    if (!m_store || !m_db)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    Statement s(*m_db, sql);
+    s.bindAll(values);
+    if (s.columnCount() != m_store->columnCount())
+        throw DbError(QStringLiteral("Строки не той таблицы: %1").arg(sql));
+    Rows rows;
+    while (s.step()) {
+        int length = 0;
+        const char* code = s.data(m_codeColumn, &length);
+        const int held = find(std::string_view(code ? code : "", std::size_t(length)));
+        rows.push_back(held >= 0 ? std::uint32_t(held) : append(s));
+    }
+    return rows;
+}
+
+ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet* second) {
+    if (!m_store)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    Rows rows;
+    rows.reserve(std::size_t(first.size() + (second ? second->size() : 0)));
+    QStringList missing;
+    auto take = [&](std::string_view code) {
+        const int held = find(code);
+        if (held >= 0)
+            rows.push_back(std::uint32_t(held));
+        else
+            missing << QString::fromUtf8(code.data(), qsizetype(code.size()));
+    };
+    first.forEachUtf8(take);
+    if (second)
+        second->forEachUtf8(take);
+    if (!missing.isEmpty()) {
+        const CodeTable codes(*m_db, missing);
+        const Rows fetched = read(QStringLiteral("SELECT * FROM ") + m_table +
+                                  QStringLiteral(" WHERE K_O_D IN (SELECT K FROM temp.") +
+                                  codes.name() + u')');
+        rows.insert(rows.end(), fetched.begin(), fetched.end());
+    }
+    return rows;
+}
+
+bool ClassifierRows::less(std::uint32_t a, std::uint32_t b) const {
+    const Key& ka = m_index[a];
+    const Key& kb = m_index[b];
+    if (ka.ascii && kb.ascii) {
+        if (ka.prefix != kb.prefix)
+            return ka.prefix < kb.prefix;
+        return keyOf(a) < keyOf(b);
+    }
+    int la = 0, lb = 0;
+    const char* ca = m_store->data(int(a), m_codeColumn, &la);
+    const char* cb = m_store->data(int(b), m_codeColumn, &lb);
+    return textfold::compare(ca, la, cb, lb) < 0;
+}
+
+ClassifierRows::Rows ClassifierRows::ordered(const Rows& rows, const ResultSet* current) const {
+    enum : unsigned char { Absent, Wanted, Taken };
+    std::vector<unsigned char> state(std::size_t(m_store ? m_store->rowCount() : 0), Absent);
+    for (const std::uint32_t r : rows)
+        state[r] = Wanted;
+    Rows kept;
+    if (current && holds(*current)) {
+        kept.reserve(rows.size());
+        for (const std::uint32_t r : current->selection()) {
+            if (state[r] == Wanted) {
+                kept.push_back(r);
+                state[r] = Taken;
+            }
+        }
+    }
+    Rows others;
+    for (const std::uint32_t r : rows) {
+        if (state[r] == Wanted) {
+            others.push_back(r);
+            state[r] = Taken;
+        }
+    }
+    auto byCode = [this](std::uint32_t a, std::uint32_t b) { return less(a, b); };
+    if (!std::is_sorted(others.begin(), others.end(), byCode))
+        std::sort(others.begin(), others.end(), byCode);
+    if (kept.empty())
+        return others;
+    Rows merged(kept.size() + others.size());
+    std::merge(kept.begin(), kept.end(), others.begin(), others.end(), merged.begin(), byCode);
+    return merged;
+}
+
+std::shared_ptr<const ResultSet> ClassifierRows::selection(Rows rows) const {
+    return std::make_shared<const ResultSet>(m_constStore, std::move(rows));
+}
+
+} // namespace zedo

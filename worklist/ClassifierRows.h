@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/ResultSet.h"
+
+#include <QString>
+#include <QVariantList>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zedo {
+
+class CodeSet;
+class Connection;
+class Statement;
+
+// The rows of one classifier table the program has read, each held once, found by
+// its code and ordered as the database orders codes (the NOCASE collation). A
+// working list is a selection of these rows; rebuilding it, stepping a level or
+// undoing reads from the database only the rows not held yet, and merges in memory.
+// Codes are unique in a classifier table letter case ignored, so a code names one row.
+class ClassifierRows {
+public:
+    using Rows = std::vector<std::uint32_t>;
+
+    // The statements go to this connection and table (the classifier table's name).
+    // Everything held is dropped when either changes or the connection is reopened.
+    void use(const Connection& db, const QString& table, const QStringList& columns);
+    // True when the rows held are those of this opening of the connection and table.
+    bool serves(const Connection& db, const QString& table) const;
+    void forget();
+
+    const std::shared_ptr<const RowStore>& store() const { return m_constStore; }
+    bool holds(const ResultSet& rows) const { return rows.isSelection() && rows.store() == m_constStore; }
+
+    // Runs a statement of the table's rows ("SELECT * FROM <table> ..."), and returns
+    // its rows in its order; rows already held are not copied again. Throws DbError.
+    Rows read(const QString& sql, const QVariantList& values = {});
+    // The held rows of these codes, and those not held read through one temporary
+    // table; codes the classifier lacks are left out. Each row once, in no set order.
+    Rows rowsOf(const CodeSet& first, const CodeSet* second = nullptr);
+    // The row of a code, -1 when not held.
+    int find(std::string_view code) const;
+
+    // True when row a's code sorts before row b's.
+    bool less(std::uint32_t a, std::uint32_t b) const;
+    // The rows in code order, each once. Rows of `current` (a selection of these rows
+    // already in code order) keep their order and only the others are sorted, so a
+    // rebuild that drops or adds few rows costs a pass.
+    Rows ordered(const Rows& rows, const ResultSet* current) const;
+    // A list of these rows in this order.
+    std::shared_ptr<const ResultSet> selection(Rows rows) const;
+
+private:
+    struct Key {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint64_t prefix; // the first eight folded bytes, big-endian
+        bool ascii;
+    };
+    static void fold(std::string_view code, std::string& out, bool& ascii);
+    std::string_view keyOf(std::uint32_t row) const {
+        return std::string_view(m_keys.data() + m_index[row].offset, m_index[row].length);
+    }
+    std::uint32_t append(const Statement& statement);
+    void remember(std::uint32_t row, std::string_view code);
+    std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
+    void grow();
+
+    const Connection* m_db = nullptr;
+    quint64 m_generation = 0;
+    QString m_table;
+    int m_codeColumn = -1;
+    std::shared_ptr<RowStore> m_store;
+    std::shared_ptr<const RowStore> m_constStore;
+    std::string m_keys;                // folded codes back to back
+    std::vector<Key> m_index;          // by row
+    std::vector<std::int32_t> m_slots; // open addressing of rows by folded code
+    std::string m_scratch;
+};
+
+} // namespace zedo
