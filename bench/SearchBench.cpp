@@ -5,6 +5,7 @@
 #include "core/ClassifierInfo.h"
 #include "core/Query.h"
 #include "search/CodeSearch.h"
+#include "search/NamesIndex.h"
 #include "worklist/WorkingList.h"
 
 #include <utility>
@@ -25,6 +26,7 @@ public:
     Searches(const SearchInput& in, Scenario& scenario)
         : m_in(in), m_scenario(scenario), m_search(in.wl, in.probe, Classifier),
           m_suffix(QStringLiteral("_%1").arg(listSizeFor(scenario.size))) {
+        m_search.setNamesIndex(&in.index);
         m_search.askText = [this](const QString&, const QString&, QString& text) {
             text = m_typed;
             return true;
@@ -131,9 +133,15 @@ private:
 } // namespace
 
 void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
-    // NAMES INDEX: the background-built search/NamesIndex is to be waited for here
-    // (start(path, key, table) at open, wait() before the searches), so that its
-    // build is timed on neither search line.
+    // The index was built in the background since the classifier opened, as in the
+    // program; what is left of its build is not any search's time.
+    scenario.run(
+        QStringLiteral("names_index_wait"), [&] { in.index.wait(); },
+        [&] {
+            return QStringLiteral("%1 codes, %2 MB, built in the background since open")
+                .arg(in.index.size())
+                .arg(double(in.index.memoryBytes()) / (1 << 20), 0, 'f', 1);
+        });
     Searches searches(in, scenario);
     searches.codes();
     searches.names();

@@ -5,6 +5,8 @@
 
 namespace zedo {
 
+class NamesIndex;
+
 class Query;
 class WorkingList;
 
@@ -15,6 +17,7 @@ class Scenario;
 // What the quick-search scenarios work on: the working list, the scratch query the
 // searches fill, and the file and key for the bare engine on the same database.
 struct SearchInput {
+    NamesIndex& index; // started in the background when the classifier opened
     WorkingList& wl;
     Query& list;  // the working list's query
     Query& probe; // the search results

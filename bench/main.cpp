@@ -16,6 +16,7 @@
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
+#include "search/NamesIndex.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 #include "worklist/WorkingList.h"
@@ -147,6 +148,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     Connection db;
     Query list(&db), probe(&db), parents(&db), helper(&db);
     WorkingList wl(list, probe, parents);
+    NamesIndex index;
     wl.ClassifierIndex = Classifier;
     wl.WorkFolder = workFolder;
     wl.UndoEnabled = true;
@@ -158,6 +160,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
                 throw Failure{source.database + QStringLiteral(": cannot open (password?)")};
             wl.DeepestLevel = ReadDeepestLevel(helper, Classifier);
             wl.OpenTopLevel();
+            index.start(source.database, source.password, Table);
         },
         [&] {
             return QStringLiteral("top level %1 rows, deepest level %2")
@@ -208,7 +211,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
                 .arg(textLength);
         });
 
-    measureQuickSearches({wl, list, probe, source.database, source.password}, scenario);
+    measureQuickSearches({index, wl, list, probe, source.database, source.password}, scenario);
     measureReports({db, wl, allCodes, workFolder}, scenario);
     measureSavedLists({db, wl, list, allCodes, workFolder, source.database, source.password},
                       scenario);

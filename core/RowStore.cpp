@@ -1,13 +1,46 @@
 #include "core/RowStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace zedo {
 
 namespace {
 constexpr std::size_t BlockSize = 1 << 20;
+// Once a store holds this much, its blocks grow to this size and are backed by huge
+// pages where the system has them: faulting in hundreds of megabytes page by page
+// costs more than copying the bytes into them.
+constexpr std::size_t LargeBlockSize = 8 << 20;
 const char Empty[] = "";
+
+// Asks for huge pages for the whole 2 MB pages inside the range, not yet touched.
+void adviseHugePages(void* start, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Huge = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + Huge - 1) & ~(Huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(Huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+// Doubles the capacity of a large vector into memory advised before it is touched.
+template <typename T> void growLarge(std::vector<T>& v) {
+    if (v.size() != v.capacity() || v.capacity() * sizeof(T) < LargeBlockSize)
+        return;
+    std::vector<T> grown;
+    grown.reserve(v.capacity() * 2);
+    adviseHugePages(grown.data(), grown.capacity() * sizeof(T));
+    grown.insert(grown.end(), v.begin(), v.end());
+    v.swap(grown);
+}
 } // namespace
 
 RowStore::RowStore(QStringList columns) : m_columns(std::move(columns)) {}
@@ -19,8 +52,11 @@ void RowStore::appendValue(const char* utf8, int len, bool isNull) {
         if (n > m_blockFree) {
             // A value larger than a block gets a block of its own. Not zeroed: every
             // byte used is written first.
-            const std::size_t size = std::max(n, BlockSize);
+            const bool large = m_blockBytes >= LargeBlockSize;
+            const std::size_t size = std::max(n, large ? LargeBlockSize : BlockSize);
             m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
+            if (large)
+                adviseHugePages(m_blocks.back().get(), size);
             m_next = m_blocks.back().get();
             m_blockFree = size;
             m_blockBytes += size;
@@ -30,6 +66,7 @@ void RowStore::appendValue(const char* utf8, int len, bool isNull) {
         m_next += n;
         m_blockFree -= n;
     }
+    growLarge(m_cells);
     m_cells.push_back({stored, std::uint32_t(std::max(len, 0)), isNull});
 }
 

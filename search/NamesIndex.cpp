@@ -48,7 +48,7 @@ std::string_view NamesIndex::Arena::at(int row) const {
 }
 
 std::size_t NamesIndex::Arena::memoryBytes() const {
-    return bytes.capacity() + ends.capacity() * sizeof(std::uint32_t);
+    return bytes.size() + ends.size() * sizeof(std::uint32_t);
 }
 
 void NamesIndex::Arena::clear() {
@@ -74,6 +74,15 @@ void NamesIndex::clear() {
 
 void NamesIndex::read(Connection& connection, const QString& table) {
     clear();
+    {
+        // Sized once: growing vectors of half a million rows copies them over and over.
+        Statement count(connection, QStringLiteral("SELECT count(*) FROM ") + table);
+        const std::size_t rows = count.step() ? std::size_t(count.integer(0)) : 0;
+        for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
+            a->ends.reserve(rows);
+        m_levels.reserve(rows);
+        m_flags.reserve(rows);
+    }
     // The order of the searches' results is the order the classifier sorts its codes in.
     Statement s(connection, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM ") +
                                 table + QStringLiteral(" ORDER BY K_O_D"));
@@ -96,12 +105,8 @@ void NamesIndex::read(Connection& connection, const QString& table) {
         m_levels.push_back(s.isNull(3) ? NoLevel : std::int32_t(s.integer(3)));
         m_flags.push_back(std::uint8_t((noName ? NoName : 0) | (noParent ? NoParent : 0)));
     }
-    for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents}) {
-        a->bytes.shrink_to_fit();
-        a->ends.shrink_to_fit();
-    }
-    m_levels.shrink_to_fit();
-    m_flags.shrink_to_fit();
+    // No shrinking: copying the arenas again would cost more than their slack, whose
+    // untouched pages take no memory.
     buildHash();
 }
 
@@ -208,8 +213,8 @@ bool NamesIndex::nameContains(int position, QStringView text) const {
 
 std::size_t NamesIndex::memoryBytes() const {
     return m_codes.memoryBytes() + m_foldedCodes.memoryBytes() + m_names.memoryBytes() +
-           m_parents.memoryBytes() + m_levels.capacity() * sizeof(std::int32_t) +
-           m_flags.capacity() + m_hash.capacity() * sizeof(std::uint32_t);
+           m_parents.memoryBytes() + m_levels.size() * sizeof(std::int32_t) + m_flags.size() +
+           m_hash.size() * sizeof(std::uint32_t);
 }
 
 // ---- Searching -----------------------------------------------------------------------------

@@ -11,18 +11,24 @@ namespace zedo {
 
 namespace {
 
+using Row = std::vector<QByteArrayView>;
+
+QString text(QByteArrayView utf8) {
+    return QString::fromUtf8(utf8);
+}
+
 // Case-folded key, as the database compares codes, in UTF-8.
-void codeKey(const QString& code, QByteArray& key) {
+void codeKey(QByteArrayView code, QByteArray& key) {
     const qsizetype n = code.size();
     key.resize(n);
     char* out = key.data();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = code[i].unicode();
-        if (u >= 0x80) {
-            key = code.toCaseFolded().toUtf8();
+        const uchar c = uchar(code[i]);
+        if (c >= 0x80) {
+            key = text(code).toCaseFolded().toUtf8();
             return;
         }
-        out[i] = char(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+        out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
 }
 
@@ -34,9 +40,6 @@ QString codeProblem(const QString& code) {
         char32_t u = code[i].unicode();
         if (code[i].isHighSurrogate() && i + 1 < code.size() && code[i + 1].isLowSurrogate())
             u = QChar::surrogateToUcs4(code[i], code[i + 1]);
-        // Codes are mostly digits and letters: nothing to look at more closely.
-        if (u >= 0x20 && u < 0x7F && u != u'\'')
-            continue;
         const auto at = [u] {
             return QStringLiteral("U+%1").arg(uint(u), 4, 16, QChar(u'0')).toUpper();
         };
@@ -52,6 +55,24 @@ QString codeProblem(const QString& code) {
     return {};
 }
 
+QString codeProblem(QByteArrayView code) {
+    // Codes are mostly digits and letters: nothing to look at more closely.
+    for (const char c : code) {
+        if (uchar(c) < 0x20 || uchar(c) >= 0x7F || c == '\'')
+            return codeProblem(text(code));
+    }
+    return {};
+}
+
+// Whether the text is nothing but blanks, as QString::trimmed() sees them.
+bool isBlank(QByteArrayView utf8) {
+    for (const char c : utf8) {
+        if (c != ' ' && (c < '\t' || c > '\r') && uchar(c) < 0x80)
+            return false;
+    }
+    return text(utf8).trimmed().isEmpty();
+}
+
 // The code as it can be shown in one line of a message.
 QString shown(QString code) {
     for (QChar& c : code) {
@@ -61,11 +82,14 @@ QString shown(QString code) {
     return code;
 }
 
+QString shown(QByteArrayView code) {
+    return shown(text(code));
+}
+
 // A table's CSV file read record by record, its columns put in the table's order.
 struct TableFile {
     CsvReader csv;
     QList<int> from;
-    QStringList fields;
     QString problem;
     int problemLine = 0;
 };
@@ -111,24 +135,24 @@ bool openTable(const QString& path, CsvReader::Encoding encoding, const QStringL
     return true;
 }
 
-// The next record into row; false at the end of the file or at a fault in it
-// (then problem is set).
-bool nextRow(TableFile& t, QStringList& row) {
-    if (!t.csv.next(t.fields)) {
+// The next record into row, as UTF-8 bytes valid until the next one is read; false
+// at the end of the file or at a fault in it (then problem is set).
+bool nextRow(TableFile& t, Row& row) {
+    if (!t.csv.nextRecord()) {
         if (!t.csv.error().isEmpty()) {
             t.problemLine = 0;
             t.problem = t.csv.error();
         }
         return false;
     }
-    if (t.fields.size() != t.from.size()) {
+    if (t.csv.fieldCount() != t.from.size()) {
         t.problemLine = t.csv.line();
-        t.problem = QStringLiteral("%1 полей вместо %2").arg(t.fields.size()).arg(t.from.size());
+        t.problem = QStringLiteral("%1 полей вместо %2").arg(t.csv.fieldCount()).arg(t.from.size());
         return false;
     }
-    row.resize(t.from.size());
+    row.resize(std::size_t(t.from.size()));
     for (qsizetype k = 0; k < t.from.size(); ++k)
-        row[k] = t.fields[t.from[k]];
+        row[std::size_t(k)] = t.csv.field(t.from[k]);
     return true;
 }
 
@@ -154,7 +178,7 @@ struct MainChecks {
     QString parentProblem;
     int parentProblemLine = 0;
     std::vector<Pending> pending;
-    QString pendingText;
+    QByteArray pendingText;
 
     bool failed() const { return rowProblemLine > 0 || parentProblemLine > 0; }
 };
@@ -169,34 +193,34 @@ void refuseParent(MainChecks& m, int line, const QString& problem) {
     m.parentProblem = problem;
 }
 
-void checkParent(MainChecks& m, const QStringList& r, int at, int level) {
-    const QString& parent = r[2];
+void checkParent(MainChecks& m, const Row& r, int at, int level) {
+    const QByteArrayView parent = r[2];
     if (parent.isEmpty()) {
         if (level != 1)
             refuseParent(m, at,
                          QStringLiteral("у кода %1 уровня %2 нет родительского кода (REL_KOD пуст)")
-                             .arg(shown(r[0]), r[3].trimmed()));
+                             .arg(shown(r[0]), text(r[3]).trimmed()));
         return;
     }
     codeKey(parent, m.key);
     CodeIndex::Entry found;
     if (!m.codes.find(m.key, found)) {
         m.pending.push_back({at, level, m.pendingText.size(), r[0].size(), parent.size()});
-        m.pendingText += r[0];
-        m.pendingText += parent;
+        m.pendingText.append(r[0]);
+        m.pendingText.append(parent);
         return;
     }
     if (found.level >= level)
-        refuseParent(
-            m, at,
-            QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(r[0], parent));
+        refuseParent(m, at,
+                     QStringLiteral("уровень кода %1 не ниже уровня его родителя %2")
+                         .arg(text(r[0]), text(parent)));
 }
 
-void checkRow(MainChecks& m, const QStringList& r, int at) {
+void checkRow(MainChecks& m, const Row& r, int at) {
     if (m.rowProblemLine > 0)
         return;
-    const QString& code = r[0];
-    if (code.trimmed().isEmpty())
+    const QByteArrayView code = r[0];
+    if (isBlank(code))
         return refuseRow(m, at, QStringLiteral("пустой код"));
     QString why = codeProblem(code);
     if (!why.isEmpty())
@@ -207,17 +231,18 @@ void checkRow(MainChecks& m, const QStringList& r, int at) {
                          QStringLiteral("родительский код %1 кода %2 не годится: %3")
                              .arg(shown(r[2]), shown(code), why));
     bool ok = false;
-    const int level = r[3].trimmed().toInt(&ok);
+    const int level = DatabaseBuilder::toInt(r[3], &ok);
     codeKey(code, m.key);
     CodeIndex::Entry first;
     if (!m.codes.insert(m.key, {at, level}, first))
-        return refuseRow(
-            m, at,
-            QStringLiteral("код %1 повторяется (впервые в строке %2)").arg(code).arg(first.line));
+        return refuseRow(m, at,
+                         QStringLiteral("код %1 повторяется (впервые в строке %2)")
+                             .arg(text(code))
+                             .arg(first.line));
     if (!ok || level < 1 || level > m.levels)
         return refuseRow(m, at,
                          QStringLiteral("уровень \"%1\" кода %2 вне пределов 1..%3")
-                             .arg(r[3], code)
+                             .arg(text(r[3]), text(code))
                              .arg(m.levels));
     m.topLevel = m.topLevel || level == 1;
     // After the first misplaced parent only an earlier one could be told instead.
@@ -228,18 +253,19 @@ void checkRow(MainChecks& m, const QStringList& r, int at) {
 // Rows whose parent came later: their parent must exist and be a level above.
 void checkPendingParents(MainChecks& m) {
     for (const Pending& p : m.pending) {
-        const QString code = m.pendingText.mid(p.at, p.codeLength);
-        const QString parent = m.pendingText.mid(p.at + p.codeLength, p.parentLength);
+        const QByteArrayView code(m.pendingText.constData() + p.at, p.codeLength);
+        const QByteArrayView parent(m.pendingText.constData() + p.at + p.codeLength,
+                                    p.parentLength);
         codeKey(parent, m.key);
         CodeIndex::Entry found;
         if (!m.codes.find(m.key, found))
-            return refuseParent(
-                m, p.line,
-                QStringLiteral("родительский код %1 кода %2 не существует").arg(parent, code));
+            return refuseParent(m, p.line,
+                                QStringLiteral("родительский код %1 кода %2 не существует")
+                                    .arg(text(parent), text(code)));
         if (found.level >= p.level)
-            return refuseParent(
-                m, p.line,
-                QStringLiteral("уровень кода %1 не ниже уровня его родителя %2").arg(code, parent));
+            return refuseParent(m, p.line,
+                                QStringLiteral("уровень кода %1 не ниже уровня его родителя %2")
+                                    .arg(text(code), text(parent)));
     }
 }
 
@@ -310,7 +336,7 @@ bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& c
         return fail(csvPath, file.problemLine, file.problem);
     MainChecks checks;
     checks.levels = int(info.LevelNames.size());
-    QStringList row;
+    Row row;
     int rows = 0;
     int firstLine = 0;
     while (nextRow(file, row)) {
@@ -355,10 +381,10 @@ bool ClassifierImporter::importAuxiliary(const AuxiliaryTable& a, const QString&
         TableFile file;
         if (!openTable(path, m_encoding, a.Columns, file))
             return fail(path, file.problemLine, file.problem);
-        QStringList row;
+        Row row;
         int emptyKeyLine = 0;
         while (nextRow(file, row)) {
-            if (emptyKeyLine == 0 && row[0].trimmed().isEmpty()) {
+            if (emptyKeyLine == 0 && isBlank(row[0])) {
                 emptyKeyLine = file.csv.line();
                 build.discard();
             }

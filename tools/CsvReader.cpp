@@ -40,6 +40,11 @@ qsizetype validUtf8Prefix(const uchar* p, qsizetype n, bool& invalid) {
             ++i;
             continue;
         }
+        // Two-byte sequences, all of Cyrillic, need no closer look.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         int length = 0;
         uchar low = 0x80;
         uchar high = 0xBF;
@@ -92,12 +97,61 @@ const std::array<char16_t, 256>& windows1251Table() {
     return table;
 }
 
-bool isSpecial(char16_t u) {
-    return u <= u',' && (u == u',' || u == u'"' || u == u'\n' || u == u'\r' || u == 0);
+// Each Windows-1251 byte as UTF-8: its length (0 for the undefined byte) and bytes.
+struct Utf8Char {
+    int length = 0;
+    char bytes[3] = {};
+};
+
+const std::array<Utf8Char, 256>& windows1251Utf8() {
+    static const std::array<Utf8Char, 256> table = [] {
+        std::array<Utf8Char, 256> t{};
+        const auto& chars = windows1251Table();
+        for (int b = 0; b < 256; ++b) {
+            const char16_t u = chars[std::size_t(b)];
+            if (u == 0 && b != 0)
+                continue;
+            const QByteArray utf8 = QString(QChar(u)).toUtf8();
+            Utf8Char& c = t[std::size_t(b)];
+            c.length = int(utf8.size());
+            std::memcpy(c.bytes, utf8.constData(), std::size_t(utf8.size()));
+        }
+        return t;
+    }();
+    return table;
 }
 
-bool isQuotedSpecial(char16_t u) {
-    return u <= u'"' && (u == u'"' || u == u'\n' || u == u'\r' || u == 0);
+// The bytes that end a run of plain text inside a field, without or within quotes.
+const std::array<bool, 256>& specialBytes(bool quoted) {
+    static const auto make = [](bool q) {
+        std::array<bool, 256> t{};
+        t[uchar(',')] = !q;
+        for (char c : {'"', '\n', '\r', '\0'})
+            t[uchar(c)] = true;
+        return t;
+    };
+    static const std::array<bool, 256> plain = make(false);
+    static const std::array<bool, 256> inQuotes = make(true);
+    return quoted ? inQuotes : plain;
+}
+
+qsizetype scanPlain(const char* d, qsizetype from, qsizetype n, bool quoted) {
+    const auto& special = specialBytes(quoted);
+    qsizetype i = from;
+    while (i < n && !special[uchar(d[i])])
+        ++i;
+    return i;
+}
+
+// UTF-16 length of well-formed UTF-8 text: one unit a character, two above U+FFFF.
+qsizetype utf16Length(const char* p, qsizetype n) {
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = uchar(p[i]);
+        units += (c & 0xC0) != 0x80;
+        units += c >= 0xF0;
+    }
+    return units;
 }
 
 } // namespace
@@ -154,15 +208,22 @@ void CsvReader::setText(const QString& text) {
     m_started = false;
     m_carry.clear();
     m_inputError.clear();
-    m_text = text;
+    m_text = text.toUtf8();
     m_pos = 0;
     m_line = 1;
     m_recordLine = 0;
+    m_record.clear();
+    m_ends.clear();
     m_error.clear();
     m_errorLine = 0;
 }
 
-// True when count characters from m_pos are there, reading on as needed.
+QByteArrayView CsvReader::field(qsizetype i) const {
+    const qsizetype from = i > 0 ? m_ends[std::size_t(i - 1)] : 0;
+    return QByteArrayView(m_record.constData() + from, m_ends[std::size_t(i)] - from);
+}
+
+// True when count bytes from m_pos are there, reading on as needed.
 bool CsvReader::ensure(qsizetype count) {
     while (m_text.size() - m_pos < count && !m_exhausted)
         refill();
@@ -174,8 +235,8 @@ void CsvReader::refill() {
     // reading a file of any size allocates nothing after the first pieces.
     const qsizetype rest = m_text.size() - m_pos;
     if (m_pos > 0) {
-        QChar* d = m_text.data();
-        std::memmove(d, d + m_pos, std::size_t(rest) * sizeof(QChar));
+        char* d = m_text.data();
+        std::memmove(d, d + m_pos, std::size_t(rest));
         m_text.resize(rest);
         m_pos = 0;
     }
@@ -198,9 +259,9 @@ void CsvReader::refill() {
     m_file.close();
 }
 
-// Decodes the next piece; at the first bad byte keeps what came before it and
-// stops reading, so that the records before it are still read and the error is
-// told with the line it is on.
+// Appends the next piece as UTF-8; at the first bad byte keeps what came before it
+// and stops reading, so that the records before it are still read and the error
+// is told with the line it is on.
 void CsvReader::appendDecoded(const QByteArray& piece, bool final) {
     const bool first = !m_started;
     m_started = true;
@@ -211,38 +272,39 @@ void CsvReader::appendDecoded(const QByteArray& piece, bool final) {
             m_exhausted = true;
             return;
         }
-        const auto& table = windows1251Table();
+        const auto& table = windows1251Utf8();
         const qsizetype start = m_text.size();
-        m_text.resize(start + piece.size());
-        char16_t* out = reinterpret_cast<char16_t*>(m_text.data()) + start;
+        m_text.resize(start + piece.size() * 3);
+        char* out = m_text.data() + start;
         for (qsizetype i = 0; i < piece.size(); ++i) {
             const uchar b = uchar(piece[i]);
-            const char16_t u = table[b];
-            if (u == 0 && b != 0) {
-                m_text.truncate(start + i);
+            if (b < 0x80) {
+                *out++ = char(b);
+                continue;
+            }
+            const Utf8Char& c = table[b];
+            if (c.length == 0) {
+                m_text.truncate(out - m_text.constData());
                 m_inputError = QStringLiteral("байт %1 не обозначает символа в Windows-1251")
                                    .arg(hexBytes(piece, i).left(2));
                 m_exhausted = true;
                 return;
             }
-            out[i] = u;
+            for (int k = 0; k < c.length; ++k)
+                *out++ = c.bytes[k];
         }
+        m_text.truncate(out - m_text.constData());
         return;
     }
     const QByteArray& bytes = piece; // begins with the carry of the piece before
     qsizetype from = 0;
-    if (first && bytes.startsWith("\xEF\xBB\xBF"))
+    // Each piece is taken as a text of its own would be (a BOM at its start dropped).
+    if (bytes.startsWith("\xEF\xBB\xBF"))
         from = 3;
     bool invalid = false;
     const qsizetype valid = validUtf8Prefix(
         reinterpret_cast<const uchar*>(bytes.constData()) + from, bytes.size() - from, invalid);
-    // Each piece is decoded as a text of its own would be (a BOM at its start dropped).
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const qsizetype start = m_text.size();
-    m_text.resize(start + valid);
-    const QChar* written = decoder.appendToBuffer(m_text.data() + start,
-                                                  QByteArrayView(bytes.constData() + from, valid));
-    m_text.resize(written - m_text.constData());
+    m_text.append(bytes.constData() + from, valid);
     const qsizetype end = from + valid;
     if (invalid || (final && end < bytes.size())) {
         m_inputError = QStringLiteral("байты %1 — не текст в UTF-8; %2")
@@ -269,9 +331,9 @@ bool CsvReader::endOfData() {
 }
 
 void CsvReader::skipLineEnd() {
-    if (m_text[m_pos] == u'\r') {
+    if (m_text[m_pos] == '\r') {
         ++m_pos;
-        if (ensure(1) && m_text[m_pos] == u'\n')
+        if (ensure(1) && m_text[m_pos] == '\n')
             ++m_pos;
     } else {
         ++m_pos;
@@ -279,8 +341,30 @@ void CsvReader::skipLineEnd() {
     ++m_line;
 }
 
+// Adds bytes to the field being read; false when it grows too long. Its length is
+// told in characters, counted only once the bytes alone could exceed it.
+bool CsvReader::appendToField(const char* from, qsizetype count) {
+    m_record.append(from, count);
+    const qsizetype start = m_ends.empty() ? 0 : m_ends.back();
+    const qsizetype bytes = m_record.size() - start;
+    if (bytes <= kMaxField)
+        return true;
+    m_fieldUnits +=
+        utf16Length(m_record.constData() + start + m_fieldCounted, bytes - m_fieldCounted);
+    m_fieldCounted = bytes;
+    if (m_fieldUnits <= kMaxField)
+        return true;
+    return fail(m_recordLine, QStringLiteral("поле длиннее %1 знаков").arg(kMaxField));
+}
+
+void CsvReader::endField() {
+    m_ends.push_back(m_record.size());
+    m_fieldUnits = 0;
+    m_fieldCounted = 0;
+}
+
 // From the opening quote to just after the closing one.
-bool CsvReader::quotedField(QString& field) {
+bool CsvReader::quotedField() {
     ++m_pos;
     for (;;) {
         if (!ensure(1)) {
@@ -288,38 +372,35 @@ bool CsvReader::quotedField(QString& field) {
                 return fail(m_line, m_inputError);
             return fail(m_recordLine, QStringLiteral("кавычка не закрыта"));
         }
-        const QChar* d = m_text.constData();
-        const qsizetype n = m_text.size();
-        qsizetype i = m_pos;
-        while (i < n && !isQuotedSpecial(d[i].unicode()))
-            ++i;
+        const char* d = m_text.constData();
+        const qsizetype i = scanPlain(d, m_pos, m_text.size(), true);
         if (i > m_pos) {
-            field.append(d + m_pos, i - m_pos);
+            const qsizetype from = m_pos;
             m_pos = i;
-            if (field.size() > kMaxField)
-                return fail(m_recordLine, QStringLiteral("поле длиннее %1 знаков").arg(kMaxField));
+            if (!appendToField(d + from, i - from))
+                return false;
             continue;
         }
-        const char16_t c = d[i].unicode();
+        const char c = d[i];
         if (c == 0)
             return fail(m_line, QStringLiteral("нулевой байт (NUL) в тексте"));
-        if (c == u'"') {
-            if (ensure(2) && m_text[m_pos + 1] == u'"') {
-                field += u'"';
+        if (c == '"') {
+            if (ensure(2) && m_text[m_pos + 1] == '"') {
+                m_record.append('"');
                 m_pos += 2;
                 continue;
             }
             ++m_pos;
             return true;
         }
-        if (c == u'\r') {
+        if (c == '\r') {
             // CR LF inside a field is kept as LF, as in a field read on any system.
-            if (!(ensure(2) && m_text[m_pos + 1] == u'\n'))
-                field += u'\r';
+            if (!(ensure(2) && m_text[m_pos + 1] == '\n'))
+                m_record.append('\r');
             ++m_pos;
             continue;
         }
-        field += u'\n';
+        m_record.append('\n');
         ++m_pos;
         ++m_line;
     }
@@ -327,6 +408,18 @@ bool CsvReader::quotedField(QString& field) {
 
 bool CsvReader::next(QStringList& fields) {
     fields.clear();
+    if (!nextRecord())
+        return false;
+    for (qsizetype i = 0; i < fieldCount(); ++i)
+        fields << QString::fromUtf8(field(i));
+    return true;
+}
+
+bool CsvReader::nextRecord() {
+    m_record.resize(0);
+    m_ends.clear();
+    m_fieldUnits = 0;
+    m_fieldCounted = 0;
     if (!m_error.isEmpty())
         return false;
     // Blank lines between records.
@@ -335,53 +428,47 @@ bool CsvReader::next(QStringList& fields) {
             endOfData();
             return false;
         }
-        const QChar c = m_text[m_pos];
-        if (c != u'\n' && c != u'\r')
+        const char c = m_text[m_pos];
+        if (c != '\n' && c != '\r')
             break;
         skipLineEnd();
     }
     m_recordLine = m_line;
-    QString field;
     for (;;) {
-        if (ensure(1) && m_text[m_pos] == u'"') {
-            if (!quotedField(field))
+        if (ensure(1) && m_text[m_pos] == '"') {
+            if (!quotedField())
                 return false;
             if (!ensure(1)) {
-                fields << field;
+                endField();
                 return endOfData();
             }
-            const QChar c = m_text[m_pos];
-            if (c != u',' && c != u'\n' && c != u'\r')
+            const char c = m_text[m_pos];
+            if (c != ',' && c != '\n' && c != '\r')
                 return fail(m_line, QStringLiteral("после закрывающей кавычки идёт текст"));
         }
         // Plain text up to the comma or the end of the line.
         for (;;) {
             if (!ensure(1)) {
-                fields << field;
+                endField();
                 return endOfData();
             }
-            const QChar* d = m_text.constData();
-            const qsizetype n = m_text.size();
-            qsizetype i = m_pos;
-            while (i < n && !isSpecial(d[i].unicode()))
-                ++i;
+            const char* d = m_text.constData();
+            const qsizetype i = scanPlain(d, m_pos, m_text.size(), false);
             if (i > m_pos) {
-                field.append(d + m_pos, i - m_pos);
+                const qsizetype from = m_pos;
                 m_pos = i;
-                if (field.size() > kMaxField)
-                    return fail(m_recordLine,
-                                QStringLiteral("поле длиннее %1 знаков").arg(kMaxField));
+                if (!appendToField(d + from, i - from))
+                    return false;
                 continue;
             }
-            const char16_t c = d[i].unicode();
+            const char c = d[i];
             if (c == 0)
                 return fail(m_line, QStringLiteral("нулевой байт (NUL) в тексте"));
-            if (c == u'"')
+            if (c == '"')
                 return fail(m_line, QStringLiteral("кавычка внутри поля без кавычек (поле с "
                                                    "кавычками должно начинаться с неё)"));
-            fields << field;
-            field.clear();
-            if (c == u',') {
+            endField();
+            if (c == ',') {
                 ++m_pos;
                 break;
             }

@@ -85,23 +85,39 @@ void DatabaseBuilder::prepareInsert(const QString& table, const QStringList& col
     m_integerColumn = integerColumn;
 }
 
-void DatabaseBuilder::insert(const QStringList& row) {
+int DatabaseBuilder::toInt(QByteArrayView utf8, bool* ok) {
+    // Levels are a digit or two: only anything else goes through QString.
+    if (!utf8.isEmpty() && utf8.size() <= 9) {
+        int value = 0;
+        bool digits = true;
+        for (const char c : utf8) {
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        if (digits) {
+            *ok = true;
+            return value;
+        }
+    }
+    return QString::fromUtf8(utf8).trimmed().toInt(ok);
+}
+
+void DatabaseBuilder::insert(const std::vector<QByteArrayView>& row) {
     if (failed())
         return;
-    // A row's texts stay here until its step has run, so SQLite need not copy them.
-    m_texts.resize(std::size_t(row.size()));
+    // The texts stay where they are until the step has run, so SQLite need not copy them.
     try {
-        for (int c = 0; c < row.size(); ++c) {
+        for (int c = 0; c < int(row.size()); ++c) {
+            const QByteArrayView t = row[std::size_t(c)];
             if (c == m_integerColumn) {
-                m_insert->bindInt(row[c].trimmed().toInt());
-            } else if (row[c].isEmpty() && c > 3) {
+                bool ok = false;
+                m_insert->bindInt(toInt(t, &ok));
+            } else if (t.isEmpty() && c > 3) {
                 // Only descriptions may be NULL: a top-level code's parent is the empty
                 // text, so that "REL_KOD = ''" finds the top level.
                 m_insert->bindNull();
             } else {
-                m_texts[std::size_t(c)] = row[c].toUtf8();
-                const QByteArray& t = m_texts[std::size_t(c)];
-                m_insert->bindStaticText(t.constData(), int(t.size()));
+                m_insert->bindStaticText(t.data(), int(t.size()));
             }
         }
         m_insert->execute();

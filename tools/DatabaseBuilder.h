@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -29,7 +30,11 @@ public:
     void exec(const QString& sql);
     // Rows inserted next go into this table; integerColumn (or -1) is bound as a number.
     void prepareInsert(const QString& table, const QStringList& columns, int integerColumn);
-    void insert(const QStringList& row);
+    // The row's texts in UTF-8; they are not copied.
+    void insert(const std::vector<QByteArrayView>& row);
+    // A number as the integer column takes it: blanks around it allowed; 0 and ok
+    // false when the text is not one.
+    static int toInt(QByteArrayView utf8, bool* ok);
     // Stops writing and removes the file; the import is refused anyway.
     void discard();
     // Commits and moves the file into place; false with problem() set.
@@ -45,7 +50,6 @@ private:
     std::unique_ptr<Connection> m_db;
     std::unique_ptr<Statement> m_insert;
     int m_integerColumn = -1;
-    std::vector<QByteArray> m_texts;
     QString m_problem;
     bool m_committed = false;
 };

@@ -131,6 +131,10 @@ std::uint32_t ClassifierRows::append(const Statement& s) {
         const char* p = s.data(c, &length);
         m_store->appendValue(p, length, s.isNull(c));
     }
+    return endRow();
+}
+
+std::uint32_t ClassifierRows::endRow() {
     const auto row = std::uint32_t(m_store->endRow());
     int length = 0;
     const char* code = m_store->data(int(row), m_codeColumn, &length);
@@ -168,9 +172,22 @@ ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet*
         else
             missing << QString::fromUtf8(code.data(), qsizetype(code.size()));
     };
-    first.forEachUtf8(take);
+    auto takeAll = [&](const CodeSet& set) {
+        // A set collected from held rows names them: no code needs looking up.
+        const CodeSet::Derivation* d = set.derivation();
+        if (d && holds(*d->rows)) {
+            const Rows& selected = d->rows->selection();
+            for (std::size_t r = 0; r < selected.size(); ++r) {
+                if (d->selects(r))
+                    rows.push_back(selected[r]);
+            }
+            return;
+        }
+        set.forEachUtf8(take);
+    };
+    takeAll(first);
     if (second)
-        second->forEachUtf8(take);
+        takeAll(*second);
     if (!missing.isEmpty()) {
         const CodeTable codes(*m_db, missing);
         const Rows fetched = read(QStringLiteral("SELECT * FROM ") + m_table +
@@ -179,6 +196,28 @@ ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet*
         rows.insert(rows.end(), fetched.begin(), fetched.end());
     }
     return rows;
+}
+
+ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
+    if (!m_store || rows.columnCount() != m_store->columnCount())
+        throw DbError(QStringLiteral("Строки не той таблицы"));
+    Rows adopted;
+    adopted.reserve(std::size_t(rows.rowCount()));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        int length = 0;
+        const char* code = rows.data(r, m_codeColumn, &length);
+        const int held = find(std::string_view(code, std::size_t(length)));
+        if (held >= 0) {
+            adopted.push_back(std::uint32_t(held));
+            continue;
+        }
+        for (int c = 0; c < rows.columnCount(); ++c) {
+            const char* p = rows.data(r, c, &length);
+            m_store->appendValue(p, length, rows.isNull(r, c));
+        }
+        adopted.push_back(endRow());
+    }
+    return adopted;
 }
 
 bool ClassifierRows::less(std::uint32_t a, std::uint32_t b) const {

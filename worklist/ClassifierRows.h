@@ -41,6 +41,9 @@ public:
     // The held rows of these codes, and those not held read through one temporary
     // table; codes the classifier lacks are left out. Each row once, in no set order.
     Rows rowsOf(const CodeSet& first, const CodeSet* second = nullptr);
+    // Takes rows of the table read earlier (a snapshot of a list) as held ones: a
+    // code held already keeps its row, the others are added. Returns them in order.
+    Rows adopt(const ResultSet& rows);
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
 
@@ -65,6 +68,8 @@ private:
         return std::string_view(m_keys.data() + m_index[row].offset, m_index[row].length);
     }
     std::uint32_t append(const Statement& statement);
+    // Finishes the row being added and indexes its code.
+    std::uint32_t endRow();
     void remember(std::uint32_t row, std::string_view code);
     std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
     void grow();

@@ -1,5 +1,7 @@
 #include "worklist/CodeSet.h"
 
+#include "core/ResultSet.h"
+
 #include <functional>
 
 namespace zedo {
@@ -48,7 +50,39 @@ CodeSet CodeSet::fromCodes(const QStringList& codes) {
     return set;
 }
 
+CodeSet CodeSet::derived(Derivation derivation, int count) {
+    CodeSet set;
+    if (count > 0) {
+        set.m_derivation = std::make_shared<const Derivation>(std::move(derivation));
+        set.m_live = count;
+    }
+    return set;
+}
+
+void CodeSet::build() const {
+    if (!m_derivation)
+        return;
+    const std::shared_ptr<const Derivation> d = std::move(m_derivation);
+    m_derivation.reset();
+    auto* self = const_cast<CodeSet*>(this);
+    const int count = m_live;
+    self->m_live = 0;
+    self->reserve(count, std::size_t(count) * 12);
+    const ResultSet& rows = *d->rows;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (!d->selects(std::size_t(r)))
+            continue;
+        int length = 0;
+        const char* p = rows.data(r, d->column, &length);
+        const std::string_view code(p, std::size_t(length));
+        // As collecting one code after another would: a code twice counts once.
+        if (self->findChain(code) < 0)
+            self->push(code);
+    }
+}
+
 QString CodeSet::literal() const {
+    build();
     if (m_live == 0)
         return {};
     std::string text;
@@ -76,11 +110,13 @@ void CodeSet::AddCode(const QString& code) {
 }
 
 void CodeSet::addUtf8(std::string_view utf8) {
+    build();
     if (findChain(utf8) < 0)
         push(utf8);
 }
 
 bool CodeSet::RemoveCode(const QString& code) {
+    build();
     const std::int32_t c = findChain(viewOf(code.toUtf8()));
     if (c < 0)
         return false;
@@ -98,6 +134,8 @@ bool CodeSet::RemoveCode(const QString& code) {
 }
 
 void CodeSet::append(const CodeSet& other) {
+    build();
+    other.build();
     if (&other == this) {
         const CodeSet copy = other; // push would grow the arrays being read
         append(copy);
@@ -108,6 +146,7 @@ void CodeSet::append(const CodeSet& other) {
 }
 
 void CodeSet::clear() {
+    m_derivation.reset();
     m_bytes.clear();
     m_items.clear();
     m_chains.clear();
@@ -116,6 +155,7 @@ void CodeSet::clear() {
 }
 
 void CodeSet::reserve(int count, std::size_t bytes) {
+    build();
     m_bytes.reserve(bytes);
     m_items.reserve(std::size_t(count));
     m_chains.reserve(std::size_t(count));
@@ -161,6 +201,7 @@ std::size_t CodeSet::slotOf(std::string_view code, std::uint64_t hash) const {
 }
 
 std::int32_t CodeSet::findChain(std::string_view code) const {
+    build();
     if (m_live == 0)
         return -1;
     const std::int32_t c = m_table[slotOf(code, hashOf(code))];

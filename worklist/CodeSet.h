@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zedo {
+
+class ResultSet;
 
 // A set of codes in the order they were added, with a hash index so that
 // membership, adding and removing cost O(1) whatever the size. Its text form,
@@ -16,9 +19,27 @@ namespace zedo {
 // removal takes the first occurrence. The codes are held as UTF-8 back to back, so
 // that a set of hundreds of thousands of codes is a few flat arrays and the rows of
 // a list (UTF-8 too) are looked up without converting them.
+//
+// A set collected from a list's marks is not built at once: it stands for the codes
+// of the rows whose flag has a value, and becomes a set of codes only when used as
+// one. Collecting, marking all and inverting then cost a pass over the flags.
 class CodeSet {
 public:
     CodeSet() = default;
+
+    // The rows a derived set stands for: those of `rows` whose flag equals
+    // `wanted` (every row when there are no flags), codes in `column`.
+    struct Derivation {
+        std::shared_ptr<const ResultSet> rows;
+        std::shared_ptr<const std::vector<unsigned char>> flags;
+        unsigned char wanted = 1;
+        int column = 0;
+        bool selects(std::size_t row) const { return !flags || (*flags)[row] == wanted; }
+    };
+    // The codes of those rows, in row order; `count` is how many rows are selected.
+    static CodeSet derived(Derivation derivation, int count);
+    // What the set stands for while it has not been built, or null.
+    const Derivation* derivation() const { return m_derivation ? m_derivation.get() : nullptr; }
 
     // Parses the text form. A text of two characters or fewer is the empty set.
     static CodeSet fromLiteral(const QString& literal);
@@ -50,6 +71,7 @@ public:
         forEachUtf8([&](std::string_view c) { f(QString::fromUtf8(c.data(), qsizetype(c.size()))); });
     }
     template <typename F> void forEachUtf8(F f) const {
+        build();
         for (const Item& i : m_items) {
             if (i.live)
                 f(std::string_view(m_bytes.data() + i.offset, i.length));
@@ -81,18 +103,22 @@ private:
     }
     // Chain of a live code, or -1.
     std::int32_t findChain(std::string_view code) const;
+    // Turns a derived set into a set of codes; nothing for one that is built.
+    void build() const;
     // The table slot holding the code's chain, or the empty slot where it would go.
     std::size_t slotOf(std::string_view code, std::uint64_t hash) const;
     void push(std::string_view code);
     void growTable();
     void compactIfSparse();
 
-    // Removed items stay as tombstones until they outnumber the live ones.
-    std::string m_bytes;
-    std::vector<Item> m_items;
-    std::vector<Chain> m_chains;
-    std::vector<std::int32_t> m_table; // chain numbers, -1 empty; size a power of two
-    int m_live = 0;
+    // Removed items stay as tombstones until they outnumber the live ones. Mutable:
+    // a derived set is built on first use, from a const method as well.
+    mutable std::string m_bytes;
+    mutable std::vector<Item> m_items;
+    mutable std::vector<Chain> m_chains;
+    mutable std::vector<std::int32_t> m_table; // chain numbers, -1 empty; size a power of two
+    mutable std::shared_ptr<const Derivation> m_derivation;
+    mutable int m_live = 0;
 };
 
 } // namespace zedo

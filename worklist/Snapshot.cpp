@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace zedo {
@@ -25,9 +26,9 @@ constexpr int FormatVersion = 2;
 const QString VersionTable = QStringLiteral("zedo_snapshot");
 const QString RowsTable = QStringLiteral("zedo_rows");
 const QString ColumnsTable = QStringLiteral("zedo_columns");
-// Rows per chunk: large enough that SQLite's per-row work vanishes, small enough
-// that a chunk is a modest buffer.
-constexpr int ChunkRows = 512;
+// A chunk closes at the first row that takes it past this size: large enough that
+// SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
+constexpr qsizetype ChunkBytes = 4 << 20;
 constexpr quint32 NullTag = 0xFFFFFFFFu;
 
 // A chunk is the values of its rows in order, each a little-endian 32-bit length
@@ -55,6 +56,45 @@ DbError notSnapshot() {
     return DbError(QStringLiteral("файл не является снимком рабочего списка"));
 }
 
+QString sqliteError(sqlite3* db) {
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Writes chunks as numbered rows of the rows table. Each is written straight into
+// its place through the blob interface, without SQLite assembling a record of it
+// first.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(const Connection& db)
+        : m_db(db.handle()),
+          m_insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, zeroblob(?))").arg(RowsTable)) {}
+    ~ChunkWriter() { sqlite3_blob_close(m_blob); }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    void write(const QByteArray& chunk) {
+        const qint64 number = m_next++;
+        m_insert.bindInt(number);
+        m_insert.bindInt(chunk.size());
+        m_insert.execute();
+        m_insert.reset();
+        const int rc =
+            m_blob ? sqlite3_blob_reopen(m_blob, number)
+                   : sqlite3_blob_open(m_db, "main", "zedo_rows", "rows", number, 1, &m_blob);
+        if (rc != SQLITE_OK ||
+            sqlite3_blob_write(m_blob, chunk.constData(), int(chunk.size()), 0) != SQLITE_OK)
+            throw DbError(sqliteError(m_db));
+    }
+
+private:
+    sqlite3* m_db;
+    Statement m_insert;
+    sqlite3_blob* m_blob = nullptr;
+    qint64 m_next = 0;
+};
+
+void writeChunks(const Connection& db, const ResultSet& rows);
+
 void writeFile(const ResultSet& rows, const QString& path) {
     Connection db;
     db.open(path, Connection::Mode::Create);
@@ -65,6 +105,9 @@ void writeFile(const ResultSet& rows, const QString& path) {
     // syncFile before the rename puts it in place.
     db.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
     db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    db.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // Room for a whole chunk, so that its pages are filled in memory and written once.
+    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(4 * ChunkBytes / 1024));
     db.exec(QStringLiteral("BEGIN"));
 
     db.exec(QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)").arg(VersionTable));
@@ -88,25 +131,27 @@ void writeFile(const ResultSet& rows, const QString& path) {
     }
     db.exec(QStringLiteral("CREATE TABLE %1 (chunk INTEGER PRIMARY KEY, rows BLOB NOT NULL)")
                 .arg(RowsTable));
-    Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(RowsTable));
+    writeChunks(db, rows);
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+// The rows in chunks of whole rows; the last open chunk is written at the end.
+void writeChunks(const Connection& db, const ResultSet& rows) {
+    ChunkWriter writer(db);
     const int columnCount = rows.columnCount();
     QByteArray chunk;
-    for (int first = 0, number = 0; first < rows.rowCount(); first += ChunkRows, ++number) {
-        chunk.clear();
-        const int end = std::min(rows.rowCount(), first + ChunkRows);
-        for (int r = first; r < end; ++r) {
-            for (int c = 0; c < columnCount; ++c) {
-                int len = 0;
-                const char* p = rows.data(r, c, &len);
-                appendCell(chunk, p, len, rows.isNull(r, c));
-            }
+    chunk.reserve(ChunkBytes + (ChunkBytes >> 2));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            int len = 0;
+            const char* p = rows.data(r, c, &len);
+            appendCell(chunk, p, len, rows.isNull(r, c));
         }
-        insert.bindInt(number);
-        insert.bindStaticBlob(chunk.constData(), int(chunk.size()));
-        insert.execute();
-        insert.reset();
+        if (chunk.size() >= ChunkBytes || r + 1 == rows.rowCount()) {
+            writer.write(chunk);
+            chunk.resize(0);
+        }
     }
-    db.exec(QStringLiteral("COMMIT"));
 }
 
 // Makes the finished temporary file durable before it replaces the old one, so that
@@ -143,8 +188,8 @@ void readChunk(const char* p, qsizetype size, int columnCount, ResultSet& result
         if (end - p < 4)
             throw notSnapshot();
         const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const quint32 tag = quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 |
-                            quint32(u[3]) << 24;
+        const quint32 tag =
+            quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
         p += 4;
         if (tag == NullTag) {
             result.appendValue(nullptr, 0, true);
@@ -176,12 +221,36 @@ std::shared_ptr<const ResultSet> readChunks(Connection& db) {
     if (columns.isEmpty())
         throw notSnapshot();
     auto result = std::make_shared<ResultSet>(columns);
-    Statement select(db, QStringLiteral("SELECT rows FROM %1 ORDER BY chunk").arg(RowsTable));
-    while (select.step()) {
-        int len = 0;
-        const char* p = select.blob(0, &len);
-        readChunk(p, len, int(columns.size()), *result);
+    std::vector<qint64> chunks;
+    {
+        Statement numbers(db, QStringLiteral("SELECT chunk FROM %1 ORDER BY chunk").arg(RowsTable));
+        while (numbers.step())
+            chunks.push_back(numbers.integer(0));
     }
+    // Each chunk is read through the blob interface into one buffer used again and
+    // again; reading the column would have SQLite assemble every chunk in fresh memory.
+    sqlite3* handle = db.handle();
+    sqlite3_blob* blob = nullptr;
+    std::vector<char> buffer;
+    try {
+        for (const qint64 number : chunks) {
+            const int rc =
+                blob ? sqlite3_blob_reopen(blob, number)
+                     : sqlite3_blob_open(handle, "main", "zedo_rows", "rows", number, 0, &blob);
+            if (rc != SQLITE_OK)
+                throw DbError(sqliteError(handle));
+            const int size = sqlite3_blob_bytes(blob);
+            if (std::size_t(size) > buffer.size())
+                buffer.resize(std::size_t(size));
+            if (sqlite3_blob_read(blob, buffer.data(), size, 0) != SQLITE_OK)
+                throw DbError(sqliteError(handle));
+            readChunk(buffer.data(), size, int(columns.size()), *result);
+        }
+    } catch (...) {
+        sqlite3_blob_close(blob);
+        throw;
+    }
+    sqlite3_blob_close(blob);
     return result;
 }
 
@@ -198,8 +267,11 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
         if (!version.step())
             throw notSnapshot();
         const qint64 found = version.integer(0);
-        if (found == FormatVersion)
+        if (found == FormatVersion) {
+            // Read through a mapping of the file rather than copies into SQLite's cache.
+            db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
             return readChunks(db);
+        }
         if (found != RowsPerColumnVersion)
             throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
     }

@@ -7,10 +7,10 @@
 
 namespace zedo {
 
-// The working list kept in a file: the undo snapshot (Undo.db) and the exit
-// snapshot (Exit.db) of the work folder. The file is a plain SQLite database with
-// one table of the rows (every column as text, NULL distinct from empty text,
-// rows in their order) and a table with the format version.
+// The working list kept in a file: the exit snapshot (Exit.db) of the work folder.
+// The file is a plain SQLite database with a table of the format version, one of
+// the column names, and one of the rows packed in chunks of a few megabytes (every
+// value as text, NULL distinct from empty text, rows in their order).
 class Snapshot {
 public:
     // Writes the rows to the file, replacing it whole: the old file stays as it was

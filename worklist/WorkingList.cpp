@@ -9,6 +9,7 @@
 #include "worklist/Snapshot.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace zedo {
 
@@ -169,6 +170,22 @@ void WorkingList::MarkRange() {
     m_list.setRecNo(rec > anchor ? rec : anchor);
 }
 
+CodeSet WorkingList::codesOfRows(bool onlyMarked, bool marked) const {
+    const auto rows = m_list.rows();
+    if (!rows)
+        return {};
+    CodeSet::Derivation d{rows, nullptr, static_cast<unsigned char>(marked ? 1 : 0),
+                          rows->column(CodeField)};
+    int count = rows->rowCount();
+    if (onlyMarked) {
+        // The marks as they are now: later clicks must not change what was collected.
+        d.flags = std::make_shared<const std::vector<unsigned char>>(m_marks);
+        const auto selected = std::count(m_marks.begin(), m_marks.end(), 1);
+        count = int(marked ? selected : qsizetype(m_marks.size()) - selected);
+    }
+    return CodeSet::derived(std::move(d), count);
+}
+
 void WorkingList::MarkAll() {
     if (m_list.isEmpty())
         return;
@@ -204,10 +221,38 @@ void WorkingList::InvertMarks() {
         m_view->marksChanged();
 }
 
+bool WorkingList::marksFromDerivation() {
+    const CodeSet::Derivation* d = MarkedCodes.derivation();
+    const auto rows = m_list.rows();
+    if (!d || !rows)
+        return false;
+    if (d->rows == rows) {
+        for (std::size_t r = 0; r < m_marks.size(); ++r)
+            m_marks[r] = d->selects(r);
+    } else if (d->rows->isSelection() && rows->isSelection() && d->rows->store() == rows->store()) {
+        // Rows of one store: a row is marked when the row it is was marked. Codes
+        // are unique in a store, so this equals looking the codes up.
+        std::vector<unsigned char> wanted(std::size_t(rows->store()->rowCount()), 0);
+        const auto& from = d->rows->selection();
+        for (std::size_t r = 0; r < from.size(); ++r)
+            wanted[from[r]] = d->selects(r);
+        const auto& to = rows->selection();
+        for (std::size_t r = 0; r < to.size(); ++r)
+            m_marks[r] = wanted[to[r]];
+    } else {
+        return false;
+    }
+    MarkedCount = int(std::count(m_marks.begin(), m_marks.end(), 1));
+    return true;
+}
+
 void WorkingList::RestoreMarks() {
     std::fill(m_marks.begin(), m_marks.end(), 0);
     MarkedCount = 0;
-    if (!MarkedCodes.isEmpty()) {
+    if (!MarkedCodes.isEmpty() && marksFromDerivation()) {
+        SuspendDisplay suspend(m_list);
+        m_list.first();
+    } else if (!MarkedCodes.isEmpty()) {
         const auto rows = m_list.rows();
         const int column = rows ? rows->columnIndex(CodeField) : -1;
         if (column >= 0) {
@@ -245,20 +290,8 @@ void WorkingList::CollectCodeSets() {
     } else {
         StatusGuard status(m_view,
                            UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
-        WaitCursor wait;
-        CodeSet marked, unmarked;
-        const auto rows = m_list.rows();
-        const int column = rows->column(CodeField);
-        marked.reserve(MarkedCount, std::size_t(MarkedCount) * 12);
-        unmarked.reserve(rows->rowCount() - MarkedCount,
-                         std::size_t(rows->rowCount() - MarkedCount) * 12);
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            int length = 0;
-            const char* p = rows->data(r, column, &length);
-            (m_marks[r] ? marked : unmarked).addUtf8(std::string_view(p, std::size_t(length)));
-        }
-        MarkedCodes = std::move(marked);
-        UnmarkedCodes = std::move(unmarked);
+        MarkedCodes = codesOfRows(true, true);
+        UnmarkedCodes = codesOfRows(true, false);
     }
     setUndoAvailable(UndoEnabled);
     UndoUnmarkedCodes = UnmarkedCodes;
@@ -268,36 +301,11 @@ void WorkingList::CollectCodeSets() {
 void WorkingList::CollectMarkedCodes() {
     StatusGuard status(m_view,
                        UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
-    WaitCursor wait;
-    CodeSet marked;
-    const auto rows = m_list.rows();
-    if (rows) {
-        const int column = rows->column(CodeField);
-        marked.reserve(MarkedCount, std::size_t(MarkedCount) * 12);
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            if (m_marks[r]) {
-                int length = 0;
-                const char* p = rows->data(r, column, &length);
-                marked.addUtf8(std::string_view(p, std::size_t(length)));
-            }
-        }
-    }
-    MarkedCodes = std::move(marked);
+    MarkedCodes = codesOfRows(true, true);
 }
 
 void WorkingList::CollectAllCodes() {
-    CodeSet all;
-    const auto rows = m_list.rows();
-    if (rows) {
-        const int column = rows->column(CodeField);
-        all.reserve(rows->rowCount(), std::size_t(rows->rowCount()) * 12);
-        for (int r = 0; r < rows->rowCount(); ++r) {
-            int length = 0;
-            const char* p = rows->data(r, column, &length);
-            all.addUtf8(std::string_view(p, std::size_t(length)));
-        }
-    }
-    UnmarkedCodes = std::move(all);
+    UnmarkedCodes = codesOfRows(false, false);
 }
 
 // ---- Levels ---------------------------------------------------------------------
@@ -592,12 +600,6 @@ void WorkingList::MUndoClick() {
         m_view->focusGrid();
 }
 
-void WorkingList::loadSnapshotIntoList(const QString& path) {
-    // The list is read by position and by name as the classifier's rows: a file of
-    // another table would index columns that are not there.
-    replaceRows(Snapshot::load(path, classifierColumns()));
-}
-
 void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
     m_list.close();
     m_list.clear();
@@ -632,7 +634,16 @@ bool WorkingList::RestoreExitSnapshot() {
     if (!QFile::exists(exitPath()))
         return false;
     try {
-        loadSnapshotIntoList(exitPath());
+        auto rows = Snapshot::load(exitPath(), classifierColumns());
+        // Rows saved after the classifier file last changed are its rows as they
+        // stand, so they are held like rows read; rows of a classifier replaced
+        // since are shown as saved but read afresh by the next step.
+        const QFileInfo classifier(m_list.connection()->path());
+        if (QFileInfo(exitPath()).lastModified() > classifier.lastModified()) {
+            ClassifierRows& held = heldRows();
+            rows = held.selection(held.adopt(*rows));
+        }
+        replaceRows(std::move(rows));
     } catch (const DbError&) {
         return false;
     }

@@ -158,6 +158,12 @@ private:
     // The columns of the classifier table, in the order "SELECT *" gives them.
     QStringList classifierColumns() const;
     void flipRow(int row); // the mark and MarkedCodes, without telling the view
+    // The codes of the list's rows (only the marked or the unmarked ones, or all),
+    // as a set built only when used as one.
+    CodeSet codesOfRows(bool onlyMarked, bool marked) const;
+    // The marks of MarkedCodes taken from the rows it was collected from, without
+    // looking codes up; false when it was not collected from rows of this store.
+    bool marksFromDerivation();
     void showMarkedCount();
     // The rows of the level `parent` plus the marked codes; throws when refused.
     void openLevel(const QString& parent);
@@ -165,7 +171,6 @@ private:
     static QString classifierUnreadable(const DbError& e);
     // Empties one of the two sets of a freshly collected list and rebuilds.
     void removeSetAndRebuild(CodeSet& removed);
-    void loadSnapshotIntoList(const QString& path);
     void saveListTo(const QString& path);
     QString topLevelStatement() const;
 

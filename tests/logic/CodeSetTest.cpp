@@ -1,3 +1,4 @@
+#include "core/ResultSet.h"
 #include "worklist/CodeSet.h"
 #include "worklist/ZanOperate.h"
 
@@ -319,4 +320,29 @@ TEST(Operation, CrossAndExcludeThatWouldLeaveNothingChangeNothing) {
         {"every duplicate excluded", exclude, "('1','1')", "", "('1','1')", "", false, "('1','1')",
          ""},
     });
+}
+
+TEST(CodeSetTest, ADerivedSetActsAsTheSetOfItsRows) {
+    auto rows = std::make_shared<ResultSet>(QStringList{QStringLiteral("K_O_D")});
+    for (const char* code : {"01", "02", "Б", "04"}) {
+        rows->appendValue(QString::fromUtf8(code));
+        rows->endRow();
+    }
+    auto flags = std::make_shared<std::vector<unsigned char>>(
+        std::vector<unsigned char>{1, 0, 1, 0});
+    const CodeSet marked = CodeSet::derived({rows, flags, 1, 0}, 2);
+    const CodeSet all = CodeSet::derived({rows, nullptr, 0, 0}, 4);
+    // The flags are read when the set is built, so they must be a copy of their own.
+    CodeSet copy = marked;
+    EXPECT_EQ(marked.size(), 2);
+    EXPECT_EQ(marked.literal(), QStringLiteral("('01','Б')"));
+    EXPECT_TRUE(marked.contains(QStringLiteral("Б")));
+    EXPECT_FALSE(marked.contains(QStringLiteral("02")));
+    EXPECT_EQ(all.codes(), QStringList({"01", "02", "Б", "04"}));
+    // A copy changes on its own once built.
+    copy.RemoveCode(QStringLiteral("01"));
+    copy.AddCode(QStringLiteral("05"));
+    EXPECT_EQ(copy.codes(), QStringList({"Б", "05"}));
+    EXPECT_EQ(marked.codes(), QStringList({"01", "Б"}));
+    EXPECT_EQ(CodeSet::derived({rows, flags, 1, 0}, 0).size(), 0);
 }

@@ -8,6 +8,8 @@
 #include "worklist/ClassifierRows.h"
 #include "worklist/WorkingList.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -135,4 +137,33 @@ TEST_F(HeldRowsTest, UndoNeedsNoDatabaseAndUndoAfterUndoRebuildsFromTheSets) {
     EXPECT_EQ(session.codes(), QStringList({"9", "A2", "Z"}));
     work.MUndoClick();
     EXPECT_EQ(session.codes(), first);
+}
+
+TEST_F(HeldRowsTest, ARestoredListIsHeldUnlessTheClassifierChangedSince) {
+    showSets({QStringLiteral("Z"), QStringLiteral("A2")}, {QStringLiteral("A1")});
+    work.SaveExitSnapshot();
+    auto touch = [](const QString& path, const QDateTime& when) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const bool classifierNewer : {false, true}) {
+        SCOPED_TRACE(classifierNewer);
+        touch(work.exitPath(), now);
+        touch(inst->databasePath(QStringLiteral("OKVED")), now.addSecs(classifierNewer ? 60 : -60));
+        work.forgetHeldRows();
+        ASSERT_TRUE(work.RestoreExitSnapshot());
+        EXPECT_EQ(session.codes(), QStringList({"A1", "A2", "Z"}));
+        EXPECT_EQ(session.marked(), QStringList{"A1"});
+
+        // Held rows need no statement; rows of a changed classifier are read again.
+        sqlite3_set_authorizer(db.handle(), refuseReads, nullptr);
+        work.CollectCodeSets();
+        work.UnmarkedCodes.RemoveCode(QStringLiteral("Z"));
+        work.RebuildList();
+        sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+        EXPECT_EQ(fake.errors.isEmpty(), !classifierNewer);
+        fake.errors.clear();
+    }
 }

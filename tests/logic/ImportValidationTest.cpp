@@ -220,6 +220,48 @@ TEST(ImportValidation, CodesTheListsCanHoldAreKept) {
     EXPECT_EQ(CodeSet::fromLiteral(CodeSet::fromCodes(codes).literal()).codes(), codes);
 }
 
+// Codes are matched without regard to case and levels read with blanks around them,
+// Cyrillic and other non-ASCII text included, as the database itself compares them.
+TEST(ImportValidation, CodesAndLevelsAreReadAsTheDatabaseComparesThem) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* error; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"Cyrillic codes differing in case", Header + Top + "Б1,Класс,A,2,,\nб1,Класс,A,2,,\n",
+         "строка 4: код б1 повторяется (впервые в строке 3)"},
+        {"parent in another case", Header + "Ж,Раздел,,1,,\nЖ1,Класс,ж,2,,\n", nullptr},
+        {"parent only in another case later", Header + "Ж1,Класс,ж,2,,\nЖ,Раздел,,1,,\n", nullptr},
+        {"no-break spaces only", Header + Top + "\xC2\xA0\xC2\xA0,Класс,A,2,,\n",
+         "строка 3: пустой код"},
+        {"levels with blanks and zeros", Header + "A,Раздел,, 1 ,,\n01,Класс,A,02,,\n", nullptr},
+        {"level in other digits", Header + Top + "01,Класс,A,\xD9\xA2,,\n",
+         "строка 3: уровень \"\xD9\xA2\" кода 01 вне пределов 1..6"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.csv"));
+    const QString database = dir.filePath(QStringLiteral("OKVED.db"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        ClassifierImporter importer;
+        const bool ok = importer.import(QStringLiteral("OKVED"), path, {}, database, Key);
+        EXPECT_EQ(ok, c.error == nullptr) << importer.error().toStdString();
+        if (c.error) {
+            EXPECT_TRUE(importer.error().contains(QString::fromUtf8(c.error)))
+                << importer.error().toStdString();
+        }
+        QFile::remove(database);
+    }
+    // The level is stored as the number it reads as.
+    writeFile(path, Header + "A,Раздел,, 1 ,,\n01,Класс,A,02,,\n");
+    ClassifierImporter importer;
+    ASSERT_TRUE(importer.import(QStringLiteral("OKVED"), path, {}, database, Key));
+    EXPECT_EQ(textOf(database, Key, QStringLiteral("A"), 3), QStringLiteral("1"));
+    EXPECT_EQ(textOf(database, Key, QStringLiteral("01"), 3), QStringLiteral("2"));
+}
+
 TEST(ImportValidation, LargeFileIsReadInPiecesAcrossCharacterBoundaries) {
     QByteArray file = Header + Top;
     int rows = 1;

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/Statement.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
 #include "support/TestInstallation.h"
@@ -273,6 +274,41 @@ TEST(SnapshotTest, ASnapshotOfTheEarlierLayoutStillLoads) {
     expectSameRows(makeRows({QStringLiteral("K_O_D"), QStringLiteral("N")},
                             {{"01", ""}, {"02", std::nullopt}, {"А", "Раздел"}}),
                    *Snapshot::load(path));
+}
+
+TEST(SnapshotTest, ChunksHoldWholeRowsWhateverTheirSize) {
+    // Rows are packed into chunks of a few megabytes: a value larger than a chunk,
+    // rows on both sides of it and many rows across chunk ends must all come back.
+    const std::string huge(9 << 20, 'z');
+    std::vector<Row> rows;
+    for (int r = 0; r < 30000; ++r) {
+        rows.push_back({std::to_string(r), std::string(200, char('a' + r % 26)), Cell()});
+        if (r == 10)
+            rows.push_back({"huge", huge, Cell("")});
+    }
+    const ResultSet expected =
+        makeRows({QStringLiteral("K"), QStringLiteral("N"), QStringLiteral("P")}, rows);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Exit.db"));
+    Snapshot::save(expected, path);
+    {
+        Connection db;
+        db.open(path, Connection::Mode::ReadOnly);
+        Statement count(db, QStringLiteral("SELECT count(*) FROM zedo_rows"));
+        ASSERT_TRUE(count.step());
+        EXPECT_GE(count.integer(0), 3) << "the rows did not span several chunks";
+    }
+    expectSameRows(expected, *Snapshot::load(path));
+
+    // A chunk cut short by a byte is not read as rows.
+    {
+        Connection db;
+        db.open(path, Connection::Mode::ReadWrite);
+        db.exec(QStringLiteral("UPDATE zedo_rows SET rows = substr(rows, 1, length(rows) - 1) "
+                               "WHERE chunk = 0"));
+    }
+    expectDbErrorNaming(path, [&] { Snapshot::load(path); });
 }
 
 namespace {

@@ -128,7 +128,8 @@ TEST(TextFold, OnlyPercentLiteralPercentIsALiteralSearch) {
         const QString pattern = QString::fromUtf16(c.pattern);
         EXPECT_EQ(textfold::containsLiteral(pattern, c.escape, literal), c.literal != nullptr)
             << pattern.toStdString();
-        if (c.literal)
+        if (c.literal) {
             EXPECT_EQ(literal, QString::fromUtf16(c.literal)) << pattern.toStdString();
+        }
     }
 }
