@@ -169,8 +169,8 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
         });
     wl.NavigationReady = true;
 
-    // Fixtures, untimed. Reading every value also fills the page cache, which the
-    // program sizes to hold the whole file, so that no step pays for the first reads.
+    // Fixtures, untimed. Reading every value also brings the file into the system's
+    // cache, so that no step pays for the first reads from the disk.
     const QStringList allCodes =
         column(helper, QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(Table));
     const QStringList widest = column(helper, QStringLiteral("SELECT REL_KOD FROM %1 "
@@ -188,7 +188,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     helper.close();
     helper.clear();
     out() << "# step_down from " << parent << " (" << children.size()
-          << " children); page cache filled after open" << Qt::endl;
+          << " children); file read once after open" << Qt::endl;
     measureTree({db, wl.DeepestLevel, parent}, scenario);
 
     const ListInput lists{wl, list, allCodes, parent, children, source.database, source.password};

@@ -49,7 +49,7 @@ public:
     // Sizes the page cache for a file of this size: all of a small file, a bounded
     // part of a large one, whose rows in use the program holds in its own memory.
     void setCacheForFileSize(qint64 bytes);
-    static constexpr qint64 MaxCacheBytes = 32ll << 20;
+    static constexpr qint64 MaxCacheBytes = 16ll << 20;
 
     QString lastError() const;
 

@@ -41,7 +41,9 @@ public:
 
     // The store the rows live in, and the number of a row there.
     const std::shared_ptr<const RowStore>& store() const { return m_store; }
-    std::uint32_t storeRow(int row) const { return m_selection ? m_rows[std::size_t(row)] : std::uint32_t(row); }
+    std::uint32_t storeRow(int row) const {
+        return m_selection ? m_rows[std::size_t(row)] : std::uint32_t(row);
+    }
     // The row numbers of a selection in its order (empty for rows of its own).
     const std::vector<std::uint32_t>& selection() const { return m_rows; }
     bool isSelection() const { return m_selection; }

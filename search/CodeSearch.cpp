@@ -103,6 +103,8 @@ bool CodeSearch::nextPending(QString& code) {
         m_pendingFront = 0;
         return false;
     }
+    m_lastPending = m_pending;
+    m_lastPendingRow = m_pendingFront;
     code = m_pending->text(m_pendingFront++, m_pendingColumn);
     return true;
 }
@@ -149,6 +151,10 @@ int CodeSearch::listRowOf(const QString& code) {
     const auto rows = m_work.list().rows();
     if (!rows)
         return -1;
+    // The code just taken from the list as it still is: its row is known, and codes
+    // are unique in a list, so no index of the whole list is needed.
+    if (m_lastPending.lock() == rows && rows->text(m_lastPendingRow, m_pendingColumn) == code)
+        return m_lastPendingRow;
     if (m_indexedRows.lock() != rows) {
         m_listRows.clear();
         const int column = rows->columnIndex(CodeField);

@@ -89,6 +89,9 @@ private:
     std::vector<int> m_foundNames;
     // Rows of the list by folded code, rebuilt only when the list is reopened.
     QHash<QString, int> m_listRows;
+    // The list rows and row the last pending code came from.
+    std::weak_ptr<const ResultSet> m_lastPending;
+    int m_lastPendingRow = -1;
     std::weak_ptr<const ResultSet> m_indexedRows;
     // The result row F3 looks at first: every row before it was found in the list
     // already, so a run of presses walks the results once. Counts in m_resultRows

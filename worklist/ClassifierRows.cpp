@@ -115,8 +115,8 @@ int ClassifierRows::find(std::string_view code) const {
 void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
     bool ascii = true;
     fold(code, m_scratch, ascii);
-    m_index.push_back(
-        Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()), prefixOf(m_scratch), ascii});
+    m_index.push_back(Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()),
+                          prefixOf(m_scratch), ascii});
     m_keys += m_scratch;
     // Half full at most, so that probes stay short.
     if ((m_index.size()) * 2 > m_slots.size())
@@ -190,9 +190,9 @@ ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet*
         takeAll(*second);
     if (!missing.isEmpty()) {
         const CodeTable codes(*m_db, missing);
-        const Rows fetched = read(QStringLiteral("SELECT * FROM ") + m_table +
-                                  QStringLiteral(" WHERE K_O_D IN (SELECT K FROM temp.") +
-                                  codes.name() + u')');
+        const Rows fetched =
+            read(QStringLiteral("SELECT * FROM ") + m_table +
+                 QStringLiteral(" WHERE K_O_D IN (SELECT K FROM temp.") + codes.name() + u')');
         rows.insert(rows.end(), fetched.begin(), fetched.end());
     }
     return rows;

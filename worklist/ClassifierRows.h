@@ -33,7 +33,9 @@ public:
     void forget();
 
     const std::shared_ptr<const RowStore>& store() const { return m_constStore; }
-    bool holds(const ResultSet& rows) const { return rows.isSelection() && rows.store() == m_constStore; }
+    bool holds(const ResultSet& rows) const {
+        return rows.isSelection() && rows.store() == m_constStore;
+    }
 
     // Runs a statement of the table's rows ("SELECT * FROM <table> ..."), and returns
     // its rows in its order; rows already held are not copied again. Throws DbError.

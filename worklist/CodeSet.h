@@ -68,7 +68,8 @@ public:
     // The items in order (duplicates included).
     QStringList codes() const;
     template <typename F> void forEach(F f) const {
-        forEachUtf8([&](std::string_view c) { f(QString::fromUtf8(c.data(), qsizetype(c.size()))); });
+        forEachUtf8(
+            [&](std::string_view c) { f(QString::fromUtf8(c.data(), qsizetype(c.size()))); });
     }
     template <typename F> void forEachUtf8(F f) const {
         build();

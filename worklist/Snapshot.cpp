@@ -30,6 +30,8 @@ const QString ColumnsTable = QStringLiteral("zedo_columns");
 // SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
 constexpr qsizetype ChunkBytes = 4 << 20;
 constexpr quint32 NullTag = 0xFFFFFFFFu;
+// Rows of a version 1 file handed on at a time when read a part at a time.
+constexpr int ChunkRowsOfVersion1 = 4096;
 
 // A chunk is the values of its rows in order, each a little-endian 32-bit length
 // (NullTag for NULL) followed by its UTF-8 bytes.
@@ -208,7 +210,57 @@ void readChunk(const char* p, qsizetype size, int columnCount, ResultSet& result
         throw notSnapshot();
 }
 
-std::shared_ptr<const ResultSet> readChunks(Connection& db) {
+// Where the rows read go: all into one set, or a part at a time to a consumer, so
+// that rows taken over one by one are never all held twice.
+class RowsOut {
+public:
+    RowsOut(const QStringList& expectedColumns, const Snapshot::Part* consumer)
+        : m_expected(expectedColumns), m_consumer(consumer) {}
+    void setColumns(const QStringList& columns);
+    ResultSet& target() {
+        if (!m_rows)
+            m_rows = std::make_shared<ResultSet>(m_columns);
+        return *m_rows;
+    }
+    // A consumer takes the part read so far.
+    void flush() {
+        if (m_consumer && m_rows) {
+            (*m_consumer)(*m_rows);
+            m_rows.reset();
+        }
+    }
+    std::shared_ptr<const ResultSet> result() {
+        flush();
+        return m_consumer ? nullptr : (m_rows ? m_rows : std::make_shared<ResultSet>(m_columns));
+    }
+
+private:
+    QStringList m_expected;
+    const Snapshot::Part* m_consumer;
+    QStringList m_columns;
+    std::shared_ptr<ResultSet> m_rows;
+};
+
+bool sameColumns(const QStringList& found, const QStringList& expected) {
+    if (found.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (found[i].compare(expected[i], Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+void RowsOut::setColumns(const QStringList& columns) {
+    if (!m_expected.isEmpty() && !sameColumns(columns, m_expected))
+        throw DbError(
+            QStringLiteral("столбцы снимка (%1) не совпадают со столбцами "
+                           "классификатора (%2)")
+                .arg(columns.join(QStringLiteral(", ")), m_expected.join(QStringLiteral(", "))));
+    m_columns = columns;
+}
+
+std::shared_ptr<const ResultSet> readChunks(Connection& db, RowsOut& out) {
     if (!db.tableExists(ColumnsTable))
         throw notSnapshot();
     QStringList columns;
@@ -220,7 +272,7 @@ std::shared_ptr<const ResultSet> readChunks(Connection& db) {
     }
     if (columns.isEmpty())
         throw notSnapshot();
-    auto result = std::make_shared<ResultSet>(columns);
+    out.setColumns(columns);
     std::vector<qint64> chunks;
     {
         Statement numbers(db, QStringLiteral("SELECT chunk FROM %1 ORDER BY chunk").arg(RowsTable));
@@ -244,17 +296,18 @@ std::shared_ptr<const ResultSet> readChunks(Connection& db) {
                 buffer.resize(std::size_t(size));
             if (sqlite3_blob_read(blob, buffer.data(), size, 0) != SQLITE_OK)
                 throw DbError(sqliteError(handle));
-            readChunk(buffer.data(), size, int(columns.size()), *result);
+            readChunk(buffer.data(), size, int(columns.size()), out.target());
+            out.flush();
         }
     } catch (...) {
         sqlite3_blob_close(blob);
         throw;
     }
     sqlite3_blob_close(blob);
-    return result;
+    return out.result();
 }
 
-std::shared_ptr<const ResultSet> readFile(const QString& path) {
+std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
     // SQLite's own words for a missing file are "unable to open database file".
     if (!QFileInfo::exists(path))
         throw DbError(QStringLiteral("файл не найден"));
@@ -270,7 +323,7 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
         if (found == FormatVersion) {
             // Read through a mapping of the file rather than copies into SQLite's cache.
             db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
-            return readChunks(db);
+            return readChunks(db, out);
         }
         if (found != RowsPerColumnVersion)
             throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
@@ -290,37 +343,30 @@ std::shared_ptr<const ResultSet> readFile(const QString& path) {
     }
     if (orderColumn.isEmpty())
         throw notSnapshot();
+    out.setColumns(columns);
 
     QStringList selected{quoted(orderColumn)};
     for (const QString& column : columns)
         selected << quoted(column);
     Statement select(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                              .arg(selected.join(u','), RowsTable, quoted(orderColumn)));
-    auto result = std::make_shared<ResultSet>(columns);
     const int columnCount = int(columns.size());
-    while (select.step()) {
+    for (int row = 1; select.step(); ++row) {
+        ResultSet& result = out.target();
         for (int c = 1; c <= columnCount; ++c) {
             if (select.isNull(c)) {
-                result->appendValue(nullptr, 0, true);
+                result.appendValue(nullptr, 0, true);
                 continue;
             }
             int len = 0;
             const char* p = select.data(c, &len);
-            result->appendValue(p, len, false);
+            result.appendValue(p, len, false);
         }
-        result->endRow();
+        result.endRow();
+        if (row % ChunkRowsOfVersion1 == 0)
+            out.flush();
     }
-    return result;
-}
-
-bool sameColumns(const QStringList& found, const QStringList& expected) {
-    if (found.size() != expected.size())
-        return false;
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        if (found[i].compare(expected[i], Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    return true;
+    return out.result();
 }
 
 } // namespace
@@ -353,14 +399,18 @@ std::shared_ptr<const ResultSet> Snapshot::load(const QString& path) {
 
 std::shared_ptr<const ResultSet> Snapshot::load(const QString& path,
                                                 const QStringList& expectedColumns) {
+    return read(path, expectedColumns, nullptr);
+}
+
+void Snapshot::load(const QString& path, const QStringList& expectedColumns, const Part& part) {
+    read(path, expectedColumns, &part);
+}
+
+std::shared_ptr<const ResultSet>
+Snapshot::read(const QString& path, const QStringList& expectedColumns, const Part* part) {
     try {
-        auto rows = readFile(path);
-        if (!expectedColumns.isEmpty() && !sameColumns(rows->columns(), expectedColumns))
-            throw DbError(QStringLiteral("столбцы снимка (%1) не совпадают со столбцами "
-                                         "классификатора (%2)")
-                              .arg(rows->columns().join(QStringLiteral(", ")),
-                                   expectedColumns.join(QStringLiteral(", "))));
-        return rows;
+        RowsOut out(expectedColumns, part);
+        return readFile(path, out);
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из файла %1: %2")
                           .arg(QDir::toNativeSeparators(path), e.message()),

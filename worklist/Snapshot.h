@@ -3,6 +3,7 @@
 #include "core/ResultSet.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace zedo {
@@ -25,6 +26,14 @@ public:
     // its table would be read by position and by name as if it were this one.
     static std::shared_ptr<const ResultSet> load(const QString& path,
                                                  const QStringList& expectedColumns);
+    // The same a part of the rows at a time (a few megabytes), in order, each handed
+    // to `part`: rows taken over one by one are then never all held twice.
+    using Part = std::function<void(const ResultSet& rows)>;
+    static void load(const QString& path, const QStringList& expectedColumns, const Part& part);
+
+private:
+    static std::shared_ptr<const ResultSet>
+    read(const QString& path, const QStringList& expectedColumns, const Part* part);
 };
 
 } // namespace zedo

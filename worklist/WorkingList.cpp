@@ -634,16 +634,22 @@ bool WorkingList::RestoreExitSnapshot() {
     if (!QFile::exists(exitPath()))
         return false;
     try {
-        auto rows = Snapshot::load(exitPath(), classifierColumns());
+        const QStringList columns = classifierColumns();
         // Rows saved after the classifier file last changed are its rows as they
         // stand, so they are held like rows read; rows of a classifier replaced
         // since are shown as saved but read afresh by the next step.
         const QFileInfo classifier(m_list.connection()->path());
         if (QFileInfo(exitPath()).lastModified() > classifier.lastModified()) {
             ClassifierRows& held = heldRows();
-            rows = held.selection(held.adopt(*rows));
+            ClassifierRows::Rows rows;
+            Snapshot::load(exitPath(), columns, [&](const ResultSet& part) {
+                const ClassifierRows::Rows adopted = held.adopt(part);
+                rows.insert(rows.end(), adopted.begin(), adopted.end());
+            });
+            replaceRows(held.selection(std::move(rows)));
+        } else {
+            replaceRows(Snapshot::load(exitPath(), columns));
         }
-        replaceRows(std::move(rows));
     } catch (const DbError&) {
         return false;
     }

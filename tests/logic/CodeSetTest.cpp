@@ -1,5 +1,5 @@
-#include "core/ResultSet.h"
 #include "worklist/CodeSet.h"
+#include "core/ResultSet.h"
 #include "worklist/ZanOperate.h"
 
 #include <gtest/gtest.h>
@@ -328,8 +328,8 @@ TEST(CodeSetTest, ADerivedSetActsAsTheSetOfItsRows) {
         rows->appendValue(QString::fromUtf8(code));
         rows->endRow();
     }
-    auto flags = std::make_shared<std::vector<unsigned char>>(
-        std::vector<unsigned char>{1, 0, 1, 0});
+    auto flags =
+        std::make_shared<std::vector<unsigned char>>(std::vector<unsigned char>{1, 0, 1, 0});
     const CodeSet marked = CodeSet::derived({rows, flags, 1, 0}, 2);
     const CodeSet all = CodeSet::derived({rows, nullptr, 0, 0}, 4);
     // The flags are read when the set is built, so they must be a copy of their own.

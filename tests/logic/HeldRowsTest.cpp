@@ -38,7 +38,8 @@ protected:
     // What the database gives for these codes, in its order.
     QStringList databaseOrder(const QString& where) {
         Query q(&db);
-        q.addLine(QStringLiteral("SELECT K_O_D FROM OKVED ") + where + QStringLiteral(" ORDER BY K_O_D"));
+        q.addLine(QStringLiteral("SELECT K_O_D FROM OKVED ") + where +
+                  QStringLiteral(" ORDER BY K_O_D"));
         q.open();
         return listCodes(q);
     }
@@ -92,7 +93,8 @@ TEST_F(HeldRowsTest, MarksSurviveAFetchAndLevelStepsMergeHeldMarks) {
     work.UnmarkedCodes.AddCode(QStringLiteral("b1"));
     work.RebuildList();
     work.RestoreMarks();
-    EXPECT_EQ(session.codes(), databaseOrder(QStringLiteral("WHERE K_O_D IN ('Z','Я','A1','1','b1')")));
+    EXPECT_EQ(session.codes(),
+              databaseOrder(QStringLiteral("WHERE K_O_D IN ('Z','Я','A1','1','b1')")));
     EXPECT_EQ(session.marked(), QStringList{"A1"});
 
     // Stepping into A1 with 1 marked: the children read, the marks merged by code.
@@ -107,7 +109,8 @@ TEST_F(HeldRowsTest, MarksSurviveAFetchAndLevelStepsMergeHeldMarks) {
 }
 
 TEST_F(HeldRowsTest, UndoNeedsNoDatabaseAndUndoAfterUndoRebuildsFromTheSets) {
-    showSets({QStringLiteral("Z"), QStringLiteral("A2"), QStringLiteral("9")}, {QStringLiteral("A1")});
+    showSets({QStringLiteral("Z"), QStringLiteral("A2"), QStringLiteral("9")},
+             {QStringLiteral("A1")});
     const QStringList first = session.codes();
     work.CollectCodeSets();
     work.SaveUndo();

@@ -271,9 +271,27 @@ TEST(SnapshotTest, ASnapshotOfTheEarlierLayoutStillLoads) {
         db.exec(QStringLiteral("INSERT INTO zedo_rows VALUES (1, '02', NULL), (0, '01', ''), "
                                "(2, 'А', 'Раздел')"));
     }
-    expectSameRows(makeRows({QStringLiteral("K_O_D"), QStringLiteral("N")},
-                            {{"01", ""}, {"02", std::nullopt}, {"А", "Раздел"}}),
-                   *Snapshot::load(path));
+    const ResultSet expected = makeRows({QStringLiteral("K_O_D"), QStringLiteral("N")},
+                                        {{"01", ""}, {"02", std::nullopt}, {"А", "Раздел"}});
+    expectSameRows(expected, *Snapshot::load(path));
+
+    // Read a part at a time, the rows are the same, in the same order, for both layouts.
+    const QString later = dir.filePath(QStringLiteral("later.db"));
+    Snapshot::save(expected, later);
+    for (const QString& file : {path, later}) {
+        ResultSet joined(expected.columns());
+        Snapshot::load(file, expected.columns(), [&](const ResultSet& part) {
+            for (int r = 0; r < part.rowCount(); ++r) {
+                for (int c = 0; c < part.columnCount(); ++c) {
+                    int len = 0;
+                    const char* p = part.data(r, c, &len);
+                    joined.appendValue(p, len, part.isNull(r, c));
+                }
+                joined.endRow();
+            }
+        });
+        expectSameRows(expected, joined);
+    }
 }
 
 TEST(SnapshotTest, ChunksHoldWholeRowsWhateverTheirSize) {
