@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 #include <string>
 
@@ -112,7 +113,8 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     }
     m_db = db;
     m_path = path;
-    static quint64 openings = 0;
+    // Connections open on other threads too (the names index is read in the background).
+    static std::atomic<quint64> openings{0};
     m_generation = ++openings;
     try {
         if (!key.isEmpty()) {
