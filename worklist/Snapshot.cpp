@@ -229,6 +229,7 @@ public:
             m_rows.reset();
         }
     }
+    bool wholeAtOnce() const { return m_consumer == nullptr; }
     std::shared_ptr<const ResultSet> result() {
         flush();
         return m_consumer ? nullptr : (m_rows ? m_rows : std::make_shared<ResultSet>(m_columns));
@@ -321,8 +322,11 @@ std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
             throw notSnapshot();
         const qint64 found = version.integer(0);
         if (found == FormatVersion) {
-            // Read through a mapping of the file rather than copies into SQLite's cache.
-            db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
+            // Read through a mapping of the file rather than copies into SQLite's cache,
+            // unless the rows are taken a part at a time: the mapped pages would then
+            // be most of the memory the load needs.
+            if (out.wholeAtOnce())
+                db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
             return readChunks(db, out);
         }
         if (found != RowsPerColumnVersion)
