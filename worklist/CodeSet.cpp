@@ -116,8 +116,12 @@ void CodeSet::addUtf8(std::string_view utf8) {
 }
 
 bool CodeSet::RemoveCode(const QString& code) {
+    return removeUtf8(viewOf(code.toUtf8()));
+}
+
+bool CodeSet::removeUtf8(std::string_view utf8) {
     build();
-    const std::int32_t c = findChain(viewOf(code.toUtf8()));
+    const std::int32_t c = findChain(utf8);
     if (c < 0)
         return false;
     Chain& chain = m_chains[std::size_t(c)];

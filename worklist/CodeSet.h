@@ -58,6 +58,7 @@ public:
     void addUtf8(std::string_view utf8);
     // Removes the first occurrence; false when the code is not there.
     bool RemoveCode(const QString& code);
+    bool removeUtf8(std::string_view utf8);
     // Appends every item of the other set, duplicates included.
     void append(const CodeSet& other);
     void clear();

@@ -123,7 +123,7 @@ void WorkingList::flipRow(int row) {
         MarkedCodes.addUtf8(code);
     } else {
         --MarkedCount;
-        MarkedCodes.RemoveCode(QString::fromUtf8(p, length));
+        MarkedCodes.removeUtf8(code);
     }
 }
 
