@@ -2,11 +2,18 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/ui/QtPlatform.h"
 
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     zedo::ZedoApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ZEDO"));
+    // Lets the desktop match the window to the installed entry and its icon.
+    app.setDesktopFileName(QStringLiteral("ru.zedo.Zedo"));
+    QIcon own;
+    own.addFile(QStringLiteral(":/images/zedo-48.png"));
+    own.addFile(QStringLiteral(":/images/zedo-128.png"));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("zedo"), own));
     zedo::QtPlatform qtPlatform;
     zedo::setPlatform(&qtPlatform);
     zedo::setDialogPlatform(&qtPlatform);

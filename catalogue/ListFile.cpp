@@ -210,13 +210,44 @@ struct Layout {
         }
         return -1;
     }
-    QByteArrayView value(Key key) const {
+    QByteArrayView value(Key key) const { return trimmed(rawValue(key)); }
+    // Everything after the "=", blanks included.
+    QByteArrayView rawValue(Key key) const {
         if (keyLine[key] < 0)
             return {};
         const QByteArrayView text = content(keyLine[key]);
-        return trimmed(text.sliced(text.indexOf('=') + 1));
+        return text.sliced(text.indexOf('=') + 1);
     }
 };
+
+// "(", codes each between apostrophes joined by ",", ")"; blanks around the codes
+// and the empty text are allowed. A code holds no apostrophe, so none can be
+// escaped: an odd one means the text was cut or mistyped.
+bool isSetText(QByteArrayView text) {
+    if (text.isEmpty() || text == "()")
+        return true;
+    if (!text.startsWith('(') || !text.endsWith(')'))
+        return false;
+    const QByteArrayView items = text.sliced(1, text.size() - 2);
+    qsizetype at = 0;
+    for (;;) {
+        while (at < items.size() && isBlank(items[at]))
+            ++at;
+        if (at >= items.size() || items[at] != '\'')
+            return false;
+        const qsizetype close = items.indexOf('\'', at + 1);
+        if (close <= at + 1) // unclosed, or an empty code
+            return false;
+        at = close + 1;
+        while (at < items.size() && isBlank(items[at]))
+            ++at;
+        if (at == items.size())
+            return true;
+        if (items[at] != ',')
+            return false;
+        ++at;
+    }
+}
 
 QByteArray keyLine(int key, const QString& value) {
     const QByteArray encoded = encode(value);
@@ -334,6 +365,8 @@ ListFile::Contents ListFile::read(const QString& path, const QString& expectedBa
         return contents;
     contents.readable = true;
     const Layout layout(bytes);
+    contents.Date = decode(layout.value(Date));
+    contents.Comment = decode(layout.rawValue(Comment));
     if (layout.keyLine[Base] < 0)
         return contents;
     contents.Base = decode(layout.value(Base));
@@ -341,6 +374,8 @@ ListFile::Contents ListFile::read(const QString& path, const QString& expectedBa
     if (contents.baseMatches) {
         contents.Unselect = CodeSet::fromLiteral(decode(layout.value(Unselect)));
         contents.Select = CodeSet::fromLiteral(decode(layout.value(Select)));
+        contents.setsWellFormed =
+            isSetText(layout.value(Unselect)) && isSetText(layout.value(Select));
     }
     return contents;
 }

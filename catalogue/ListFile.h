@@ -37,12 +37,19 @@ public:
         bool readable = false;    // the file could be opened and read
         bool baseMatches = false; // Base equals the expected table name exactly
         QString Base;
+        QString Date;    // as stored, whatever its form
+        QString Comment; // everything after "=", blanks kept, as write() stores it
         CodeSet Unselect;
         CodeSet Select;
+        // False when a set's text is not codes in quotes, joined by commas, in
+        // parentheses (a cut or mistyped text): the set then holds only a part of
+        // what the file meant. Set together with the sets.
+        bool setsWellFormed = true;
     };
-    // Reads Base; when it equals `expectedBase` (case-sensitive) also both sets,
-    // whole whatever their length. A key counts only at the start of a line of
-    // section [List], so a comment mentioning "Select" is never taken for it.
+    // Reads Base, Date and Comment; when Base equals `expectedBase` (case-sensitive)
+    // also both sets, whole whatever their length. A key counts only at the start
+    // of a line of section [List], so a comment mentioning "Select" is never taken
+    // for it.
     static Contents read(const QString& path, const QString& expectedBase,
                          QString* error = nullptr);
 };

@@ -1,22 +1,62 @@
-# Runs the administration tool as a user would: help, a demonstration
-# installation into a fresh folder, and the status check.
+# Runs the administration tool as a user would: help, command line mistakes, a
+# demonstration installation into a fresh folder with the data that comes with the
+# program, and the status check.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(ENV{ZEDO_CONFIG_DIR} "${WORK}/config")
-foreach(args "--help" "import;--help" "demo;--help" "install;--help" "status;--help")
+foreach(args "--help" "import;--help" "demo;--help" "install;--help" "status;--help"
+             "generate;--help" "lists;--help" "register-lists;--help")
   execute_process(COMMAND ${ADMIN} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-  if(NOT rc EQUAL 0 OR out STREQUAL "")
-    message(FATAL_ERROR "zedo-admin ${args}: exit ${rc}")
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "zedo-admin")
+    message(FATAL_ERROR "zedo-admin ${args}: exit ${rc}: ${out}")
   endif()
 endforeach()
+
+# Mistakes on the command line: exit 2 and a word on what was wrong.
+foreach(case "frobnicate|неизвестная команда frobnicate"
+             "status;--bogus|неизвестный параметр --bogus"
+             "import;OKVED|import ожидает ТАБЛИЦА ФАЙЛ.csv"
+             "lists|lists ожидает ПАПКА"
+             "generate;--rows;many;--out;${WORK}/big.csv|generate ожидает"
+             "demo;--demo-dir;${WORK}/no-demo|не найдена: ${WORK}/no-demo")
+  string(REPLACE "|" ";" parts "${case}")
+  list(POP_BACK parts expected)
+  execute_process(COMMAND ${ADMIN} ${parts} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "${expected}")
+    message(FATAL_ERROR "zedo-admin ${parts}: exit ${rc}, expected 2: ${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${ADMIN} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 2 OR NOT out MATCHES "install")
+  message(FATAL_ERROR "zedo-admin without a command: exit ${rc}: ${out}")
+endif()
+
+# A help folder without its start page is refused before anything is written.
+file(MAKE_DIRECTORY "${WORK}/empty-help")
+set(ENV{ZEDO_CONFIG_DIR} "${WORK}/config-refused")
+execute_process(COMMAND ${ADMIN} install --help-dir "${WORK}/empty-help"
+                        --data-dir "${WORK}/data-refused"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "empty-help")
+  message(FATAL_ERROR "install from an empty help folder: exit ${rc}: ${err}")
+endif()
+if(EXISTS "${WORK}/config-refused/ZEDO.ini" OR EXISTS "${WORK}/data-refused")
+  message(FATAL_ERROR "a refused install wrote files")
+endif()
+set(ENV{ZEDO_CONFIG_DIR} "${WORK}/config")
+
 execute_process(COMMAND ${ADMIN} status RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc EQUAL 0)
   message(FATAL_ERROR "status reports an installation in an empty folder")
 endif()
-execute_process(COMMAND ${ADMIN} demo --data-dir "${WORK}/data" --demo-dir "${DEMO}"
+# No --demo-dir nor --help-dir: the data beside the program (<build>/share/zedo).
+execute_process(COMMAND ${ADMIN} demo --data-dir "${WORK}/data"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "demo failed: ${out}${err}")
+endif()
+if(NOT EXISTS "${WORK}/data/help/index.html")
+  message(FATAL_ERROR "demo did not install the help pages")
 endif()
 execute_process(COMMAND ${ADMIN} status RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)

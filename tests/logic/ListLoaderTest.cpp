@@ -109,6 +109,19 @@ TEST_F(ListLoaderTest, AListOfAnotherClassifierIsNotLoaded) {
     EXPECT_EQ(loader.MergeListSets().codes(), QStringList({"02", "16"}));
 }
 
+// A file written by hand the earlier program's way (Windows-1251, CR LF, a Cyrillic
+// comment, a comment line naming a key) loads with its marks.
+TEST_F(ListLoaderTest, AFileOfTheEarlierProgramLoads) {
+    const QString path = folder.filePath(QStringLiteral("old.lst"));
+    writeFile(path, "[List]\r\nBase=OKVED\r\nDate=05.03.2009\r\nComment=" +
+                        QByteArray::fromHex("CCEEE920F1EFE8F1EEEA") +
+                        "\r\n; Select=('C')\r\nUnselect=('02','16')\r\nSelect=('A')\r\n");
+    ASSERT_EQ(load(path, Mode::Replace), Outcome::Loaded);
+    EXPECT_EQ(session.codes(), QStringList({"02", "16", "A"}));
+    EXPECT_EQ(session.marked(), QStringList{"A"});
+    EXPECT_TRUE(fake.allTexts().isEmpty()) << fake.allTexts().join(u'|').toStdString();
+}
+
 namespace {
 
 class FileTransferTest : public ::testing::Test {

@@ -1,0 +1,194 @@
+#include "tools/AdminActions.h"
+
+#include "platform/ConfigFolder.h"
+#include "platform/ProgramData.h"
+#include "platform/SettingsStore.h"
+#include "tools/AdminCommand.h"
+#include "tools/Generator.h"
+#include "tools/Installer.h"
+#include "tools/ListsCommand.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTextStream>
+
+namespace zedo {
+
+namespace {
+
+// Installing copies the help pages; without them the program would open an empty
+// help folder, so a source without its start page is refused before anything changes.
+bool checkHelpSource(const AdminInvocation& call, const QString& folder) {
+    if (!folder.isEmpty() &&
+        QFileInfo(QDir(folder).filePath(QStringLiteral("index.html"))).isFile())
+        return true;
+    call.failure(
+        QStringLiteral("справка не найдена: %1 (нет index.html); укажите --help-dir").arg(folder));
+    return false;
+}
+
+QString helpSource(const AdminInvocation& call) {
+    return call.value(QStringLiteral("help-dir"), ProgramData::helpSource());
+}
+
+QString dataDir(const AdminInvocation& call) {
+    return call.value(QStringLiteral("data-dir"), Installer::defaultDataDir());
+}
+
+// ZEDO.ini, read the same way for every command that needs the settings.
+bool loadSettings(const AdminInvocation& call, SettingsStore& settings) {
+    if (!ensureConfigFolder()) {
+        call.failure(
+            QStringLiteral("%1: не удалось создать папку конфигурации").arg(configFolder()));
+        return false;
+    }
+    if (!settings.load()) {
+        call.failure(QStringLiteral("%1: не удалось прочитать").arg(settingsFilePath()));
+        return false;
+    }
+    return true;
+}
+
+// The installer's log, then its error or where the settings are.
+int finish(const AdminInvocation& call, const Installer& installer, bool ok) {
+    for (const QString& line : installer.log())
+        call.out << line << "\n";
+    if (!ok)
+        return call.failure(installer.error());
+    call.out << "Настройки: " << settingsFilePath() << "\n";
+    return 0;
+}
+
+bool parseAuxiliary(const AdminInvocation& call, QMap<QString, QString>& aux) {
+    for (const QString& spec : call.options.values(QStringLiteral("aux"))) {
+        if (!spec.contains(u'='))
+            return false;
+        aux.insert(spec.section(u'=', 0, 0), spec.section(u'=', 1));
+    }
+    return true;
+}
+
+} // namespace
+
+int runInstall(const AdminInvocation& call) {
+    const QString help = helpSource(call);
+    if (!checkHelpSource(call, help))
+        return 1;
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    Installer installer(settings, dataDir(call));
+    const bool ok = installer.install(help);
+    return finish(call, installer, ok);
+}
+
+int runImport(const AdminInvocation& call) {
+    QMap<QString, QString> aux;
+    if (!parseAuxiliary(call, aux))
+        return call.usageError(QStringLiteral("после --aux нужно ТАБЛИЦА=ФАЙЛ.csv"));
+    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
+    if (call.options.isSet(QStringLiteral("encoding")) &&
+        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
+        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
+    const QString& table = call.arguments[0];
+    const QString& csv = call.arguments[1];
+    const QString doc = call.value(QStringLiteral("doc"));
+
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    Installer installer(settings, dataDir(call));
+    // An import that cannot succeed installs nothing either.
+    if (!installer.checkImport(table, csv, aux, doc))
+        return call.failure(installer.error());
+    if (!settings.hasProgramKey()) {
+        const QString help = helpSource(call);
+        if (!checkHelpSource(call, help))
+            return 1;
+        if (!installer.install(help))
+            return call.failure(installer.error());
+    }
+    installer.setCsvEncoding(encoding);
+    const bool ok = installer.importClassifier(table, csv, aux, doc);
+    return finish(call, installer, ok);
+}
+
+int runDemo(const AdminInvocation& call) {
+    const QString demoDir = call.value(QStringLiteral("demo-dir"), ProgramData::demoSource());
+    if (demoDir.isEmpty() || !QDir(demoDir).exists())
+        return call.usageError(
+            QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
+    const QString help = helpSource(call);
+    if (!checkHelpSource(call, help))
+        return 1;
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    Installer installer(settings, dataDir(call));
+    const bool ok = installer.demo(demoDir, help);
+    return finish(call, installer, ok);
+}
+
+// The installation and every registered classifier database; 0 when all are sound.
+int runStatus(const AdminInvocation& call) {
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    const Installer installer(settings, dataDir(call));
+    const bool usable = installer.hasUsableInstallation();
+    call.out << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
+    int damaged = 0;
+    for (const Installer::ClassifierHealth& c : installer.checkClassifiers()) {
+        if (c.problem.isEmpty()) {
+            call.out << c.table << ": в порядке (" << c.path << ")\n";
+        } else {
+            call.out << c.table << ": ПОВРЕЖДЕНА — " << c.problem << " (" << c.path << ")\n";
+            ++damaged;
+        }
+    }
+    if (damaged > 0)
+        call.failure(QStringLiteral("повреждённых баз классификаторов: %1").arg(damaged));
+    return usable && damaged == 0 ? 0 : 1;
+}
+
+// Writes a file only: no installation and no settings are needed.
+int runGenerate(const AdminInvocation& call) {
+    bool rowsOk = false;
+    bool seedOk = false;
+    const int rows = call.value(QStringLiteral("rows")).toInt(&rowsOk);
+    const quint64 seed =
+        call.value(QStringLiteral("seed"), QStringLiteral("1")).toULongLong(&seedOk);
+    const QString outPath = call.value(QStringLiteral("out"));
+    if (!rowsOk || outPath.isEmpty())
+        return call.usageError(QStringLiteral("generate ожидает --rows ЧИСЛО --out ФАЙЛ.csv"));
+    if (!seedOk)
+        return call.usageError(QStringLiteral("--seed ожидает неотрицательное число"));
+    Generator generator(rows, seed);
+    if (!generator.write(outPath))
+        return call.failure(generator.error());
+    QStringList perLevel;
+    for (int n : generator.levelCounts())
+        perLevel << QString::number(n);
+    call.out << outPath << ": " << rows << " кодов, по уровням " << perLevel.join(u'/')
+             << "; больше всего подчинённых у " << generator.widestParent() << ": "
+             << generator.widestChildren() << "\n";
+    return 0;
+}
+
+int runLists(const AdminInvocation& call) {
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    return listSavedLists(call.arguments[0], settings, call.out, call.err);
+}
+
+int runRegisterLists(const AdminInvocation& call) {
+    SettingsStore settings(settingsFilePath());
+    if (!loadSettings(call, settings))
+        return 1;
+    return registerSavedLists(call.arguments[0], settings, call.out, call.err);
+}
+
+} // namespace zedo

@@ -1,0 +1,229 @@
+#include "tools/AdminCommands.h"
+
+#include "core/ClassifierInfo.h"
+#include "tools/AdminActions.h"
+
+namespace zedo {
+
+namespace {
+
+QCommandLineOption dataDirOption() {
+    return {QStringLiteral("data-dir"),
+            QStringLiteral("папка данных (по умолчанию $ZEDO_DATA_DIR, иначе "
+                           "$XDG_DATA_HOME/zedo, иначе ~/.local/share/zedo)"),
+            QStringLiteral("ПАПКА")};
+}
+
+QCommandLineOption helpDirOption() {
+    return {QStringLiteral("help-dir"),
+            QStringLiteral("откуда копировать страницы справки программы; в папке должен быть "
+                           "index.html (по умолчанию share/zedo/help рядом с программой)"),
+            QStringLiteral("ПАПКА")};
+}
+
+const char* const InstallText =
+    R"(Создаёт папку данных, в ней базу каталога Catalog.db с таблицей Catalogue,
+рабочую папку work и папку справки help (страницы копируются из --help-dir,
+по умолчанию из share/zedo/help рядом с программой), и записывает в раздел [ZEDO]
+файла ZEDO.ini значения Help, Path (каталог) и Upgrade (рабочая папка).
+Существующий каталог сохраняется. Если в папке справки нет index.html, команда
+ничего не меняет и завершается с кодом 1.
+)";
+
+const char* const ImportText =
+    R"(Строит базу классификатора ТАБЛИЦА (одно из имён ниже) из CSV-файла в UTF-8 с
+заголовком K_O_D,INTERPRET,REL_KOD,NUM_UR и столбцами описаний классификатора,
+шифрует её паролем баз данных и регистрирует в разделе [ZEDO\ТАБЛИЦА] (Path, Help).
+Вспомогательные таблицы (OK_P_ETKC, OK_P_OKZ, OK_D_KT, OK_D_OKZ, TNVD_UNIT,
+TNVDR_UNIT) задаются параметром --aux. --doc задаёт файл документации классификатора.
+--encoding windows-1251 читает файлы в кодировке Windows-1251 (по умолчанию utf-8).
+Отвергаются: текст не в заданной кодировке, нулевой байт, кавычка внутри поля
+без кавычек и текст после закрывающей кавычки, файл без кодов или без кодов
+уровня 1, код выше уровня 1 без родителя, коды и родители с апострофом,
+управляющими символами или символами вне Windows-1251, а также всё, что не
+обычный файл (устройство, канал). При ошибке во входных данных сообщаются файл,
+строка и причина, база не создаётся и ничего не регистрируется.
+Если установки ещё нет, сначала выполняется install (справка берётся из --help-dir).
+
+Таблицы и их столбцы описаний:
+)";
+
+const char* const DemoText =
+    R"(Выполняет install и импортирует все классификаторы из папки демонстрационных
+данных (ТАБЛИЦА.csv, вспомогательные таблицы ИМЯ.csv, документация ТАБЛИЦА.html),
+а затем сохраняет по нескольку списков и документ отчёта каждого классификатора.
+По умолчанию данные берутся из share/zedo/demo рядом с программой, справка — из
+share/zedo/help. Если папки демонстрационных данных нет, код возврата 2; если в
+папке справки нет index.html — 1, и ничего не меняется.
+)";
+
+const char* const StatusText =
+    R"(Сообщает, есть ли установка с хотя бы одним классификатором, чья база на месте,
+и проверяет базу каждого зарегистрированного классификатора: открывает её
+паролем баз данных из настроек и проверяет все страницы. Повреждённой считается
+база, которой нет, которая не открывается этим паролем или не проходит проверку.
+Код возврата 0 — установка есть и все базы целы, 1 — установки нет или есть
+повреждённые базы.
+)";
+
+const char* const GenerateText =
+    R"(Записывает CSV-файл вымышленного классификатора OKVED из ЧИСЛА кодов (не меньше
+100) для замеров скорости на больших данных: шесть уровней с кодами вида A, 01,
+01.1, 01.11, 01.11.1, 01.11.11 (номера удлиняются, когда кодов много), названия
+из экономических слов, описания GROUP_NAME примерно у трети кодов и ISKL у
+седьмой части. Большинство кодов на нижнем уровне; у одного кода подгруппы
+сотая часть всех кодов. Одно и то же --seed (по умолчанию 1) даёт тот же файл.
+Файл загружается командой "zedo-admin import OKVED ФАЙЛ.csv". Настройки и
+установка не нужны.
+)";
+
+const char* const ListsText =
+    R"(Показывает сохранённые списки папки (*.lst): классификатор, дату, комментарий,
+число кодов и отмеченных, и будет ли файл внесён в каталог или пропущен и почему.
+Ничего не меняет. Код возврата 3 — некоторые файлы были бы пропущены.
+)";
+
+const char* const RegisterListsText =
+    R"(Вносит сохранённые списки папки в каталог: каждый годный файл один раз
+(повторный запуск ничего не добавляет). Пропущенные файлы (не список,
+классификатор не установлен) перечисляются с причиной; сами файлы не меняются.
+Код возврата 3 — списки внесены, но некоторые файлы пропущены.
+)";
+
+QString importText() {
+    QString s = QString::fromUtf8(ImportText);
+    for (const ClassifierInfo& info : classifiers()) {
+        s += QStringLiteral("  %1 (%2): %3\n")
+                 .arg(info.TableName, -8)
+                 .arg(info.MenuName)
+                 .arg(info.DescriptionColumns.isEmpty() ? QStringLiteral("—")
+                                                        : info.DescriptionColumns.join(u','));
+    }
+    return s;
+}
+
+AdminCommand installCommand() {
+    return {QStringLiteral("install"),
+            QStringLiteral("создать каталог списков, рабочую папку и раздел [ZEDO] в ZEDO.ini"),
+            {},
+            QStringLiteral("[--data-dir ПАПКА] [--help-dir ПАПКА]"),
+            QString::fromUtf8(InstallText),
+            {dataDirOption(), helpDirOption()},
+            0,
+            0,
+            runInstall};
+}
+
+AdminCommand importCommand() {
+    return {QStringLiteral("import"),
+            QStringLiteral("построить базу классификатора из CSV-файла и зарегистрировать её"),
+            QStringLiteral("ТАБЛИЦА ФАЙЛ.csv"),
+            QStringLiteral("[--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] "
+                           "[--encoding utf-8|windows-1251] [--data-dir ПАПКА] [--help-dir ПАПКА]"),
+            importText(),
+            {{QStringLiteral("aux"),
+              QStringLiteral("вспомогательная таблица классификатора и её CSV-файл; "
+                             "параметр повторяется для каждой таблицы"),
+              QStringLiteral("ТАБЛИЦА=ФАЙЛ.csv")},
+             {QStringLiteral("doc"), QStringLiteral("страница документации классификатора"),
+              QStringLiteral("ФАЙЛ")},
+             {QStringLiteral("encoding"),
+              QStringLiteral("кодировка CSV-файлов: utf-8 (по умолчанию) или windows-1251"),
+              QStringLiteral("КОДИРОВКА")},
+             dataDirOption(),
+             helpDirOption()},
+            2,
+            2,
+            runImport};
+}
+
+AdminCommand demoCommand() {
+    return {QStringLiteral("demo"),
+            QStringLiteral("демонстрационная установка всех четырнадцати классификаторов"),
+            {},
+            QStringLiteral("[--data-dir ПАПКА] [--demo-dir ПАПКА] [--help-dir ПАПКА]"),
+            QString::fromUtf8(DemoText),
+            {dataDirOption(),
+             {QStringLiteral("demo-dir"),
+              QStringLiteral("папка демонстрационных данных (по умолчанию share/zedo/demo "
+                             "рядом с программой)"),
+              QStringLiteral("ПАПКА")},
+             helpDirOption()},
+            0,
+            0,
+            runDemo};
+}
+
+AdminCommand statusCommand() {
+    return {QStringLiteral("status"),
+            QStringLiteral("проверить установку и базы классификаторов (код возврата 0 — всё "
+                           "в порядке)"),
+            {},
+            QStringLiteral("[--data-dir ПАПКА]"),
+            QString::fromUtf8(StatusText),
+            {dataDirOption()},
+            0,
+            0,
+            runStatus};
+}
+
+AdminCommand generateCommand() {
+    return {QStringLiteral("generate"),
+            QStringLiteral("записать CSV-файл большого вымышленного классификатора для замеров"),
+            {},
+            QStringLiteral("--rows ЧИСЛО --out ФАЙЛ.csv [--seed ЧИСЛО]"),
+            QString::fromUtf8(GenerateText),
+            {{QStringLiteral("rows"), QStringLiteral("число кодов, не меньше 100"),
+              QStringLiteral("ЧИСЛО")},
+             {QStringLiteral("out"), QStringLiteral("файл, который будет записан"),
+              QStringLiteral("ФАЙЛ.csv")},
+             {QStringLiteral("seed"),
+              QStringLiteral("начальное число случайной последовательности (по умолчанию 1)"),
+              QStringLiteral("ЧИСЛО")}},
+            0,
+            0,
+            runGenerate};
+}
+
+AdminCommand listsCommand() {
+    return {QStringLiteral("lists"),
+            QStringLiteral("показать сохранённые списки папки и что с ними сделает register-lists"),
+            QStringLiteral("ПАПКА"),
+            {},
+            QString::fromUtf8(ListsText),
+            {},
+            1,
+            1,
+            runLists};
+}
+
+AdminCommand registerListsCommand() {
+    return {QStringLiteral("register-lists"),
+            QStringLiteral("внести сохранённые списки папки в каталог"),
+            QStringLiteral("ПАПКА"),
+            {},
+            QString::fromUtf8(RegisterListsText),
+            {},
+            1,
+            1,
+            runRegisterLists};
+}
+
+} // namespace
+
+const std::vector<AdminCommand>& adminCommands() {
+    static const std::vector<AdminCommand> commands{
+        installCommand(),  importCommand(), demoCommand(),         statusCommand(),
+        generateCommand(), listsCommand(),  registerListsCommand()};
+    return commands;
+}
+
+const AdminCommand* findAdminCommand(const QString& name) {
+    for (const AdminCommand& command : adminCommands()) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+} // namespace zedo

@@ -1,0 +1,148 @@
+#include "tools/ListsCommand.h"
+
+#include "catalogue/SqliteCatalogueStore.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "platform/DefaultSettings.h"
+#include "platform/SettingsStore.h"
+#include "tools/ListRegistrar.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+
+namespace zedo {
+
+namespace {
+
+using Status = ListRegistrar::Status;
+
+int failure(QTextStream& err, const QString& text) {
+    err << "zedo-admin: " << text << "\n";
+    err.flush();
+    return 1;
+}
+
+// The catalogue the settings name, or an empty text with the reason in `why`.
+QString cataloguePath(const SettingsStore& settings, QString& why) {
+    const QString path = settings.programValue(QString::fromUtf16(setting::Catalogue));
+    if (!settings.hasProgramKey() || path.isEmpty())
+        why = QStringLiteral("установки нет: в %1 нет раздела [ZEDO] с путём к каталогу "
+                             "(сначала zedo-admin install)")
+                  .arg(settings.path());
+    else if (!QFileInfo(path).isFile())
+        why = QStringLiteral("%1: нет файла каталога списков").arg(path);
+    else
+        return path;
+    return {};
+}
+
+void printFinding(QTextStream& out, const ListRegistrar::Finding& f) {
+    out << f.fileName;
+    if (f.status != Status::Skipped) {
+        const CatalogueEntry& e = f.entry;
+        out << " | " << e.Keyword << " | " << e.CreateDate << " | " << e.Comment << " | кодов "
+            << e.CodeNum << ", отмечено " << e.SelCodeNum;
+    }
+    out << " | " << ListRegistrar::statusText(f) << "\n";
+}
+
+// The lines, the skipped files' reasons on err, the summary; 3 when any was skipped.
+int report(const std::vector<ListRegistrar::Finding>& findings, bool registering, QTextStream& out,
+           QTextStream& err) {
+    int entered = 0, present = 0, skipped = 0;
+    for (const ListRegistrar::Finding& f : findings) {
+        printFinding(out, f);
+        switch (f.status) {
+        case Status::New:
+        case Status::Registered:
+            ++entered;
+            break;
+        case Status::Present:
+            ++present;
+            break;
+        case Status::Skipped:
+            ++skipped;
+            err << "zedo-admin: " << f.fileName << ": пропущен: " << f.reason << "\n";
+            break;
+        }
+    }
+    out << (registering ? "Внесено в каталог: " : "Будет внесено в каталог: ") << entered
+        << ", уже в каталоге: " << present << ", пропущено: " << skipped << "\n";
+    out.flush();
+    err.flush();
+    return skipped > 0 ? 3 : 0;
+}
+
+int countNew(const std::vector<ListRegistrar::Finding>& findings) {
+    return int(std::count_if(findings.begin(), findings.end(),
+                             [](const auto& f) { return f.status == Status::New; }));
+}
+
+// Enters the new lists in one transaction: thousands of files make one commit, and
+// a refused statement leaves none of them entered.
+bool registerAll(Connection& db, ListRegistrar& registrar,
+                 std::vector<ListRegistrar::Finding>& findings, QString& why) {
+    try {
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DbError& e) {
+        why = QStringLiteral("каталог %1 занят или закрыт для записи: %2")
+                  .arg(db.path(), e.message());
+        return false;
+    }
+    if (registrar.registerNew(findings)) {
+        try {
+            db.exec(QStringLiteral("COMMIT"));
+            return true;
+        } catch (const DbError& e) {
+            why = QStringLiteral("каталог %1 не сохранён: %2").arg(db.path(), e.message());
+        }
+    } else {
+        why = registrar.error();
+    }
+    try {
+        db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // A failed COMMIT may have ended the transaction already.
+    }
+    return false;
+}
+
+int run(const QString& folder, SettingsStore& settings, QTextStream& out, QTextStream& err,
+        bool registering) {
+    QString why;
+    const QString path = cataloguePath(settings, why);
+    if (path.isEmpty())
+        return failure(err, why);
+    if (!QFileInfo(folder).isDir())
+        return failure(err, QStringLiteral("%1: нет такой папки").arg(folder));
+    Connection db;
+    try {
+        db.open(path, registering ? Connection::Mode::ReadWrite : Connection::Mode::ReadOnly);
+    } catch (const DbError& e) {
+        return failure(err, QStringLiteral("каталог списков не открывается: %1").arg(e.message()));
+    }
+    SqliteCatalogueStore store(db);
+    ListRegistrar registrar(settings, store);
+    std::vector<ListRegistrar::Finding> findings;
+    if (!registrar.scan(folder, findings))
+        return failure(err, registrar.error());
+    if (registering && countNew(findings) > 0 && !registerAll(db, registrar, findings, why))
+        return failure(err,
+                       why + QStringLiteral("\nНи один список не внесён: каталог не изменён."));
+    return report(findings, registering, out, err);
+}
+
+} // namespace
+
+int listSavedLists(const QString& folder, SettingsStore& settings, QTextStream& out,
+                   QTextStream& err) {
+    return run(folder, settings, out, err, false);
+}
+
+int registerSavedLists(const QString& folder, SettingsStore& settings, QTextStream& out,
+                       QTextStream& err) {
+    return run(folder, settings, out, err, true);
+}
+
+} // namespace zedo
