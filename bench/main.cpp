@@ -1,6 +1,7 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/CatalogueBench.h"
 #include "bench/ListBench.h"
 #include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
@@ -47,6 +48,7 @@ Usage:
   zedo-bench [--rows N] [--seed S]      generate N codes (default 500000), import, measure
   zedo-bench --sizes N1,N2,... [--seed S] the same for each size, to see how times grow
   zedo-bench --db PATH/OKVED.db [--password P]   measure an imported classifier
+  zedo-bench --only catalogue [--pg CONNINFO]     the catalogue scenarios alone
 
 Each line: scenario, N (classifier size), time_ms (wall clock), peak_rss_MB (VmHWM,
 reset before each scenario when the kernel allows), rss_after_MB (VmRSS after it),
@@ -74,6 +76,11 @@ list_file_* write and read the list as a saved list file.
 report_text builds the cells of a four-column report of the whole list;
 report_workbook writes the same report as a workbook into the work folder.
 tree_open builds the hierarchy tree's first level; tree_expand opens the widest branch.
+catalogue_register_10000_* registers 10 000 saved lists one by one, as users save them;
+catalogue_open_10000_* opens the catalogue window on them (the entries read, the model
+filled, every cell read). _sqlite is the local file, _pg the server of --pg CONNINFO or,
+without it, of $ZEDO_TEST_PG (a schema of its own, dropped afterwards); no server: the
+file only. They run once after the sizes, or alone with --only catalogue.
 )";
 
 struct Source {
@@ -235,6 +242,8 @@ int run(const QStringList& args) {
         defaultProgramSetting(QString::fromUtf16(setting::DatabasePassword)).toUtf8();
     QList<int> sizes;
     quint64 seed = 1;
+    QString only;
+    QString server = qEnvironmentVariable("ZEDO_TEST_PG");
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -243,6 +252,12 @@ int run(const QStringList& args) {
             return 0;
         } else if (a == QLatin1String("--db") && hasValue) {
             database = args[++i];
+        } else if (a == QLatin1String("--only") && hasValue) {
+            only = args[++i];
+            if (only != QLatin1String("catalogue"))
+                throw Failure{QStringLiteral("--only: only \"catalogue\" can run alone")};
+        } else if (a == QLatin1String("--pg") && hasValue) {
+            server = args[++i];
         } else if (a == QLatin1String("--password") && hasValue) {
             password = args[++i].toUtf8();
         } else if ((a == QLatin1String("--rows") || a == QLatin1String("--sizes")) && hasValue) {
@@ -265,7 +280,9 @@ int run(const QStringList& args) {
     }
     if (!database.isEmpty() && !sizes.isEmpty())
         throw Failure{QStringLiteral("--db and --rows/--sizes exclude each other")};
-    if (database.isEmpty() && sizes.isEmpty())
+    if (!only.isEmpty() && (!database.isEmpty() || !sizes.isEmpty()))
+        throw Failure{QStringLiteral("--only excludes --db and --rows/--sizes")};
+    if (database.isEmpty() && sizes.isEmpty() && only.isEmpty())
         sizes << 500000;
 
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/zedo-bench-XXXXXX"));
@@ -293,6 +310,9 @@ int run(const QStringList& args) {
         // The next size starts without this one's files.
         QDir(root).removeRecursively();
     }
+    if (!sizes.isEmpty() || !database.isEmpty())
+        out() << Qt::endl;
+    measureCatalogue(temporary.path(), server, scenario);
     if (!scenario.peakResets())
         out() << "# VmHWM could not be reset: peak_rss_MB is the peak of the whole run" << Qt::endl;
     return 0;

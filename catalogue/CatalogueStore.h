@@ -24,6 +24,9 @@ public:
     // database's order.
     virtual std::vector<CatalogueEntry> SelectEntries(const QString& keyword,
                                                       const QString& type) = 0;
+    // Every entry of every classifier and kind, in the order they were made (for
+    // copying a catalogue elsewhere).
+    virtual std::vector<CatalogueEntry> SelectAllEntries() = 0;
     virtual std::optional<CatalogueEntry> SelectEntry(const QString& keyword, const QString& path,
                                                       const QString& name, const QString& ext) = 0;
     virtual void InsertEntry(const CatalogueEntry& entry) = 0;

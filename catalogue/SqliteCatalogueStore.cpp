@@ -1,7 +1,9 @@
 #include "catalogue/SqliteCatalogueStore.h"
 
 #include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Statement.h"
+#include "platform/Platform.h"
 
 namespace zedo {
 
@@ -15,6 +17,7 @@ const QString SelectEntriesSql = QStringLiteral("SELECT * FROM Catalogue\n"
                                                 "WHERE Keyword = ?\n"
                                                 " and TYPE = ?\n"
                                                 "ORDER BY rowid");
+const QString SelectAllEntriesSql = QStringLiteral("SELECT * FROM Catalogue ORDER BY rowid");
 const QString SelectEntrySql = QStringLiteral(
     "SELECT * FROM Catalogue WHERE Keyword = ? and Path = ? and Name = ? and Ext = ?");
 const QString InsertSql = QStringLiteral(
@@ -101,11 +104,9 @@ QString SqliteCatalogueStore::location() const {
     return m_db.path();
 }
 
-std::vector<CatalogueEntry> SqliteCatalogueStore::SelectEntries(const QString& keyword,
-                                                                const QString& type) {
-    Statement st(m_db, SelectEntriesSql);
-    st.bindText(keyword);
-    st.bindText(type);
+namespace {
+
+std::vector<CatalogueEntry> allRows(Statement& st) {
     std::vector<CatalogueEntry> entries;
     if (!st.step())
         return entries;
@@ -114,6 +115,21 @@ std::vector<CatalogueEntry> SqliteCatalogueStore::SelectEntries(const QString& k
         entries.push_back(columns.entry(st));
     } while (st.step());
     return entries;
+}
+
+} // namespace
+
+std::vector<CatalogueEntry> SqliteCatalogueStore::SelectEntries(const QString& keyword,
+                                                                const QString& type) {
+    Statement st(m_db, SelectEntriesSql);
+    st.bindText(keyword);
+    st.bindText(type);
+    return allRows(st);
+}
+
+std::vector<CatalogueEntry> SqliteCatalogueStore::SelectAllEntries() {
+    Statement st(m_db, SelectAllEntriesSql);
+    return allRows(st);
 }
 
 std::optional<CatalogueEntry> SqliteCatalogueStore::SelectEntry(const QString& keyword,
@@ -168,6 +184,31 @@ void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString
     Statement st(m_db, UpdatePathSql);
     bindTexts(st, {newFolder, keyword, name, ext, oldFolder});
     st.execute();
+}
+
+bool SqliteCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
+    // A savepoint, so that the move is one change also inside a caller's transaction.
+    try {
+        m_db.exec(QStringLiteral("SAVEPOINT move_entry"));
+    } catch (const DbError&) {
+        platform().error(UpdateFailed);
+        return false;
+    }
+    try {
+        if (folder != entry.Path)
+            DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
+        UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
+        m_db.exec(QStringLiteral("RELEASE move_entry"));
+    } catch (const DbError&) {
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK TO move_entry; RELEASE move_entry"));
+        } catch (const DbError&) {
+            // The connection is gone with what it held.
+        }
+        platform().error(UpdateFailed);
+        return false;
+    }
+    return true;
 }
 
 } // namespace zedo

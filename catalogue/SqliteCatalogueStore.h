@@ -16,6 +16,7 @@ public:
     QString location() const override;
 
     std::vector<CatalogueEntry> SelectEntries(const QString& keyword, const QString& type) override;
+    std::vector<CatalogueEntry> SelectAllEntries() override;
     std::optional<CatalogueEntry> SelectEntry(const QString& keyword, const QString& path,
                                               const QString& name, const QString& ext) override;
     void InsertEntry(const CatalogueEntry& entry) override;
@@ -28,6 +29,9 @@ public:
     void InsertCopy(const CatalogueEntry& entry) override;
     void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
                          const QString& oldFolder, const QString& newFolder) override;
+
+    // The moved file replaced any file of its name in `folder`: so does its entry.
+    bool moveEntry(const CatalogueEntry& entry, const QString& folder) override;
 
 private:
     Connection& m_db;

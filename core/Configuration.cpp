@@ -41,6 +41,7 @@ ProgramSettings Configuration::LoadProgramSettings() const {
     s.programKeyFound = true;
     s.HelpFile = m_store.programValue(QString::fromUtf16(setting::Help));
     s.CataloguePath = m_store.programValue(QString::fromUtf16(setting::Catalogue));
+    s.CatalogueServer = m_store.programValue(QString::fromUtf16(setting::CatalogueServer));
     const QString work = m_store.programValue(QString::fromUtf16(setting::WorkFolder));
     if (work.isEmpty()) {
         // Never the root of the file system: the installation's own work folder.

@@ -14,6 +14,8 @@ struct ProgramSettings {
     bool programKeyFound = false;
     QString HelpFile;
     QString CataloguePath;
+    // A PostgreSQL connection string; empty for the local catalogue file.
+    QString CatalogueServer;
     // Ends with "/"; empty (the current folder) without the section [ZEDO]. Without a
     // value Upgrade it is the installation's own work folder.
     QString WorkFolder;

@@ -12,6 +12,8 @@ namespace setting {
 inline constexpr char16_t DatabasePassword[] = u"Password";
 inline constexpr char16_t Help[] = u"Help";
 inline constexpr char16_t Catalogue[] = u"Path";
+// A PostgreSQL connection string: the team's catalogue on a server instead of the file.
+inline constexpr char16_t CatalogueServer[] = u"Catalogue";
 inline constexpr char16_t WorkFolder[] = u"Upgrade";
 } // namespace setting
 

@@ -4,6 +4,7 @@
 #include "platform/ProgramData.h"
 #include "platform/SettingsStore.h"
 #include "tools/AdminCommand.h"
+#include "tools/CatalogueActions.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 #include "tools/ListsCommand.h"
@@ -37,20 +38,6 @@ QString dataDir(const AdminInvocation& call) {
     return call.value(QStringLiteral("data-dir"), Installer::defaultDataDir());
 }
 
-// ZEDO.ini, read the same way for every command that needs the settings.
-bool loadSettings(const AdminInvocation& call, SettingsStore& settings) {
-    if (!ensureConfigFolder()) {
-        call.failure(
-            QStringLiteral("%1: не удалось создать папку конфигурации").arg(configFolder()));
-        return false;
-    }
-    if (!settings.load()) {
-        call.failure(QStringLiteral("%1: не удалось прочитать").arg(settingsFilePath()));
-        return false;
-    }
-    return true;
-}
-
 // The installer's log, then its error or where the settings are.
 int finish(const AdminInvocation& call, const Installer& installer, bool ok) {
     for (const QString& line : installer.log())
@@ -71,6 +58,19 @@ bool parseAuxiliary(const AdminInvocation& call, QMap<QString, QString>& aux) {
 }
 
 } // namespace
+
+bool loadSettings(const AdminInvocation& call, SettingsStore& settings) {
+    if (!ensureConfigFolder()) {
+        call.failure(
+            QStringLiteral("%1: не удалось создать папку конфигурации").arg(configFolder()));
+        return false;
+    }
+    if (!settings.load()) {
+        call.failure(QStringLiteral("%1: не удалось прочитать").arg(settingsFilePath()));
+        return false;
+    }
+    return true;
+}
 
 int runInstall(const AdminInvocation& call) {
     const QString help = helpSource(call);
@@ -131,7 +131,8 @@ int runDemo(const AdminInvocation& call) {
     return finish(call, installer, ok);
 }
 
-// The installation and every registered classifier database; 0 when all are sound.
+// The installation, the catalogue and every registered classifier database; 0 when
+// the installation is there and all of them answer.
 int runStatus(const AdminInvocation& call) {
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))
@@ -139,6 +140,9 @@ int runStatus(const AdminInvocation& call) {
     const Installer installer(settings, dataDir(call));
     const bool usable = installer.hasUsableInstallation();
     call.out << (usable ? "Установка найдена: " : "Установки нет: ") << settingsFilePath() << "\n";
+    // A catalogue that does not answer makes the program unusable as much as a
+    // damaged database does.
+    const bool catalogueAnswers = reportCatalogue(settings, call.out, call.err);
     int damaged = 0;
     for (const Installer::ClassifierHealth& c : installer.checkClassifiers()) {
         if (c.problem.isEmpty()) {
@@ -150,7 +154,7 @@ int runStatus(const AdminInvocation& call) {
     }
     if (damaged > 0)
         call.failure(QStringLiteral("повреждённых баз классификаторов: %1").arg(damaged));
-    return usable && damaged == 0 ? 0 : 1;
+    return usable && catalogueAnswers && damaged == 0 ? 0 : 1;
 }
 
 // Writes a file only: no installation and no settings are needed.

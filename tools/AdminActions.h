@@ -3,10 +3,11 @@
 namespace zedo {
 
 struct AdminInvocation;
+class SettingsStore;
 
 // The work of each zedo-admin subcommand; each returns the exit code: 0 done,
 // 1 the operation failed, 2 the command was misused, 3 done but some files were
-// skipped (lists, register-lists).
+// skipped (lists, register-lists) or refused (catalogue-copy).
 int runInstall(const AdminInvocation& call);
 int runImport(const AdminInvocation& call);
 int runDemo(const AdminInvocation& call);
@@ -14,5 +15,9 @@ int runStatus(const AdminInvocation& call);
 int runGenerate(const AdminInvocation& call);
 int runLists(const AdminInvocation& call);
 int runRegisterLists(const AdminInvocation& call);
+
+// ZEDO.ini, read the same way for every command that needs the settings; false
+// (reported on err) when the configuration folder or the file cannot be read.
+bool loadSettings(const AdminInvocation& call, SettingsStore& settings);
 
 } // namespace zedo

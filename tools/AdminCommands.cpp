@@ -2,6 +2,7 @@
 
 #include "core/ClassifierInfo.h"
 #include "tools/AdminActions.h"
+#include "tools/CatalogueActions.h"
 
 namespace zedo {
 
@@ -62,8 +63,11 @@ const char* const StatusText =
 и проверяет базу каждого зарегистрированного классификатора: открывает её
 паролем баз данных из настроек и проверяет все страницы. Повреждённой считается
 база, которой нет, которая не открывается этим паролем или не проходит проверку.
-Код возврата 0 — установка есть и все базы целы, 1 — установки нет или есть
-повреждённые базы.
+Называет каталог списков, который берёт программа: файл Catalog.db (значение Path)
+или сервер PostgreSQL (значение Catalogue, без пароля), — и проверяет, что он
+отвечает, с числом записей в нём.
+Код возврата 0 — установка есть, каталог отвечает и все базы целы, 1 — установки
+нет, каталог не отвечает или есть повреждённые базы.
 )";
 
 const char* const GenerateText =
@@ -88,6 +92,30 @@ const char* const RegisterListsText =
 (повторный запуск ничего не добавляет). Пропущенные файлы (не список,
 классификатор не установлен) перечисляются с причиной; сами файлы не меняются.
 Код возврата 3 — списки внесены, но некоторые файлы пропущены.
+)";
+
+const char* const CatalogueInitText =
+    R"(Готовит каталог сохранённых списков и отчётов на сервере PostgreSQL, общий для
+нескольких пользователей: создаёт его таблицу, если её нет (повторный запуск
+ничего не меняет), и сообщает, что каталог готов. АДРЕС — строка подключения
+PostgreSQL: postgresql://сервер/база или host=сервер dbname=база. Пароля в ней
+быть не должно (код возврата 2): он берётся из ~/.pgpass или PGPASSWORD. Если
+сервер не отвечает, код возврата 1. С --set строка записывается в значение
+Catalogue раздела [ZEDO] файла ZEDO.ini, и программа берёт каталог с сервера
+(нужна установка); пустое значение Catalogue возвращает её к файлу Catalog.db.
+)";
+
+const char* const CatalogueCopyText =
+    R"(Копирует все записи каталога ОТКУДА в каталог КУДА в порядке их создания. Каждый
+из них — путь к файлу каталога (Catalog.db) или строка подключения к серверу
+PostgreSQL, как у catalogue-init. Каталог ОТКУДА не меняется. Запись, которая
+уже есть в КУДА (тот же классификатор, папка, имя и расширение файла), не
+копируется, а перечисляется ("уже есть в …"); остальные копируются. Всё
+копируется одной транзакцией: при ошибке не копируется ничего. Файл КУДА, которого
+нет, создаётся как новый каталог; существующий файл должен быть каталогом (с
+таблицей Catalogue); каталог на сервере готовит catalogue-init. Код возврата 0 —
+скопировано всё, 3 — скопировано, но часть записей уже была в КУДА, 1 — ошибка,
+ничего не скопировано.
 )";
 
 QString importText() {
@@ -156,8 +184,8 @@ AdminCommand demoCommand() {
 
 AdminCommand statusCommand() {
     return {QStringLiteral("status"),
-            QStringLiteral("проверить установку и базы классификаторов (код возврата 0 — всё "
-                           "в порядке)"),
+            QStringLiteral("проверить установку, каталог и базы классификаторов (код "
+                           "возврата 0 — всё в порядке)"),
             {},
             QStringLiteral("[--data-dir ПАПКА]"),
             QString::fromUtf8(StatusText),
@@ -209,12 +237,39 @@ AdminCommand registerListsCommand() {
             runRegisterLists};
 }
 
+AdminCommand catalogueInitCommand() {
+    return {QStringLiteral("catalogue-init"),
+            QStringLiteral("подготовить каталог списков на сервере PostgreSQL"),
+            QStringLiteral("АДРЕС"),
+            QStringLiteral("[--set]"),
+            QString::fromUtf8(CatalogueInitText),
+            {{QStringLiteral("set"),
+              QStringLiteral("записать АДРЕС в значение Catalogue раздела [ZEDO] файла ZEDO.ini: "
+                             "программа будет брать каталог с сервера")}},
+            1,
+            1,
+            runCatalogueInit};
+}
+
+AdminCommand catalogueCopyCommand() {
+    return {QStringLiteral("catalogue-copy"),
+            QStringLiteral("скопировать записи каталога из файла или с сервера в другой каталог"),
+            QStringLiteral("ОТКУДА КУДА"),
+            {},
+            QString::fromUtf8(CatalogueCopyText),
+            {},
+            2,
+            2,
+            runCatalogueCopy};
+}
+
 } // namespace
 
 const std::vector<AdminCommand>& adminCommands() {
     static const std::vector<AdminCommand> commands{
-        installCommand(),  importCommand(), demoCommand(),         statusCommand(),
-        generateCommand(), listsCommand(),  registerListsCommand()};
+        installCommand(),       importCommand(),        demoCommand(),
+        statusCommand(),        generateCommand(),      listsCommand(),
+        registerListsCommand(), catalogueInitCommand(), catalogueCopyCommand()};
     return commands;
 }
 

@@ -159,7 +159,8 @@ QString adminGeneralHelp() {
     s += QStringLiteral(
         "\nСправка по команде: zedo-admin КОМАНДА --help\n\n"
         "Коды возврата: 0 — готово, 1 — операция не удалась, 2 — ошибка в командной\n"
-        "строке, 3 — готово, но часть файлов пропущена (lists, register-lists).\n\n"
+        "строке, 3 — готово, но часть пропущена (файлы у lists и register-lists,\n"
+        "записи, которые уже есть, у catalogue-copy).\n\n"
         "Настройки пишутся в ZEDO.ini в папке конфигурации: $ZEDO_CONFIG_DIR,\n"
         "иначе $XDG_CONFIG_HOME/zedo (~/.config/zedo). Подробно: man zedo-admin.\n");
     return s;

@@ -1,10 +1,9 @@
 #include "tools/ListsCommand.h"
 
-#include "catalogue/SqliteCatalogueStore.h"
-#include "core/Connection.h"
 #include "core/DbError.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
+#include "tools/CatalogueTarget.h"
 #include "tools/ListRegistrar.h"
 
 #include <QFileInfo>
@@ -23,13 +22,18 @@ int failure(QTextStream& err, const QString& text) {
     return 1;
 }
 
-// The catalogue the settings name, or an empty text with the reason in `why`.
-QString cataloguePath(const SettingsStore& settings, QString& why) {
+// The catalogue the settings name (the team's server when one is set, else the
+// local file), or an empty text with the reason in `why`.
+QString catalogueName(const SettingsStore& settings, QString& why) {
+    const QString server =
+        settings.programValue(QString::fromUtf16(setting::CatalogueServer)).trimmed();
     const QString path = settings.programValue(QString::fromUtf16(setting::Catalogue));
-    if (!settings.hasProgramKey() || path.isEmpty())
+    if (!settings.hasProgramKey() || (path.isEmpty() && server.isEmpty()))
         why = QStringLiteral("установки нет: в %1 нет раздела [ZEDO] с путём к каталогу "
                              "(сначала zedo-admin install)")
                   .arg(settings.path());
+    else if (!server.isEmpty())
+        return server;
     else if (!QFileInfo(path).isFile())
         why = QStringLiteral("%1: нет файла каталога списков").arg(path);
     else
@@ -81,53 +85,48 @@ int countNew(const std::vector<ListRegistrar::Finding>& findings) {
 
 // Enters the new lists in one transaction: thousands of files make one commit, and
 // a refused statement leaves none of them entered.
-bool registerAll(Connection& db, ListRegistrar& registrar,
+bool registerAll(CatalogueTarget& catalogue, ListRegistrar& registrar,
                  std::vector<ListRegistrar::Finding>& findings, QString& why) {
     try {
-        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        catalogue.begin();
     } catch (const DbError& e) {
         why = QStringLiteral("каталог %1 занят или закрыт для записи: %2")
-                  .arg(db.path(), e.message());
+                  .arg(catalogue.label(), e.message());
         return false;
     }
     if (registrar.registerNew(findings)) {
         try {
-            db.exec(QStringLiteral("COMMIT"));
+            catalogue.commit();
             return true;
         } catch (const DbError& e) {
-            why = QStringLiteral("каталог %1 не сохранён: %2").arg(db.path(), e.message());
+            why = QStringLiteral("каталог %1 не сохранён: %2").arg(catalogue.label(), e.message());
         }
     } else {
         why = registrar.error();
     }
-    try {
-        db.exec(QStringLiteral("ROLLBACK"));
-    } catch (const DbError&) {
-        // A failed COMMIT may have ended the transaction already.
-    }
+    catalogue.rollback();
     return false;
 }
 
 int run(const QString& folder, SettingsStore& settings, QTextStream& out, QTextStream& err,
         bool registering) {
     QString why;
-    const QString path = cataloguePath(settings, why);
-    if (path.isEmpty())
+    const QString name = catalogueName(settings, why);
+    if (name.isEmpty())
         return failure(err, why);
     if (!QFileInfo(folder).isDir())
         return failure(err, QStringLiteral("%1: нет такой папки").arg(folder));
-    Connection db;
+    CatalogueTarget catalogue(name);
     try {
-        db.open(path, registering ? Connection::Mode::ReadWrite : Connection::Mode::ReadOnly);
+        catalogue.open(registering);
     } catch (const DbError& e) {
         return failure(err, QStringLiteral("каталог списков не открывается: %1").arg(e.message()));
     }
-    SqliteCatalogueStore store(db);
-    ListRegistrar registrar(settings, store);
+    ListRegistrar registrar(settings, catalogue.store());
     std::vector<ListRegistrar::Finding> findings;
     if (!registrar.scan(folder, findings))
         return failure(err, registrar.error());
-    if (registering && countNew(findings) > 0 && !registerAll(db, registrar, findings, why))
+    if (registering && countNew(findings) > 0 && !registerAll(catalogue, registrar, findings, why))
         return failure(err,
                        why + QStringLiteral("\nНи один список не внесён: каталог не изменён."));
     return report(findings, registering, out, err);

@@ -3,6 +3,7 @@
 
 #include "browse/LevelChain.h"
 #include "browse/ui/TextViewForm.h"
+#include "catalogue/CatalogueConnector.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/ClassifierDatabase.h"
 #include "core/DbError.h"
@@ -168,10 +169,17 @@ void TZanForm::LoadProgramSettings(Configuration& config) {
     HelpFile = s.HelpFile;
     WorkFolder = s.WorkFolder;
     m_work->WorkFolder = WorkFolder;
-    if (!OpenCatalogue(ADOConnection2, s.CataloguePath)) {
+    CatalogueConnector::Result catalogue =
+        CatalogueConnector::open(s.CataloguePath, s.CatalogueServer, ADOConnection2);
+    m_catalogue = std::move(catalogue.store);
+    if (!catalogue.opened) {
         MList->menuAction()->setVisible(false);
         MReport->menuAction()->setVisible(false);
     }
+}
+
+bool TZanForm::catalogueOpen() const {
+    return m_catalogue->isOpen();
 }
 
 void TZanForm::SetupDescriptionMenu() {

@@ -145,7 +145,7 @@ public:
     // The tool button of a command by its name ("TBFind"), or null.
     QToolButton* toolButton(const QString& name) const;
 
-    bool catalogueOpen() const { return ADOConnection2.isOpen(); }
+    bool catalogueOpen() const;
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text) override;
     // Pixels at 96 dpi to pixels on this screen.

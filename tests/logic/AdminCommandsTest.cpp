@@ -126,6 +126,38 @@ TEST(AdminCommandsTest, CommandLineMistakesAreUsageErrors) {
           QStringLiteral("--seed"), QStringLiteral("-1")},
          2,
          QStringLiteral("--seed ожидает неотрицательное число")},
+        {{QStringLiteral("catalogue-init")}, 2, QStringLiteral("catalogue-init ожидает АДРЕС")},
+        {{QStringLiteral("catalogue-copy"), csv},
+         2,
+         QStringLiteral("catalogue-copy ожидает ОТКУДА КУДА")},
+        {{QStringLiteral("catalogue-copy"), csv, csv, csv},
+         2,
+         QStringLiteral("catalogue-copy ожидает ОТКУДА КУДА")},
+        {{QStringLiteral("catalogue-init"), QStringLiteral("--set")},
+         2,
+         QStringLiteral("catalogue-init ожидает АДРЕС")},
+        {{QStringLiteral("catalogue-init"), csv},
+         2,
+         QStringLiteral("ожидает строку подключения к серверу PostgreSQL")},
+        // A password would sit in ZEDO.ini or in the shell's history: refused unasked.
+        {{QStringLiteral("catalogue-init"), QStringLiteral("postgresql://anna:s3cret@db/zedo")},
+         2,
+         QStringLiteral("пароль в строке подключения не допускается")},
+        {{QStringLiteral("catalogue-init"), QStringLiteral("host=db dbname=zedo password=s3cret"),
+          QStringLiteral("--set")},
+         2,
+         QStringLiteral("пароль в строке подключения не допускается")},
+        {{QStringLiteral("catalogue-copy"), csv,
+          QStringLiteral("postgresql://anna:s3cret@db/zedo")},
+         2,
+         QStringLiteral("пароль в строке подключения не допускается")},
+        {{QStringLiteral("catalogue-copy"), QStringLiteral("host=db password=s3cret dbname=zedo"),
+          csv},
+         2,
+         QStringLiteral("пароль в строке подключения не допускается")},
+        {{QStringLiteral("catalogue-copy"), csv, dir.filePath(QStringLiteral("./big.csv"))},
+         2,
+         QStringLiteral("один и тот же каталог")},
         // Well formed but too small: the operation itself fails.
         {{QStringLiteral("generate"), QStringLiteral("--rows"), QStringLiteral("10"),
           QStringLiteral("--out"), csv},
@@ -143,6 +175,7 @@ TEST(AdminCommandsTest, CommandLineMistakesAreUsageErrors) {
             EXPECT_TRUE(run.err.startsWith(QStringLiteral("zedo-admin: ")));
             EXPECT_TRUE(run.err.contains(c.stderrText)) << run.err.toStdString();
         }
+        EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("s3cret")));
     }
     EXPECT_FALSE(QFile::exists(csv));
 }

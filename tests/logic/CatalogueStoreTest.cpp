@@ -1,13 +1,16 @@
 #include "catalogue/CatalogueSchema.h"
+#include "catalogue/PostgresCatalogueStore.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "support/FakePlatform.h"
+#include "support/PgTestSchema.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace zedo;
 
@@ -56,26 +59,76 @@ std::vector<QStringList> rows(const std::vector<CatalogueEntry>& entries) {
     return all;
 }
 
-class CatalogueStoreTest : public ::testing::Test {
+enum class Engine { Sqlite, Postgres };
+
+// Every case runs against the local file and against a PostgreSQL server: the
+// windows use either through the same operations, with the same results and messages.
+class CatalogueStoreTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        db.open(path(), Connection::Mode::Create);
-        createCatalogueSchema(db);
+        if (GetParam() == Engine::Sqlite) {
+            db.open(path(), Connection::Mode::Create);
+            createCatalogueSchema(db);
+            sqlite = std::make_unique<SqliteCatalogueStore>(db);
+            return;
+        }
+        if (PgTestSchema::server().isEmpty())
+            GTEST_SKIP() << PgTestSchema::NoServer;
+        schema = std::make_unique<PgTestSchema>();
+        pg = std::make_unique<PostgresCatalogueStore>(schema->connection());
+        pg->open();
     }
     QString path() const { return dir.path() + QStringLiteral("/Catalog.db"); }
-    std::vector<QStringList> listed(const QString& type = List) {
-        return rows(store.SelectEntries(Okved, type));
+    CatalogueStore& store() {
+        if (pg)
+            return *pg;
+        return *sqlite;
     }
+    std::vector<QStringList> listed(const QString& type = List) {
+        return rows(store().SelectEntries(Okved, type));
+    }
+    // Statements of the test's own on the catalogue's connection.
+    void sql(const QString& statement) {
+        if (pg)
+            pg->connection().execute(statement);
+        else
+            db.exec(statement);
+    }
+    // As if the catalogue had failed to open.
+    void closeCatalogue() {
+        if (pg)
+            pg->connection().close();
+        else
+            db.close();
+    }
+    void reopenCatalogue() {
+        if (pg)
+            pg->open();
+        else
+            db.open(path(), Connection::Mode::ReadWrite);
+    }
+    QString location() const { return pg ? PgConnection::describe(schema->connection()) : path(); }
 
     QTemporaryDir dir;
     Connection db;
-    SqliteCatalogueStore store{db};
+    std::unique_ptr<SqliteCatalogueStore> sqlite;
+    std::unique_ptr<PgTestSchema> schema;
+    std::unique_ptr<PostgresCatalogueStore> pg;
     FakePlatform fake;
 };
 
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// For the test's name as ctest shows it.
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::Sqlite ? "Sqlite" : "Postgres");
+}
+
 } // namespace
 
-TEST_F(CatalogueStoreTest, EntryNamesAndStamps) {
+TEST(CatalogueEntryTest, EntryNamesAndStamps) {
     // Each name splits into parts that make the same name again.
     const struct {
         const char* full;
@@ -109,15 +162,15 @@ TEST_F(CatalogueStoreTest, EntryNamesAndStamps) {
     EXPECT_EQ(CatalogueEntry::timeText(QTime(23, 59, 0)), QStringLiteral("23:59:00"));
 }
 
-TEST_F(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
+TEST_P(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
     // Folders quoting characters would break, and names differing only by letter case:
     // every one its own entry, each found again by its exact identity.
     const QStringList folders = {"/data/lists",      "/data/John's lists",
                                  "/data/\"quoted\"", "/data/'; DROP TABLE Catalogue; --",
                                  "/data/Списки",     "/data/СПИСКИ"};
     for (const QString& folder : folders) {
-        ASSERT_TRUE(store.registerEntry(entry(folder, QStringLiteral("лес"))));
-        ASSERT_TRUE(store.registerEntry(entry(folder, QStringLiteral("ЛЕС"))));
+        ASSERT_TRUE(store().registerEntry(entry(folder, QStringLiteral("лес"))));
+        ASSERT_TRUE(store().registerEntry(entry(folder, QStringLiteral("ЛЕС"))));
     }
     ASSERT_EQ(listed().size(), std::size_t(2 * folders.size()));
 
@@ -126,14 +179,14 @@ TEST_F(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
         CatalogueEntry again =
             entry(folder, QStringLiteral("лес"), List, QStringLiteral("второй раз"), 10, 4);
         again.stamp(QDateTime(QDate(2024, 12, 31), QTime(18, 0, 1)));
-        ASSERT_TRUE(store.registerEntry(again));
+        ASSERT_TRUE(store().registerEntry(again));
         const auto found =
-            store.SelectEntry(Okved, folder, QStringLiteral("лес"), QStringLiteral("lst"));
+            store().SelectEntry(Okved, folder, QStringLiteral("лес"), QStringLiteral("lst"));
         ASSERT_TRUE(found);
         EXPECT_EQ(columns(*found), columns(again));
         // Its namesake in capitals is untouched.
         const auto other =
-            store.SelectEntry(Okved, folder, QStringLiteral("ЛЕС"), QStringLiteral("lst"));
+            store().SelectEntry(Okved, folder, QStringLiteral("ЛЕС"), QStringLiteral("lst"));
         ASSERT_TRUE(other);
         EXPECT_EQ(columns(*other), columns(entry(folder, QStringLiteral("ЛЕС"))));
     }
@@ -141,55 +194,55 @@ TEST_F(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
     EXPECT_TRUE(fake.errors.isEmpty());
 }
 
-TEST_F(CatalogueStoreTest, EachCatalogueListsOnlyItsClassifierAndKind) {
+TEST_P(CatalogueStoreTest, EachCatalogueListsOnlyItsClassifierAndKind) {
     const CatalogueEntry list1 = entry(QStringLiteral("/a"), QStringLiteral("one"));
     const CatalogueEntry report = entry(QStringLiteral("/a"), QStringLiteral("one"), Report);
     CatalogueEntry otherClassifier = entry(QStringLiteral("/a"), QStringLiteral("one"));
     otherClassifier.Keyword = QStringLiteral("OKP");
     const CatalogueEntry list2 = entry(QStringLiteral("/b"), QStringLiteral("two"));
     for (const CatalogueEntry& e : {list1, report, otherClassifier, list2})
-        ASSERT_TRUE(store.registerEntry(e));
+        ASSERT_TRUE(store().registerEntry(e));
 
     EXPECT_EQ(listed(List), rows({list1, list2}));
     EXPECT_EQ(listed(Report), rows({report}));
-    EXPECT_EQ(rows(store.SelectEntries(QStringLiteral("OKP"), List)), rows({otherClassifier}));
-    EXPECT_TRUE(store.SelectEntries(QStringLiteral("okved"), List).empty());
+    EXPECT_EQ(rows(store().SelectEntries(QStringLiteral("OKP"), List)), rows({otherClassifier}));
+    EXPECT_TRUE(store().SelectEntries(QStringLiteral("okved"), List).empty());
 
-    ASSERT_TRUE(store.deleteEntry(list1));
+    ASSERT_TRUE(store().deleteEntry(list1));
     EXPECT_EQ(listed(List), rows({list2}));
     EXPECT_EQ(listed(Report), rows({report}));
 }
 
-TEST_F(CatalogueStoreTest, CopyAddsAnEntryOnlyWhereNoneIsAndMoveChangesThePath) {
+TEST_P(CatalogueStoreTest, CopyAddsAnEntryOnlyWhereNoneIsAndMoveChangesThePath) {
     const CatalogueEntry source =
         entry(QStringLiteral("/src"), QStringLiteral("лес"), List, QStringLiteral("лесные"), 7, 2);
     const CatalogueEntry existing = entry(QStringLiteral("/it's \"here\""), QStringLiteral("лес"),
                                           List, QStringLiteral("прежний"), 1, 0);
-    ASSERT_TRUE(store.registerEntry(source));
-    ASSERT_TRUE(store.registerEntry(existing));
+    ASSERT_TRUE(store().registerEntry(source));
+    ASSERT_TRUE(store().registerEntry(existing));
     const QDateTime moment(QDate(2025, 1, 2), QTime(13, 14, 15));
 
-    ASSERT_TRUE(store.registerCopy(source, existing.Path, moment));
+    ASSERT_TRUE(store().registerCopy(source, existing.Path, moment));
     EXPECT_EQ(listed(), rows({source, existing}));
 
     const QString folder = QStringLiteral("/Д'Артаньян");
-    ASSERT_TRUE(store.registerCopy(source, folder, moment));
+    ASSERT_TRUE(store().registerCopy(source, folder, moment));
     CatalogueEntry copy = source;
     copy.Path = folder;
     copy.stamp(moment);
     EXPECT_EQ(listed(), rows({source, existing, copy}));
 
     // Moving takes the entry with it; the others of that name stay where they are.
-    ASSERT_TRUE(store.moveEntry(copy, QStringLiteral("/new \"place\"")));
+    ASSERT_TRUE(store().moveEntry(copy, QStringLiteral("/new \"place\"")));
     copy.Path = QStringLiteral("/new \"place\"");
     EXPECT_EQ(listed(), rows({source, existing, copy}));
     EXPECT_TRUE(fake.errors.isEmpty());
 }
 
-TEST_F(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
+TEST_P(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
     const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
     const CatalogueEntry fresh = entry(QStringLiteral("/a"), QStringLiteral("fresh"));
-    ASSERT_TRUE(store.registerEntry(saved));
+    ASSERT_TRUE(store().registerEntry(saved));
     const auto before = listed();
 
     const struct {
@@ -197,13 +250,14 @@ TEST_F(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
         std::function<bool()> run;
         QString message;
     } operations[] = {
-        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
-        {"register again", [&] { return store.registerEntry(saved); },
-         CatalogueStore::UpdateFailed},
-        {"delete", [&] { return store.deleteEntry(saved); }, CatalogueStore::DeleteFailed},
-        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/b"), {}); },
+        {"register new", [&] { return store().registerEntry(fresh); },
          CatalogueStore::InsertFailed},
-        {"move", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
+        {"register again", [&] { return store().registerEntry(saved); },
+         CatalogueStore::UpdateFailed},
+        {"delete", [&] { return store().deleteEntry(saved); }, CatalogueStore::DeleteFailed},
+        {"copy", [&] { return store().registerCopy(saved, QStringLiteral("/b"), {}); },
+         CatalogueStore::InsertFailed},
+        {"move", [&] { return store().moveEntry(saved, QStringLiteral("/b")); },
          CatalogueStore::UpdateFailed},
     };
     const struct {
@@ -211,16 +265,39 @@ TEST_F(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
         std::function<void()> refuse;
         std::function<void()> restore;
     } refusals[] = {
-        {"catalogue file opened read-only", [&] { db.open(path(), Connection::Mode::ReadOnly); },
-         [&] { db.open(path(), Connection::Mode::ReadWrite); }},
+        {"catalogue opened read-only",
+         [&] {
+             if (pg)
+                 sql(QStringLiteral("SET default_transaction_read_only = on"));
+             else
+                 db.open(path(), Connection::Mode::ReadOnly);
+         },
+         [&] {
+             if (pg)
+                 sql(QStringLiteral("SET default_transaction_read_only = off"));
+             else
+                 db.open(path(), Connection::Mode::ReadWrite);
+         }},
         {"a trigger refuses every change",
          [&] {
+             if (pg) {
+                 // Per statement: it fires even when no row matches.
+                 sql(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                                    "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+                 sql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE OR DELETE ON "
+                                    "catalogue FOR EACH STATEMENT EXECUTE FUNCTION refuse()"));
+                 return;
+             }
              for (const char* change : {"INSERT", "UPDATE", "DELETE"})
                  db.exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON Catalogue "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                              .arg(QLatin1String(change)));
          },
          [&] {
+             if (pg) {
+                 sql(QStringLiteral("DROP TRIGGER refuse ON catalogue"));
+                 return;
+             }
              for (const char* change : {"INSERT", "UPDATE", "DELETE"})
                  db.exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(QLatin1String(change)));
          }},
@@ -239,33 +316,83 @@ TEST_F(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
     }
 }
 
-TEST_F(CatalogueStoreTest, AFailingSelectIsNotCaught) {
+TEST_P(CatalogueStoreTest, AFailingSelectIsNotCaught) {
     const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
-    ASSERT_TRUE(store.registerEntry(saved));
+    ASSERT_TRUE(store().registerEntry(saved));
 
-    db.exec(QStringLiteral("ALTER TABLE Catalogue RENAME TO Gone"));
-    EXPECT_THROW(store.registerEntry(saved), DbError);
-    EXPECT_THROW(store.registerCopy(saved, QStringLiteral("/b"), {}), DbError);
-    EXPECT_THROW(store.SelectEntries(Okved, List), DbError);
+    sql(QStringLiteral("ALTER TABLE Catalogue RENAME TO Gone"));
+    EXPECT_THROW(store().registerEntry(saved), DbError);
+    EXPECT_THROW(store().registerCopy(saved, QStringLiteral("/b"), {}), DbError);
+    EXPECT_THROW(store().SelectEntries(Okved, List), DbError);
     // The changes fail too, and say so.
-    EXPECT_FALSE(store.deleteEntry(saved));
-    EXPECT_FALSE(store.moveEntry(saved, QStringLiteral("/b")));
+    EXPECT_FALSE(store().deleteEntry(saved));
+    EXPECT_FALSE(store().moveEntry(saved, QStringLiteral("/b")));
     EXPECT_EQ(fake.errors,
               QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
-    db.exec(QStringLiteral("ALTER TABLE Gone RENAME TO Catalogue"));
+    sql(QStringLiteral("ALTER TABLE Gone RENAME TO Catalogue"));
 
     // A catalogue that failed to open: every statement is refused the same way.
     fake.errors.clear();
-    db.close();
-    EXPECT_FALSE(store.isOpen());
-    EXPECT_THROW(store.registerEntry(saved), DbError);
-    EXPECT_THROW(store.SelectEntries(Okved, List), DbError);
-    EXPECT_FALSE(store.deleteEntry(saved));
-    EXPECT_FALSE(store.moveEntry(saved, QStringLiteral("/b")));
+    closeCatalogue();
+    EXPECT_FALSE(store().isOpen());
+    EXPECT_THROW(store().registerEntry(saved), DbError);
+    EXPECT_THROW(store().SelectEntries(Okved, List), DbError);
+    EXPECT_FALSE(store().deleteEntry(saved));
+    EXPECT_FALSE(store().moveEntry(saved, QStringLiteral("/b")));
     EXPECT_EQ(fake.errors,
               QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
 
-    db.open(path(), Connection::Mode::ReadWrite);
-    EXPECT_EQ(store.location(), path());
+    reopenCatalogue();
+    EXPECT_EQ(store().location(), location());
     EXPECT_EQ(listed(), rows({saved}));
 }
+
+TEST_P(CatalogueStoreTest, MovingOntoAnEntryLeavesOnlyTheMovedOne) {
+    const CatalogueEntry moved =
+        entry(QStringLiteral("/a"), QStringLiteral("лес"), List, QStringLiteral("новый"), 9, 9);
+    const CatalogueEntry replaced =
+        entry(QStringLiteral("/b"), QStringLiteral("лес"), List, QStringLiteral("старый"), 1, 1);
+    const CatalogueEntry neighbour = entry(QStringLiteral("/b"), QStringLiteral("поле"));
+    const CatalogueEntry report = entry(QStringLiteral("/b"), QStringLiteral("лес"), Report);
+    for (const CatalogueEntry& e : {moved, replaced, neighbour, report})
+        ASSERT_TRUE(store().registerEntry(e));
+
+    // The file moved there replaced the file of its name: its entry replaces that one.
+    ASSERT_TRUE(store().moveEntry(moved, replaced.Path));
+    CatalogueEntry there = moved;
+    there.Path = replaced.Path;
+    EXPECT_EQ(listed(), rows({there, neighbour}));
+    EXPECT_EQ(listed(Report), rows({report}));
+
+    // Moving into its own folder leaves it where it is.
+    ASSERT_TRUE(store().moveEntry(there, there.Path));
+    EXPECT_EQ(listed(), rows({there, neighbour}));
+    EXPECT_EQ(rows(store().SelectAllEntries()), rows({there, neighbour, report}));
+    EXPECT_TRUE(fake.errors.isEmpty());
+}
+
+TEST_P(CatalogueStoreTest, EveryEntryInCreationOrderAndASecondSaveKeepsItsPlace) {
+    const CatalogueEntry first = entry(QStringLiteral("/b"), QStringLiteral("первый"));
+    const CatalogueEntry report = entry(QStringLiteral("/a"), QStringLiteral("отчёт"), Report);
+    CatalogueEntry other = entry(QStringLiteral("/a"), QStringLiteral("другой"));
+    other.Keyword = QStringLiteral("OKP");
+    for (const CatalogueEntry& e : {first, report, other})
+        ASSERT_TRUE(store().registerEntry(e));
+
+    // Saved again later: one entry, holding the later save, where the first one was.
+    CatalogueEntry later = first;
+    later.Comment = QStringLiteral("позже");
+    later.CodeNum = 20;
+    later.SelCodeNum = 5;
+    later.stamp(QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10)));
+    ASSERT_TRUE(store().registerEntry(later));
+
+    std::vector<QStringList> all;
+    for (const CatalogueEntry& e : store().SelectAllEntries())
+        all.push_back(columns(e));
+    EXPECT_EQ(all, std::vector<QStringList>({columns(later), columns(report), columns(other)}));
+    EXPECT_TRUE(fake.errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueStoreTest,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);

@@ -1,8 +1,11 @@
+#include "catalogue/CatalogueEntry.h"
+#include "catalogue/CatalogueStore.h"
 #include "core/ClassifierInfo.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/PgTestSchema.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -132,6 +135,64 @@ private slots:
         QVERIFY(!form.MReport->menuAction()->isVisible());
         QVERIFY(form.MAction->menuAction()->isVisible());
         QCOMPARE(form.ADOQuery1->recordCount(), 2);
+    }
+
+    void unreachableCatalogueServerIsLikeAMissingCatalogue_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no server there") << "host=/nonexistent-zedo-server port=5432 dbname=team"
+                                         << "/nonexistent-zedo-server";
+        QTest::newRow("address form") << "postgresql://%2Fnonexistent-zedo-server:5432/team"
+                                      << "/nonexistent-zedo-server";
+        QTest::newRow("password in ZEDO.ini")
+            << "host=/nonexistent-zedo-server dbname=team password=secret"
+            << "team";
+    }
+    void unreachableCatalogueServerIsLikeAMissingCatalogue() {
+        QFETCH(QString, server);
+        QFETCH(QString, named);
+        SettingsStore s = inst->settings();
+        s.setProgramValue(QStringLiteral("Catalogue"), server);
+        QVERIFY(s.save());
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        QCOMPARE(fake->errors.size(), 1);
+        const QString& message = fake->errors[0];
+        QVERIFY2(message.startsWith(QStringLiteral("База данных Catalog.mdb не найдена")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(named), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
+        QVERIFY(!form.catalogueOpen());
+        QVERIFY(!form.MList->menuAction()->isVisible());
+        QVERIFY(!form.MReport->menuAction()->isVisible());
+        // Everything that does not need the catalogue works.
+        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        form.MGDownClick();
+        QVERIFY(form.ADOQuery1->recordCount() > 0);
+    }
+
+    void catalogueServerThatAnswersIsUsed() {
+        if (PgTestSchema::server().isEmpty())
+            QSKIP(PgTestSchema::NoServer);
+        PgTestSchema schema;
+        SettingsStore s = inst->settings();
+        s.setProgramValue(QStringLiteral("Catalogue"), schema.connection());
+        QVERIFY(s.save());
+        QFile::remove(inst->cataloguePath()); // the local file plays no part
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        QVERIFY2(fake->errors.isEmpty(), qPrintable(fake->errors.join(u'\n')));
+        QVERIFY(form.catalogueOpen());
+        QVERIFY(form.MList->menuAction()->isVisible());
+        QVERIFY(form.MReport->menuAction()->isVisible());
+        CatalogueEntry e = CatalogueEntry::fromFileName(QStringLiteral("/общая папка/список.lst"));
+        e.Keyword = QStringLiteral("OKVED");
+        e.Type = CatalogueEntry::ListType;
+        QVERIFY(form.catalogue().registerEntry(e));
+        const auto rows =
+            schema.admin().exec(QStringLiteral("SELECT name FROM %1.catalogue").arg(schema.name()));
+        QCOMPARE(rows.values.size(), std::size_t(1));
+        QCOMPARE(rows.values[0][0], QStringLiteral("список"));
     }
 
     void closingAsksAndFollowsTheAnswer() {

@@ -1,0 +1,233 @@
+#include "catalogue/PostgresCatalogueStore.h"
+
+#include "core/DbError.h"
+#include "platform/Platform.h"
+
+namespace zedo {
+
+namespace {
+
+// The columns in the order entry() reads them.
+const QString Columns = QStringLiteral(
+    "keyword, name, ext, path, createdate, createtime, comment, codenum, selcodenum, type");
+
+// The identity is the key: an entry can never be there twice, whoever saves it.
+const QString CreateTableSql = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS catalogue ("
+    "id bigserial PRIMARY KEY, keyword text NOT NULL, name text NOT NULL, ext text NOT NULL, "
+    "path text NOT NULL, createdate text, createtime text, comment text, codenum integer, "
+    "selcodenum integer, type text, UNIQUE (keyword, path, name, ext))");
+// Two programs starting on an empty server at once create the table one after the
+// other: IF NOT EXISTS alone does not stop both from trying.
+const QString SchemaLockSql = QStringLiteral("SELECT pg_advisory_xact_lock($1)");
+const QString SchemaLockKey = QStringLiteral("7306398251447912");
+const QString TableExistsSql = QStringLiteral("SELECT to_regclass($1) IS NOT NULL");
+
+const QString SelectEntriesSql = QStringLiteral("SELECT %1 FROM catalogue "
+                                                "WHERE keyword = $1 AND type = $2 ORDER BY id")
+                                     .arg(Columns);
+const QString SelectAllEntriesSql =
+    QStringLiteral("SELECT %1 FROM catalogue ORDER BY id").arg(Columns);
+const QString SelectEntrySql =
+    QStringLiteral("SELECT %1 FROM catalogue "
+                   "WHERE keyword = $1 AND path = $2 AND name = $3 AND ext = $4 ORDER BY id")
+        .arg(Columns);
+const QString InsertSql = QStringLiteral("INSERT INTO catalogue (%1) "
+                                         "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)")
+                              .arg(Columns);
+// Whoever saves last is what the entry says.
+const QString UpsertSql =
+    InsertSql + QStringLiteral(" ON CONFLICT (keyword, path, name, ext) DO UPDATE SET "
+                               "createdate = EXCLUDED.createdate, "
+                               "createtime = EXCLUDED.createtime, comment = EXCLUDED.comment, "
+                               "codenum = EXCLUDED.codenum, selcodenum = EXCLUDED.selcodenum");
+// A copy onto a file that has an entry keeps that entry.
+const QString InsertCopySql = InsertSql + QStringLiteral(" ON CONFLICT DO NOTHING");
+const QString UpdateEntrySql =
+    QStringLiteral("UPDATE catalogue SET createdate = $1, createtime = $2, comment = $3, "
+                   "codenum = $4, selcodenum = $5 "
+                   "WHERE keyword = $6 AND path = $7 AND name = $8 AND ext = $9");
+const QString DeleteSql = QStringLiteral(
+    "DELETE FROM catalogue WHERE keyword = $1 AND name = $2 AND ext = $3 AND path = $4");
+const QString UpdatePathSql = QStringLiteral(
+    "UPDATE catalogue SET path = $1 WHERE keyword = $2 AND name = $3 AND ext = $4 AND path = $5");
+
+CatalogueEntry entry(const QStringList& row) {
+    CatalogueEntry e;
+    e.Keyword = row[0];
+    e.Name = row[1];
+    e.Ext = row[2];
+    e.Path = row[3];
+    e.CreateDate = row[4];
+    e.CreateTime = row[5];
+    e.Comment = row[6];
+    e.CodeNum = row[7].toInt();
+    e.SelCodeNum = row[8].toInt();
+    e.Type = row[9];
+    return e;
+}
+
+std::vector<CatalogueEntry> entries(const PgConnection::Rows& rows) {
+    std::vector<CatalogueEntry> all;
+    all.reserve(rows.values.size());
+    for (const QStringList& row : rows.values)
+        all.push_back(entry(row));
+    return all;
+}
+
+QStringList values(const CatalogueEntry& e) {
+    return {e.Keyword,
+            e.Name,
+            e.Ext,
+            e.Path,
+            e.CreateDate,
+            e.CreateTime,
+            e.Comment,
+            QString::number(e.CodeNum),
+            QString::number(e.SelCodeNum),
+            e.Type};
+}
+
+// Runs the statements of one transaction; on a refusal nothing of them stays and
+// the user is told.
+template <typename F> bool transaction(PgConnection& db, F statements, const QString& failure) {
+    try {
+        db.begin();
+        statements();
+        db.commit();
+    } catch (const DbError&) {
+        db.rollback();
+        platform().error(failure);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PostgresCatalogueStore::PostgresCatalogueStore(QString connection)
+    : m_connection(std::move(connection)) {}
+
+void PostgresCatalogueStore::open() {
+    m_db.open(m_connection);
+    bool exists = false;
+    try {
+        exists = m_db.exec(TableExistsSql, {QStringLiteral("catalogue")}).values.at(0).at(0) ==
+                 QLatin1String("t");
+    } catch (const DbError&) {
+        m_db.close();
+        throw;
+    }
+    if (!exists) {
+        m_db.close();
+        throw DbError(QStringLiteral("На сервере (%1) нет таблицы каталога catalogue")
+                          .arg(PgConnection::describe(m_connection)));
+    }
+}
+
+void PostgresCatalogueStore::createSchema(PgConnection& connection) {
+    try {
+        connection.begin();
+        connection.exec(SchemaLockSql, {SchemaLockKey});
+        connection.execute(CreateTableSql);
+        connection.commit();
+    } catch (const DbError&) {
+        connection.rollback();
+        throw;
+    }
+}
+
+bool PostgresCatalogueStore::isOpen() const {
+    return m_db.isOpen();
+}
+
+QString PostgresCatalogueStore::location() const {
+    return PgConnection::describe(m_connection);
+}
+
+std::vector<CatalogueEntry> PostgresCatalogueStore::SelectEntries(const QString& keyword,
+                                                                  const QString& type) {
+    return entries(m_db.exec(SelectEntriesSql, {keyword, type}));
+}
+
+std::vector<CatalogueEntry> PostgresCatalogueStore::SelectAllEntries() {
+    return entries(m_db.exec(SelectAllEntriesSql));
+}
+
+std::optional<CatalogueEntry> PostgresCatalogueStore::SelectEntry(const QString& keyword,
+                                                                  const QString& path,
+                                                                  const QString& name,
+                                                                  const QString& ext) {
+    const auto rows = m_db.exec(SelectEntrySql, {keyword, path, name, ext});
+    if (rows.values.empty())
+        return std::nullopt;
+    return entry(rows.values.front());
+}
+
+void PostgresCatalogueStore::InsertEntry(const CatalogueEntry& entry) {
+    m_db.execute(InsertSql, values(entry));
+}
+
+void PostgresCatalogueStore::UpdateEntry(const CatalogueEntry& e) {
+    m_db.execute(UpdateEntrySql, {e.CreateDate, e.CreateTime, e.Comment, QString::number(e.CodeNum),
+                                  QString::number(e.SelCodeNum), e.Keyword, e.Path, e.Name, e.Ext});
+}
+
+void PostgresCatalogueStore::DeleteEntryRow(const QString& keyword, const QString& name,
+                                            const QString& ext, const QString& path) {
+    m_db.execute(DeleteSql, {keyword, name, ext, path});
+}
+
+std::optional<CatalogueEntry> PostgresCatalogueStore::SelectCopyTarget(const QString& keyword,
+                                                                       const QString& folder,
+                                                                       const QString& name,
+                                                                       const QString& ext) {
+    return SelectEntry(keyword, folder, name, ext);
+}
+
+void PostgresCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
+    m_db.execute(InsertCopySql, values(entry));
+}
+
+void PostgresCatalogueStore::UpdateEntryPath(const QString& keyword, const QString& name,
+                                             const QString& ext, const QString& oldFolder,
+                                             const QString& newFolder) {
+    m_db.execute(UpdatePathSql, {newFolder, keyword, name, ext, oldFolder});
+}
+
+bool PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
+    // Whether the entry was there only chooses the message, as in the local catalogue;
+    // a failing lookup is not the user's business and reaches the command boundary.
+    // A connection found lost at the start leaves that unknown: the entry counts as new.
+    bool begun = false;
+    std::optional<bool> existed;
+    try {
+        m_db.begin();
+        begun = true;
+        existed = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
+        m_db.execute(UpsertSql, values(entry));
+        m_db.commit();
+    } catch (const DbError&) {
+        m_db.rollback();
+        // A closed catalogue refuses the lookup like any select.
+        if (!existed && (begun || !m_db.isOpen()))
+            throw;
+        platform().error(existed.value_or(false) ? UpdateFailed : InsertFailed);
+        return false;
+    }
+    return true;
+}
+
+bool PostgresCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
+    // The moved file replaced any file of its name there: so does its entry.
+    return transaction(
+        m_db,
+        [&] {
+            if (folder != entry.Path)
+                DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
+            UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
+        },
+        UpdateFailed);
+}
+
+} // namespace zedo
