@@ -2,6 +2,7 @@
 // from the table of commands, the refusal of a help folder without its start
 // page, and the manual page kept in step with the table.
 #include "tools/AdminCommands.h"
+#include "support/AdminRun.h"
 #include "support/TestInstallation.h"
 #include "tools/AdminRunner.h"
 
@@ -16,23 +17,6 @@
 using namespace zedo;
 
 namespace {
-
-struct AdminRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args) {
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = runAdmin(args, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
 
 QString helpSource() {
     return QDir::cleanPath(QStringLiteral(ZEDO_DEMO_DATA "/../../help"));

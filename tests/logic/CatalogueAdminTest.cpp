@@ -9,6 +9,7 @@
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
 #include "platform/DefaultSettings.h"
+#include "support/AdminRun.h"
 #include "support/TestInstallation.h"
 #include "tools/AdminRunner.h"
 
@@ -23,23 +24,6 @@
 using namespace zedo;
 
 namespace {
-
-struct AdminRun {
-    int code;
-    QString out;
-    QString err;
-};
-
-AdminRun admin(const QStringList& args) {
-    QString out;
-    QString err;
-    QTextStream outStream(&out);
-    QTextStream errStream(&err);
-    const int code = runAdmin(args, outStream, errStream);
-    outStream.flush();
-    errStream.flush();
-    return {code, out, err};
-}
 
 const QString Unreachable = QStringLiteral("host=/nonexistent-folder dbname=x");
 
