@@ -5,6 +5,8 @@
 #include "core/Statement.h"
 #include "platform/Platform.h"
 
+#include <optional>
+
 namespace zedo {
 
 namespace {
@@ -92,20 +94,6 @@ void bindEntry(Statement& st, const CatalogueEntry& e) {
     st.bindText(e.Type);
 }
 
-} // namespace
-
-SqliteCatalogueStore::SqliteCatalogueStore(Connection& connection) : m_db(connection) {}
-
-bool SqliteCatalogueStore::isOpen() const {
-    return m_db.isOpen();
-}
-
-QString SqliteCatalogueStore::location() const {
-    return m_db.path();
-}
-
-namespace {
-
 std::vector<CatalogueEntry> allRows(Statement& st) {
     std::vector<CatalogueEntry> entries;
     if (!st.step())
@@ -117,7 +105,52 @@ std::vector<CatalogueEntry> allRows(Statement& st) {
     return entries;
 }
 
+// One change of the catalogue as a unit. On its own it is a write transaction taken
+// at once, so that another program on the same file waits for it (the connection's
+// busy timeout) instead of meeting it half way; inside a caller's transaction it is
+// a savepoint. Whatever is not committed is rolled back.
+class ChangeScope {
+public:
+    explicit ChangeScope(Connection& db) : m_db(db), m_own(!db.inTransaction()) {
+        m_db.exec(m_own ? QStringLiteral("BEGIN IMMEDIATE")
+                        : QStringLiteral("SAVEPOINT catalogue_change"));
+    }
+    ~ChangeScope() {
+        if (m_done)
+            return;
+        try {
+            m_db.exec(m_own ? QStringLiteral("ROLLBACK")
+                            : QStringLiteral("ROLLBACK TO catalogue_change; "
+                                             "RELEASE catalogue_change"));
+        } catch (const DbError&) {
+            // The connection is gone with what it held.
+        }
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+    void commit() {
+        m_db.exec(m_own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE catalogue_change"));
+        m_done = true;
+    }
+
+private:
+    Connection& m_db;
+    const bool m_own;
+    bool m_done = false;
+};
+
 } // namespace
+
+SqliteCatalogueStore::SqliteCatalogueStore(Connection& connection) : m_db(connection) {}
+
+bool SqliteCatalogueStore::isOpen() const {
+    return m_db.isOpen();
+}
+
+QString SqliteCatalogueStore::location() const {
+    return m_db.path();
+}
 
 std::vector<CatalogueEntry> SqliteCatalogueStore::SelectEntries(const QString& keyword,
                                                                 const QString& type) {
@@ -186,25 +219,43 @@ void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString
     st.execute();
 }
 
-bool SqliteCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
-    // A savepoint, so that the move is one change also inside a caller's transaction.
+bool SqliteCatalogueStore::registerEntry(const CatalogueEntry& entry) {
+    // The lookup and the change are one: another program saving the same list cannot
+    // add it in between. A failing lookup reaches the command boundary, as ever.
+    std::optional<ChangeScope> change;
     try {
-        m_db.exec(QStringLiteral("SAVEPOINT move_entry"));
+        change.emplace(m_db);
     } catch (const DbError&) {
-        platform().error(UpdateFailed);
+        // A catalogue that cannot be written (read-only, or held too long by another
+        // program): the lookup still tells which change failed.
+        const bool exists =
+            SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
+        platform().error(exists ? UpdateFailed : InsertFailed);
         return false;
     }
+    const bool exists = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
     try {
+        if (exists)
+            UpdateEntry(entry);
+        else
+            InsertEntry(entry);
+        change->commit();
+    } catch (const DbError&) {
+        platform().error(exists ? UpdateFailed : InsertFailed);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
+    try {
+        ChangeScope change(m_db);
+        // The moved file replaced any file of its name there: so does its entry.
         if (folder != entry.Path)
             DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
         UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
-        m_db.exec(QStringLiteral("RELEASE move_entry"));
+        change.commit();
     } catch (const DbError&) {
-        try {
-            m_db.exec(QStringLiteral("ROLLBACK TO move_entry; RELEASE move_entry"));
-        } catch (const DbError&) {
-            // The connection is gone with what it held.
-        }
         platform().error(UpdateFailed);
         return false;
     }

@@ -30,6 +30,9 @@ public:
     void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
                          const QString& oldFolder, const QString& newFolder) override;
 
+    // The lookup and the insert or update as one change, so that two programs saving
+    // the same list at once leave one entry.
+    bool registerEntry(const CatalogueEntry& entry) override;
     // The moved file replaced any file of its name in `folder`: so does its entry.
     bool moveEntry(const CatalogueEntry& entry, const QString& folder) override;
 

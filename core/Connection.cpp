@@ -113,6 +113,9 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     }
     m_db = db;
     m_path = path;
+    // Another program writing the same file (the catalogue, shared by the program and
+    // zedo-admin) holds it for a moment: wait for it rather than fail at once.
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     // Connections open on other threads too (the names index is read in the background).
     static std::atomic<quint64> openings{0};
     m_generation = ++openings;
@@ -129,6 +132,10 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
         close();
         throw;
     }
+}
+
+bool Connection::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
 }
 
 void Connection::close() {

@@ -31,6 +31,10 @@ public:
     void open(const QString& path, Mode mode, const QByteArray& key = {});
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // True inside a transaction begun on this connection.
+    bool inTransaction() const;
+    // How long a statement waits for another connection's write lock.
+    static constexpr int BusyTimeoutMs = 5000;
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
     // Differs after every open, so that what was read through an earlier opening

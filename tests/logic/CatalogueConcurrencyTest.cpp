@@ -128,3 +128,21 @@ TEST(CatalogueConcurrencyTest, ProgramsChangingOneServerCatalogueAtOnceLoseAndDo
     store.open();
     checkCatalogue(store.SelectAllEntries(), readResults(results));
 }
+
+// The same on the local catalogue file, which the program and zedo-admin, or two
+// programs of one user, may write at once.
+TEST(CatalogueConcurrencyTest, ProgramsChangingOneCatalogueFileAtOnceLoseAndDoubleNothing) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Catalog.db"));
+    {
+        Connection db;
+        db.open(file, Connection::Mode::Create);
+        createCatalogueSchema(db);
+    }
+    const QStringList results = runWorkers(file, dir.path());
+    ASSERT_FALSE(results.isEmpty());
+    Connection db;
+    db.open(file, Connection::Mode::ReadWrite);
+    SqliteCatalogueStore store(db);
+    checkCatalogue(store.SelectAllEntries(), readResults(results));
+}

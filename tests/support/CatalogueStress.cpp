@@ -172,8 +172,6 @@ int main(int argc, char** argv) {
         }
         Connection db;
         db.open(args[1], Connection::Mode::ReadWrite);
-        // Others hold the file for a moment at a time: wait for them.
-        db.exec(QStringLiteral("PRAGMA busy_timeout = 20000"));
         SqliteCatalogueStore store(db);
         return run(store, args);
     } catch (const DbError& e) {
