@@ -359,6 +359,13 @@ bool ListFile::write(const QString& path, const Values& values, QString* error) 
 
 ListFile::Contents ListFile::read(const QString& path, const QString& expectedBase,
                                   QString* error) {
+    return read(
+        path, [&](const QString& base) { return base == expectedBase; }, error);
+}
+
+ListFile::Contents ListFile::read(const QString& path,
+                                  const std::function<bool(const QString& base)>& wantsSets,
+                                  QString* error) {
     Contents contents;
     QByteArray bytes;
     if (!readBytes(path, bytes, error))
@@ -370,7 +377,7 @@ ListFile::Contents ListFile::read(const QString& path, const QString& expectedBa
     if (layout.keyLine[Base] < 0)
         return contents;
     contents.Base = decode(layout.value(Base));
-    contents.baseMatches = contents.Base == expectedBase;
+    contents.baseMatches = wantsSets(contents.Base);
     if (contents.baseMatches) {
         contents.Unselect = CodeSet::fromLiteral(decode(layout.value(Unselect)));
         contents.Select = CodeSet::fromLiteral(decode(layout.value(Select)));

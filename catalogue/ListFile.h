@@ -3,6 +3,7 @@
 #include "worklist/CodeSet.h"
 
 #include <QString>
+#include <functional>
 
 namespace zedo {
 
@@ -35,7 +36,7 @@ public:
 
     struct Contents {
         bool readable = false;    // the file could be opened and read
-        bool baseMatches = false; // Base equals the expected table name exactly
+        bool baseMatches = false; // Base is the one asked for: the sets were read
         QString Base;
         QString Date;    // as stored, whatever its form
         QString Comment; // everything after "=", blanks kept, as write() stores it
@@ -51,6 +52,11 @@ public:
     // of a line of section [List], so a comment mentioning "Select" is never taken
     // for it.
     static Contents read(const QString& path, const QString& expectedBase,
+                         QString* error = nullptr);
+    // The same, the sets read when `wantsSets` accepts the file's Base; the file is
+    // read once whatever it names.
+    static Contents read(const QString& path,
+                         const std::function<bool(const QString& base)>& wantsSets,
                          QString* error = nullptr);
 };
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
+#include <functional>
 
 namespace zedo {
 
@@ -72,7 +73,11 @@ bool loadSettings(const AdminInvocation& call, SettingsStore& settings) {
     return true;
 }
 
-int runInstall(const AdminInvocation& call) {
+namespace {
+
+// install and demo: the help pages checked, then the installer's step on the settings.
+int installing(const AdminInvocation& call,
+               const std::function<bool(Installer&, const QString& help)>& step) {
     const QString help = helpSource(call);
     if (!checkHelpSource(call, help))
         return 1;
@@ -80,8 +85,15 @@ int runInstall(const AdminInvocation& call) {
     if (!loadSettings(call, settings))
         return 1;
     Installer installer(settings, dataDir(call));
-    const bool ok = installer.install(help);
+    const bool ok = step(installer, help);
     return finish(call, installer, ok);
+}
+
+} // namespace
+
+int runInstall(const AdminInvocation& call) {
+    return installing(
+        call, [](Installer& installer, const QString& help) { return installer.install(help); });
 }
 
 int runImport(const AdminInvocation& call) {
@@ -120,15 +132,9 @@ int runDemo(const AdminInvocation& call) {
     if (demoDir.isEmpty() || !QDir(demoDir).exists())
         return call.usageError(
             QStringLiteral("папка демонстрационных данных не найдена: %1").arg(demoDir));
-    const QString help = helpSource(call);
-    if (!checkHelpSource(call, help))
-        return 1;
-    SettingsStore settings(settingsFilePath());
-    if (!loadSettings(call, settings))
-        return 1;
-    Installer installer(settings, dataDir(call));
-    const bool ok = installer.demo(demoDir, help);
-    return finish(call, installer, ok);
+    return installing(call, [&](Installer& installer, const QString& help) {
+        return installer.demo(demoDir, help);
+    });
 }
 
 // The installation, the catalogue and every registered classifier database; 0 when

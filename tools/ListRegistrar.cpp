@@ -71,24 +71,16 @@ ListRegistrar::Finding ListRegistrar::examine(const QString& folder,
     f.fileName = fileName;
     const QString path = folder + u'/' + fileName;
     QString why;
-    // Base first: the sets are read only for the classifier the file names.
-    const ListFile::Contents head = ListFile::read(path, QString(), &why);
-    if (!head.readable) {
-        f.reason = why;
-        return f;
-    }
-    f.reason = refusal(head.Base);
-    if (!f.reason.isEmpty())
-        return f;
-    const ListFile::Contents list = ListFile::read(path, head.Base, &why);
+    // The sets are read only for a classifier the list can be entered for.
+    const ListFile::Contents list = ListFile::read(
+        path, [&](const QString& base) { return refusal(base).isEmpty(); }, &why);
     if (!list.readable) {
         f.reason = why;
         return f;
     }
-    if (!list.baseMatches) {
-        f.reason = QStringLiteral("файл изменился во время чтения");
+    f.reason = refusal(list.Base);
+    if (!f.reason.isEmpty())
         return f;
-    }
     if (!list.setsWellFormed) {
         f.reason = QStringLiteral("наборы кодов Unselect/Select записаны с ошибкой (текст "
                                   "обрезан или испорчен)");
