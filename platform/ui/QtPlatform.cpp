@@ -9,6 +9,7 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace zedo {
@@ -23,21 +24,37 @@ void addButton(QMessageBox& box, QMessageBox::StandardButton which, const QStrin
     box.addButton(which)->setText(text);
 }
 
+// The window a dialog belongs to. Never the splash window: it deletes itself on a
+// timer, and a dialog it owned would go with it while still open.
+QWidget* dialogParent() {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() == Qt::SplashScreen)
+        return nullptr;
+    return active;
+}
+
 int runBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton) {
-    QMessageBox box(icon, Caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // On the heap and guarded: should its parent be deleted while the box is open,
+    // the box goes with it and counts as escaped instead of being freed twice.
+    QPointer<QMessageBox> box =
+        new QMessageBox(icon, Caption, text, QMessageBox::NoButton, dialogParent());
     if (buttons & QMessageBox::Yes)
-        addButton(box, QMessageBox::Yes, QStringLiteral("Да"));
+        addButton(*box, QMessageBox::Yes, QStringLiteral("Да"));
     if (buttons & QMessageBox::No)
-        addButton(box, QMessageBox::No, QStringLiteral("Нет"));
+        addButton(*box, QMessageBox::No, QStringLiteral("Нет"));
     if (buttons & QMessageBox::Cancel)
-        addButton(box, QMessageBox::Cancel, QStringLiteral("Отмена"));
+        addButton(*box, QMessageBox::Cancel, QStringLiteral("Отмена"));
     if (buttons & QMessageBox::Ok)
-        addButton(box, QMessageBox::Ok, QStringLiteral("OK"));
-    box.setDefaultButton(defaultButton);
-    box.setEscapeButton(escapeButton);
+        addButton(*box, QMessageBox::Ok, QStringLiteral("OK"));
+    box->setDefaultButton(defaultButton);
+    box->setEscapeButton(escapeButton);
     // A box closed by the title bar reports the escape button.
-    return box.exec();
+    const int answer = box->exec();
+    if (!box)
+        return escapeButton;
+    delete box.data();
+    return answer;
 }
 
 } // namespace
@@ -75,15 +92,14 @@ Platform::Answer QtPlatform::confirmYesNoCancel(const QString& text) {
 
 QString QtPlatform::openFileName(const QString& title, const QString& folder,
                                  const QString& filter) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
+    return QFileDialog::getOpenFileName(dialogParent(), title, folder, filter);
 }
 
 QString QtPlatform::saveFileName(const QString& title, const QString& folder, const QString& filter,
                                  const QString& defaultSuffix) {
     // The static dialog has no default suffix, so it is added here; a name the
     // user typed with a suffix of its own is left alone.
-    QString path =
-        QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folder, filter);
+    QString path = QFileDialog::getSaveFileName(dialogParent(), title, folder, filter);
     if (path.isEmpty() || defaultSuffix.isEmpty())
         return path;
     if (QFileInfo(path).suffix().isEmpty()) {
@@ -102,7 +118,7 @@ QString QtPlatform::saveFileName(const QString& title, const QString& folder, co
 }
 
 QString QtPlatform::folderName(const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    return QFileDialog::getExistingDirectory(dialogParent(), title, start);
 }
 
 int QtPlatform::runModal(QDialog* dialog) {
@@ -111,8 +127,7 @@ int QtPlatform::runModal(QDialog* dialog) {
 
 bool QtPlatform::chooseFont(QFont& font) {
     bool ok = false;
-    const QFont chosen =
-        QFontDialog::getFont(&ok, font, QApplication::activeWindow(), QStringLiteral("Шрифт"));
+    const QFont chosen = QFontDialog::getFont(&ok, font, dialogParent(), QStringLiteral("Шрифт"));
     if (ok)
         font = chosen;
     return ok;
