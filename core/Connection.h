@@ -33,8 +33,10 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     // True inside a transaction begun on this connection.
     bool inTransaction() const;
-    // How long a statement waits for another connection's write lock.
-    static constexpr int BusyTimeoutMs = 5000;
+    // How long a statement waits for another connection's write lock: as long as a
+    // person would wait for a save, as another program may hold the catalogue for
+    // seconds on a busy machine.
+    static constexpr int BusyTimeoutMs = 30000;
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
     // Differs after every open, so that what was read through an earlier opening

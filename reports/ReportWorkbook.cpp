@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <xlsxwriter.h>
 
 namespace zedo {
@@ -25,6 +27,30 @@ QByteArray cellBytes(QString text) {
     }
     return text.toUtf8();
 }
+
+// The workbook's XML takes numbers with a decimal point, while the library formats
+// them through the C library, which follows the desktop's locale (a Russian one
+// writes "0,7"). The C numeric rules hold on this thread while the guard lives;
+// the rest of the program keeps showing numbers the user's way.
+class CNumericLocale {
+public:
+    CNumericLocale()
+        : m_c(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))),
+          m_previous(m_c ? uselocale(m_c) : nullptr) {}
+    ~CNumericLocale() {
+        if (!m_c)
+            return;
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+    bool holds() const { return m_c != nullptr; }
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
 
 // The reason in the user's words, with the library's own text for the record.
 QString libraryError(lxw_error e) {
@@ -155,6 +181,9 @@ bool ReportWorkbook::write(const QString& path, const QStringList& titles, int r
     const QString temporary = path + QStringLiteral(".tmp");
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     QFile::remove(temporary);
+    const CNumericLocale numbers;
+    if (!numbers.holds())
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
     const lxw_error e =
         writeWorkbook(QFile::encodeName(temporary), folder, titles, rows, cell, progress);
     if (e != LXW_NO_ERROR) {

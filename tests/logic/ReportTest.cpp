@@ -17,7 +17,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <clocale>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
 #include <xlsxwriter.h>
 
 using namespace zedo;
@@ -655,6 +658,57 @@ TEST(ReportWorkbookProgress, IsToldAboutEveryPercentUpToAHundred) {
     const Sheet sheet = readWorkbook(dir.filePath("отчет.xlsx"));
     EXPECT_EQ(sheet.maxRow, rows + 1);
     EXPECT_TRUE(sheet.textCell("B1001", "999.1"));
+}
+
+// Every number in the workbook's XML as a strict reader takes it, whatever the
+// desktop's locale: the program runs with the user's, which writes "0,7".
+TEST(ReportWorkbookLocale, NumbersUseADecimalPointUnderARussianLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "ru_RU.UTF-8"))
+        << "the locale ru_RU.UTF-8 is missing: scripts/setup generates it";
+    char sample[16];
+    std::snprintf(sample, sizeof sample, "%g", 0.7);
+    const std::string russian = sample;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("отчет.xlsx");
+    QString error;
+    const bool written = ReportWorkbook::write(
+        path, {Code, Name}, 3, [](int r, int) { return QString::number(r); }, {}, &error);
+    std::snprintf(sample, sizeof sample, "%g", 0.7);
+    const std::string afterwards = sample;
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_EQ(russian, "0,7"); // the locale was in force
+    EXPECT_EQ(afterwards, "0,7") << "the program's own locale is left as it was";
+    ASSERT_TRUE(written) << error.toStdString();
+
+    QProcess list;
+    list.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), path});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const QStringList parts = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n');
+    static const QRegularExpression decimal(QStringLiteral("^[-+]?[0-9]*[.,][0-9]+$"));
+    int numbers = 0;
+    for (const QString& part : parts) {
+        if (!part.endsWith(QLatin1String(".xml")))
+            continue;
+        // unzip reads "[" as the start of a wildcard class.
+        QXmlStreamReader xml(unzip(path, QString(part).replace(u'[', QLatin1String("[[]"))));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                const QString value = a.value().toString();
+                if (!decimal.match(value).hasMatch())
+                    continue;
+                ++numbers;
+                EXPECT_FALSE(value.contains(u','))
+                    << part.toStdString() << " " << a.qualifiedName().toString().toStdString()
+                    << "=" << value.toStdString();
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << part.toStdString();
+    }
+    EXPECT_GT(numbers, 0); // column widths and page margins are there to check
 }
 
 } // namespace
