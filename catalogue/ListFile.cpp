@@ -360,10 +360,10 @@ bool readBytes(const QString& path, QByteArray& bytes, QString* error) {
 // A byte no code can hold: a control character or one Windows-1251 has no letter for.
 int foreignByte(QByteArrayView set) {
     for (char c : set) {
-        const uchar b = uchar(c);
-        if ((b < 0x20 && b != '\t') || b == 0x7F ||
-            codePage().toUnicode[b] == char16_t(QChar::ReplacementCharacter))
-            return b;
+        // The code page's hole (98) decodes to a control character or to nothing.
+        const char16_t u = codePage().toUnicode[uchar(c)];
+        if ((isControl(u) && c != '\t') || u == char16_t(QChar::ReplacementCharacter))
+            return uchar(c);
     }
     return -1;
 }

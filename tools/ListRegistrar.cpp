@@ -162,13 +162,15 @@ ListRegistrar::Finding ListRegistrar::examine(const QString& folder, const QStri
         f.reason = why;
         return f;
     }
+    // A list of a classifier not here is told as that; damage that hides the
+    // classifier (NUL bytes over Base) as damage.
+    f.reason = list.Base.isEmpty() && !list.damage.isEmpty() ? QString() : refusal(list.Base);
+    if (!f.reason.isEmpty())
+        return f;
     if (!list.damage.isEmpty()) {
         f.reason = QStringLiteral("файл поврежден: ") + list.damage;
         return f;
     }
-    f.reason = refusal(list.Base);
-    if (!f.reason.isEmpty())
-        return f;
     if (list.utf8) {
         f.reason = QStringLiteral("файл записан в кодировке UTF-8, а списки хранятся в "
                                   "Windows-1251: комментарий прочитался бы искажённым");
