@@ -76,12 +76,12 @@ QString escapedName(const QByteArray& bytes) {
 // since the catalogue could not find the file under the name the user reads.
 ListRegistrar::Finding foreignName(const QByteArray& bytes) {
     QStringDecoder cp1251("windows-1251");
+    const QString decoded = cp1251(bytes);
     ListRegistrar::Finding f;
-    f.fileName = cp1251(bytes);
+    f.fileName = escapedName(bytes);
     f.reason = QStringLiteral("имя файла записано не в UTF-8 (в кодировке Windows-1251 это «%1»): "
                               "по такому имени каталог файл не найдёт; переименуйте файл")
-                   .arg(f.fileName);
-    f.fileName = escapedName(bytes);
+                   .arg(decoded);
     return f;
 }
 
