@@ -1,12 +1,15 @@
 #include "catalogue/FileTransfer.h"
 
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/ListFile.h"
+#include "platform/Platform.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace zedo {
 
@@ -29,6 +32,39 @@ QString cleanFolder(const QString& folder) {
     return QDir::cleanPath(QDir::fromNativeSeparators(folder));
 }
 
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString commentText(const QString& comment) {
+    return comment.isEmpty() ? QStringLiteral("без комментария")
+                             : QStringLiteral("комментарий «%1»").arg(comment);
+}
+
+// What the catalogue says of a file, for the question before replacing it.
+QString described(const CatalogueEntry& e) {
+    if (e.Type.compare(CatalogueEntry::ListType, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("отчет, %1").arg(commentText(e.Comment));
+    return QStringLiteral("список, %1, кодов всего: %2, отмеченных: %3")
+        .arg(commentText(e.Comment), QString::number(e.CodeNum), QString::number(e.SelCodeNum));
+}
+
+// What a file the catalogue does not know says of itself.
+QString describedFile(const QString& path, const QString& keyword) {
+    const QString unknown = QStringLiteral("в каталог не внесён");
+    const ListFile::Contents list = ListFile::read(path, keyword);
+    if (!list.readable || list.Base.isEmpty())
+        return unknown;
+    if (!list.baseMatches)
+        return unknown + QStringLiteral("; список классификатора %1").arg(list.Base);
+    CatalogueEntry e;
+    e.Type = CatalogueEntry::ListType;
+    e.Comment = list.Comment.trimmed();
+    e.CodeNum = qint32(list.Unselect.size() + list.Select.size());
+    e.SelCodeNum = qint32(list.Select.size());
+    return unknown + QStringLiteral("; ") + described(e);
+}
+
 } // namespace
 
 FileTransfer::FileTransfer(CatalogueStore& catalogue) : m_catalogue(catalogue) {}
@@ -37,6 +73,14 @@ QString FileTransfer::destination(const CatalogueEntry& entry, const QString& fo
     CatalogueEntry target = entry;
     target.Path = cleanFolder(folder);
     return target.fullFileName();
+}
+
+bool FileTransfer::sameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool FileTransfer::copyVerified(const QString& source, const QString& target, QString* error) {
@@ -48,7 +92,9 @@ bool FileTransfer::copyVerified(const QString& source, const QString& target, QS
     const QFileInfo from(source), to(target);
     if (!from.isFile())
         return fail(QStringLiteral("файл %1 не найден").arg(source));
-    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+    // Written over itself, the file would be replaced by its own copy and, in a
+    // move, then deleted: the only copy gone.
+    if (sameFile(source, target))
         return fail(QStringLiteral("файл уже находится в папке %1").arg(to.absolutePath()));
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -73,28 +119,81 @@ bool FileTransfer::copyVerified(const QString& source, const QString& target, QS
     return true;
 }
 
-bool FileTransfer::copyFile(const CatalogueEntry& entry, const QString& folder) {
+std::optional<FileTransfer::Outcome>
+FileTransfer::prepare(const CatalogueEntry& entry, const QString& folder,
+                      std::optional<CatalogueEntry>& replaced) {
     m_error.clear();
-    return copyVerified(entry.fullFileName(), destination(entry, folder), &m_error);
+    const QString source = entry.fullFileName();
+    const QString target = destination(entry, folder);
+    if (sameFile(source, target)) {
+        m_error =
+            QStringLiteral("файл уже находится в папке %1").arg(QFileInfo(target).absolutePath());
+        return Outcome::Failed;
+    }
+    // A failing lookup reaches the command boundary before anything is copied.
+    replaced =
+        m_catalogue.SelectCopyTarget(entry.Keyword, cleanFolder(folder), entry.Name, entry.Ext);
+    if (QFileInfo(target).isFile() && !confirmReplace(entry, target, replaced))
+        return Outcome::Declined;
+    return std::nullopt;
 }
 
-bool FileTransfer::copyEntry(const CatalogueEntry& entry, const QString& folder) {
-    if (!copyFile(entry, folder))
-        return false;
-    m_catalogue.registerCopy(entry, cleanFolder(folder), QDateTime::currentDateTime());
-    return true;
+bool FileTransfer::confirmReplace(const CatalogueEntry& entry, const QString& target,
+                                  const std::optional<CatalogueEntry>& replaced) {
+    const QString there = replaced ? described(*replaced) : describedFile(target, entry.Keyword);
+    return platform().confirm(
+        QStringLiteral("Файл %1 уже есть (%2).\r\n"
+                       "Заменить его файлом %3 (%4)?")
+            .arg(shown(target), there, shown(entry.fullFileName()), described(entry)));
 }
 
-bool FileTransfer::moveEntry(const CatalogueEntry& entry, const QString& folder) {
-    if (!copyFile(entry, folder))
-        return false;
+FileTransfer::Outcome FileTransfer::copyEntry(const CatalogueEntry& entry, const QString& folder) {
+    std::optional<CatalogueEntry> replaced;
+    if (const auto stop = prepare(entry, folder, replaced))
+        return *stop;
+    if (!copyVerified(entry.fullFileName(), destination(entry, folder), &m_error))
+        return Outcome::Failed;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!replaced) {
+        m_catalogue.registerCopy(entry, cleanFolder(folder), now);
+        return Outcome::Done;
+    }
+    // The file there is now the copy: so is what its entry says.
+    CatalogueEntry copy = *replaced;
+    copy.Comment = entry.Comment;
+    copy.CodeNum = entry.CodeNum;
+    copy.SelCodeNum = entry.SelCodeNum;
+    copy.stamp(now);
+    m_catalogue.registerEntry(copy);
+    return Outcome::Done;
+}
+
+FileTransfer::Outcome FileTransfer::moveEntry(const CatalogueEntry& entry, const QString& folder) {
+    std::optional<CatalogueEntry> replaced;
+    if (const auto stop = prepare(entry, folder, replaced))
+        return *stop;
+    if (!copyVerified(entry.fullFileName(), destination(entry, folder), &m_error))
+        return Outcome::Failed;
     // Without the catalogue's new folder the old file is the one its entry names,
     // so it stays; the copy is there as well, and nothing is lost.
     if (!m_catalogue.moveEntry(entry, cleanFolder(folder)))
-        return true;
-    if (!QFile::remove(entry.fullFileName()) && QFile::exists(entry.fullFileName()))
-        m_error = QStringLiteral("файл %1 не удалось удалить").arg(entry.fullFileName());
-    return true;
+        return Outcome::Done;
+    QFile source(entry.fullFileName());
+    if (!source.remove() && source.exists())
+        return keepSource(entry, folder, source.errorString());
+    return Outcome::Done;
+}
+
+FileTransfer::Outcome FileTransfer::keepSource(const CatalogueEntry& entry, const QString& folder,
+                                               const QString& why) {
+    // The original stays on disk, so it keeps an entry: the catalogue names both files.
+    const bool registered = m_catalogue.registerEntry(entry);
+    m_error = QStringLiteral("Файл скопирован в папку %1, но исходный файл %2 удалить не удалось: "
+                             "%3.\r\nИсходный файл остался на месте%4")
+                  .arg(shown(cleanFolder(folder)), shown(entry.fullFileName()), why,
+                       registered ? QStringLiteral(", и в каталоге теперь оба файла.")
+                                  : QStringLiteral("."));
+    return Outcome::SourceKept;
 }
 
 } // namespace zedo

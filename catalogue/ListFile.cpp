@@ -6,8 +6,13 @@
 #include <QSet>
 #include <QStringConverter>
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zedo {
@@ -301,17 +306,105 @@ QByteArray merged(const QByteArray& old, const QByteArray (&keyLines)[KeyCount])
     return out;
 }
 
+// Reads a regular file of at most ListFile::MaxFileSize bytes. Opened without
+// waiting, so that a pipe under a list's name is refused instead of blocking, and
+// read no further than the limit, so that a device never fills memory.
 bool readBytes(const QString& path, QByteArray& bytes, QString* error) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
-            return true;
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("Не удалось прочитать файл списка %1: %2").arg(path, why);
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return fail(qt_error_string(errno));
+    if (!S_ISREG(info.st_mode))
+        return fail(QStringLiteral("это не обычный файл"));
+    constexpr qint64 Limit = ListFile::MaxFileSize;
+    const auto tooLarge = [&] {
+        return fail(
+            QStringLiteral("файл больше %1 МБ, списков такого размера не бывает").arg(Limit >> 20));
+    };
+    if (info.st_size > Limit)
+        return tooLarge();
+    // The size may change while the file is read: the limit holds all the same.
+    bytes.resize(qsizetype(info.st_size) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > Limit)
+                return tooLarge();
+            bytes.resize(std::min<qsizetype>(filled * 2, Limit + 1));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(qt_error_string(errno));
+        if (got == 0)
+            break;
+        filled += got;
     }
-    if (error)
-        *error =
-            QStringLiteral("Не удалось прочитать файл списка %1: %2").arg(path, file.errorString());
-    return false;
+    bytes.truncate(filled);
+    return true;
+}
+
+// A byte no code can hold: a control character or one Windows-1251 has no letter for.
+int foreignByte(QByteArrayView set) {
+    for (char c : set) {
+        // The code page's hole (98) decodes to a control character or to nothing.
+        const char16_t u = codePage().toUnicode[uchar(c)];
+        if ((isControl(u) && c != '\t') || u == char16_t(QChar::ReplacementCharacter))
+            return uchar(c);
+    }
+    return -1;
+}
+
+// Why a list file is not whole, or nothing. A file without a section [List] and
+// Base is no list at all, which its readers tell in their own words.
+QString damageOf(QByteArrayView bytes, const Layout& layout) {
+    if (std::memchr(bytes.data(), 0, size_t(bytes.size())))
+        return QStringLiteral("в файле есть нулевые байты");
+    if (layout.keyLine[Base] < 0)
+        return {};
+    if (layout.keyLine[Unselect] < 0 && layout.keyLine[Select] < 0)
+        return QStringLiteral("нет строк Unselect и Select");
+    for (const Key key : {Unselect, Select}) {
+        if (layout.keyLine[key] < 0)
+            return QStringLiteral("нет строки %1").arg(QLatin1String(Keys[key]));
+    }
+    for (const Key key : {Unselect, Select}) {
+        const QByteArrayView set = layout.value(key);
+        if (!isSetText(set))
+            return QStringLiteral("набор кодов %1 записан с ошибкой (текст обрезан или испорчен)")
+                .arg(QLatin1String(Keys[key]));
+        const int b = foreignByte(set);
+        if (b >= 0)
+            return QStringLiteral("в наборе кодов %1 есть байт 0x%2, которого не бывает в кодах")
+                .arg(QLatin1String(Keys[key]),
+                     QString::number(b, 16).toUpper().rightJustified(2, u'0'));
+    }
+    return {};
+}
+
+// Text beyond ASCII that is valid UTF-8: such a file was not written in Windows-1251
+// (Russian text in Windows-1251 is practically never valid UTF-8).
+bool isUtf8Text(QByteArrayView bytes) {
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return !utf8.hasError() && !text.isEmpty();
 }
 
 } // namespace
@@ -372,6 +465,8 @@ ListFile::Contents ListFile::read(const QString& path,
         return contents;
     contents.readable = true;
     const Layout layout(bytes);
+    contents.damage = damageOf(bytes, layout);
+    contents.utf8 = isUtf8Text(bytes);
     contents.Date = decode(layout.value(Date));
     contents.Comment = decode(layout.rawValue(Comment));
     if (layout.keyLine[Base] < 0)

@@ -46,11 +46,21 @@ public:
         // parentheses (a cut or mistyped text): the set then holds only a part of
         // what the file meant. Set together with the sets.
         bool setsWellFormed = true;
+        // Why the file is not a whole list, in words for the user; empty when it
+        // is whole or names no classifier at all. A file that is not whole is never
+        // applied: its sets hold only a part of what was saved.
+        QString damage;
+        // The text beyond ASCII is UTF-8, not Windows-1251: its comment would read
+        // as gibberish.
+        bool utf8 = false;
     };
+    // No list comes near this size; a larger file is not read (it is not a list).
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
     // Reads Base, Date and Comment; when Base equals `expectedBase` (case-sensitive)
     // also both sets, whole whatever their length. A key counts only at the start
     // of a line of section [List], so a comment mentioning "Select" is never taken
-    // for it.
+    // for it. Only a regular file up to MaxFileSize is read: anything else is
+    // refused as unreadable, so a device or a pipe never blocks or fills memory.
     static Contents read(const QString& path, const QString& expectedBase,
                          QString* error = nullptr);
     // The same, the sets read when `wantsSets` accepts the file's Base; the file is

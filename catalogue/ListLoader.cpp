@@ -1,7 +1,11 @@
 #include "catalogue/ListLoader.h"
 
 #include "catalogue/ListFile.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/Query.h"
 #include "platform/Platform.h"
+#include "worklist/MissingCodes.h"
 #include "worklist/WorkingList.h"
 
 #include <QFileInfo>
@@ -15,6 +19,12 @@ bool ListLoader::ReadListFile(const QString& path, const QString& keyword) {
     const ListFile::Contents contents = ListFile::read(path, keyword, &error);
     if (!contents.readable) {
         platform().error(QStringLiteral("Список не прочитан из файла %1:\n%2").arg(path, error));
+        return false;
+    }
+    // Applying a part of a list and saving it afterwards would lose the rest for good.
+    if (!contents.damage.isEmpty()) {
+        platform().error(QStringLiteral("Файл списка %1 поврежден: %2.\r\nСписок не загружен.")
+                             .arg(path, contents.damage));
         return false;
     }
     // A list of another classifier names codes this one does not have: it is
@@ -39,9 +49,23 @@ CodeSet ListLoader::MergeListSets() const {
     return all;
 }
 
+bool ListLoader::acceptMissingCodes(const QString& path, const QString& keyword) {
+    Connection* db = m_work.list().connection();
+    if (!db || !db->isOpen())
+        throw DbError(QStringLiteral("База данных не открыта"));
+    const QStringList missing = MissingCodes::of(*db, m_work.tableName(), MergeListSets());
+    if (missing.isEmpty())
+        return true;
+    return platform().confirm(
+        QStringLiteral("В списке %1 есть коды, которых нет в классификаторе %2 (%3): %4.\r\n"
+                       "Загрузить список без них?")
+            .arg(QFileInfo(path).fileName(), keyword, QString::number(missing.size()),
+                 MissingCodes::sample(missing)));
+}
+
 ListLoader::Outcome ListLoader::LoadListFile(const QString& path, const QString& keyword,
                                              Mode mode) {
-    if (!ReadListFile(path, keyword))
+    if (!ReadListFile(path, keyword) || !acceptMissingCodes(path, keyword))
         return Outcome::NotLoaded;
     WaitCursor wait;
     m_work.SaveUndo();

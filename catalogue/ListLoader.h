@@ -17,16 +17,19 @@ public:
     enum class Outcome {
         Loaded,      // the working list changed
         EmptyResult, // the operation would leave nothing: the list is as it was
-        NotLoaded    // the file could not be read or belongs to another classifier (told)
+        NotLoaded    // the file could not be read, is damaged or belongs to another
+                     // classifier (told), or the user kept the list rather than lose
+                     // the codes the classifier lacks
     };
 
     explicit ListLoader(WorkingList& work);
 
     // Reads the list file for the classifier `keyword`; false (the user told)
-    // when it cannot be read or its Base names another classifier.
+    // when it cannot be read, is not whole or its Base names another classifier.
     bool ReadListFile(const QString& path, const QString& keyword);
     // Reads the file, saves the undo snapshot, combines and rebuilds the working
-    // list, restores the marks and refreshes the panels.
+    // list, restores the marks and refreshes the panels. Codes the classifier lacks
+    // are named first, and the list is loaded without them only when the user agrees.
     Outcome LoadListFile(const QString& path, const QString& keyword, Mode mode);
     // Every code of the last list read: unmarked ones, then marked ones.
     CodeSet MergeListSets() const;
@@ -35,6 +38,10 @@ public:
     CodeSet ListSelect;
 
 private:
+    // True when the last list read has no codes the classifier lacks, or the user
+    // agrees to go on without them.
+    bool acceptMissingCodes(const QString& path, const QString& keyword);
+
     WorkingList& m_work;
     TOperation m_operation;
 };

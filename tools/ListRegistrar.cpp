@@ -3,13 +3,20 @@
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/ListFile.h"
 #include "core/ClassifierInfo.h"
+#include "core/Connection.h"
 #include "core/DbError.h"
 #include "platform/SettingsStore.h"
 #include "worklist/CodeSet.h"
+#include "worklist/MissingCodes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
 
 namespace zedo {
 
@@ -24,31 +31,90 @@ QString entryDate(const QString& stored, const QDateTime& modified) {
     return CatalogueEntry::dateText(date.isValid() ? date : modified.date());
 }
 
-// Codes counted once however often the file names them; a code both unmarked and
-// marked is one code of the list, and a marked one.
-void countCodes(const ListFile::Contents& list, CatalogueEntry& entry) {
+// Every code of the list once, however often the file names it; a code both
+// unmarked and marked is one code of the list, and a marked one.
+CodeSet countCodes(const ListFile::Contents& list, CatalogueEntry& entry) {
     CodeSet all;
     all.reserve(list.Select.size() + list.Unselect.size(), 0);
     list.Select.forEachUtf8([&](std::string_view code) { all.addUtf8(code); });
     entry.SelCodeNum = qint32(all.size());
     list.Unselect.forEachUtf8([&](std::string_view code) { all.addUtf8(code); });
     entry.CodeNum = qint32(all.size());
+    return all;
 }
 
-QStringList listFiles(const QDir& dir) {
-    QStringList names;
-    for (const QString& name : dir.entryList(QDir::Files, QDir::NoSort)) {
-        if (name.endsWith(ListExtension, Qt::CaseInsensitive) && name.size() > ListExtension.size())
-            names << name;
+bool isListName(const QByteArray& name) {
+    return name.size() > ListExtension.size() &&
+           name.right(ListExtension.size())
+                   .compare(ListExtension.toLatin1(), Qt::CaseInsensitive) == 0;
+}
+
+// A file's name as this system's file names are (UTF-8), or nothing when its bytes
+// are not UTF-8.
+std::optional<QString> utf8Name(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString name = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return name;
+}
+
+// The name with each byte beyond ASCII as \xHH, as it can be typed in a shell.
+QString escapedName(const QByteArray& bytes) {
+    QString name;
+    for (const char c : bytes) {
+        if (uchar(c) < 0x80 && uchar(c) >= 0x20)
+            name += QLatin1Char(c);
+        else
+            name += QStringLiteral("\\x") +
+                    QString::number(uchar(c), 16).toUpper().rightJustified(2, u'0');
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return name;
+}
+
+// A name of a file copied from Windows, whose bytes are Windows-1251: it is told,
+// since the catalogue could not find the file under the name the user reads.
+ListRegistrar::Finding foreignName(const QByteArray& bytes) {
+    QStringDecoder cp1251("windows-1251");
+    const QString decoded = cp1251(bytes);
+    ListRegistrar::Finding f;
+    f.fileName = escapedName(bytes);
+    f.reason = QStringLiteral("имя файла записано не в UTF-8 (в кодировке Windows-1251 это «%1»): "
+                              "по такому имени каталог файл не найдёт; переименуйте файл")
+                   .arg(decoded);
+    return f;
+}
+
+// The entries of the folder that may be lists: their names' bytes, so that a name
+// that is not UTF-8 is seen as it is rather than garbled. Directories are left out;
+// anything else that is named like a list is examined and, if need be, refused.
+bool listNames(const QString& folder, std::vector<QByteArray>& names) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (!isListName(name))
+            continue;
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        if (::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+        return QFile::decodeName(a) < QFile::decodeName(b);
+    });
+    return true;
 }
 
 } // namespace
 
 ListRegistrar::ListRegistrar(const SettingsStore& settings, CatalogueStore& catalogue)
     : m_settings(settings), m_catalogue(catalogue) {}
+
+ListRegistrar::~ListRegistrar() = default;
 
 bool ListRegistrar::installed(const QString& table) const {
     const QString path = m_settings.classifierValue(table, QStringLiteral("Path"));
@@ -65,8 +131,26 @@ QString ListRegistrar::refusal(const QString& base) const {
     return {};
 }
 
-ListRegistrar::Finding ListRegistrar::examine(const QString& folder,
-                                              const QString& fileName) const {
+QString ListRegistrar::codesRefusal(const QString& table, const CodeSet& codes) {
+    try {
+        std::unique_ptr<Connection>& db = m_classifiers[table];
+        if (!db) {
+            auto opened = std::make_unique<Connection>();
+            opened->open(m_settings.classifierValue(table, QStringLiteral("Path")),
+                         Connection::Mode::ReadOnly, m_settings.databasePassword());
+            db = std::move(opened);
+        }
+        const QStringList missing = MissingCodes::of(*db, table, codes);
+        if (missing.isEmpty())
+            return {};
+        return QStringLiteral("в классификаторе %1 нет кодов списка (%2): %3")
+            .arg(table, QString::number(missing.size()), MissingCodes::sample(missing));
+    } catch (const DbError& e) {
+        return QStringLiteral("база классификатора %1 не читается: %2").arg(table, e.message());
+    }
+}
+
+ListRegistrar::Finding ListRegistrar::examine(const QString& folder, const QString& fileName) {
     Finding f;
     f.fileName = fileName;
     const QString path = folder + u'/' + fileName;
@@ -78,12 +162,18 @@ ListRegistrar::Finding ListRegistrar::examine(const QString& folder,
         f.reason = why;
         return f;
     }
-    f.reason = refusal(list.Base);
+    // A list of a classifier not here is told as that; damage that hides the
+    // classifier (NUL bytes over Base) as damage.
+    f.reason = list.Base.isEmpty() && !list.damage.isEmpty() ? QString() : refusal(list.Base);
     if (!f.reason.isEmpty())
         return f;
-    if (!list.setsWellFormed) {
-        f.reason = QStringLiteral("наборы кодов Unselect/Select записаны с ошибкой (текст "
-                                  "обрезан или испорчен)");
+    if (!list.damage.isEmpty()) {
+        f.reason = QStringLiteral("файл поврежден: ") + list.damage;
+        return f;
+    }
+    if (list.utf8) {
+        f.reason = QStringLiteral("файл записан в кодировке UTF-8, а списки хранятся в "
+                                  "Windows-1251: комментарий прочитался бы искажённым");
         return f;
     }
     const QDateTime modified = QFileInfo(path).lastModified();
@@ -97,9 +187,9 @@ ListRegistrar::Finding ListRegistrar::examine(const QString& folder,
     e.CreateTime = CatalogueEntry::timeText(modified.time());
     e.Comment = list.Comment.trimmed();
     e.Type = CatalogueEntry::ListType;
-    countCodes(list, e);
-    f.status = Status::New;
-    f.reason.clear();
+    f.reason = codesRefusal(list.Base, countCodes(list, e));
+    if (f.reason.isEmpty())
+        f.status = Status::New;
     return f;
 }
 
@@ -113,16 +203,21 @@ bool ListRegistrar::scan(const QString& folder, std::vector<Finding>& findings) 
     }
     // The folder as the catalogue records it: absolute, no trailing "/".
     const QString path = QDir::cleanPath(info.absoluteFilePath());
-    const QDir dir(path);
-    if (!dir.isReadable()) {
+    std::vector<QByteArray> names;
+    if (!listNames(path, names)) {
         m_error = QStringLiteral("%1: папку нельзя прочитать").arg(path);
         return false;
     }
-    const QStringList names = listFiles(dir);
-    findings.reserve(std::size_t(names.size()));
+    findings.reserve(names.size());
+    m_classifiers.clear();
     try {
-        for (const QString& name : names) {
-            Finding f = examine(path, name);
+        for (const QByteArray& bytes : names) {
+            const std::optional<QString> name = utf8Name(bytes);
+            if (!name) {
+                findings.push_back(foreignName(bytes));
+                continue;
+            }
+            Finding f = examine(path, *name);
             const CatalogueEntry& e = f.entry;
             if (f.status == Status::New &&
                 m_catalogue.SelectEntry(e.Keyword, e.Path, e.Name, e.Ext))
@@ -158,6 +253,22 @@ bool ListRegistrar::registerNew(std::vector<Finding>& findings) {
         f.status = Status::Registered;
     }
     return true;
+}
+
+int ListRegistrar::takeBack(std::vector<Finding>& findings) {
+    int present = 0;
+    for (Finding& f : findings) {
+        if (f.status == Status::Registered)
+            f.status = Status::New;
+        if (f.status != Status::New)
+            continue;
+        const CatalogueEntry& e = f.entry;
+        if (m_catalogue.SelectEntry(e.Keyword, e.Path, e.Name, e.Ext)) {
+            f.status = Status::Present;
+            ++present;
+        }
+    }
+    return present;
 }
 
 QString ListRegistrar::statusText(const Finding& finding) {

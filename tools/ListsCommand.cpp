@@ -108,6 +108,25 @@ bool registerAll(CatalogueTarget& catalogue, ListRegistrar& registrar,
     return false;
 }
 
+// Another program registering the same folder at once may enter a list between the
+// look-up and the insert here, and the whole transaction is then refused. It is
+// tried again as long as such lists explain the refusal: they count as already in
+// the catalogue, and only a refusal nobody else's progress explains is a failure.
+bool registerEach(CatalogueTarget& catalogue, ListRegistrar& registrar,
+                  std::vector<ListRegistrar::Finding>& findings, QString& why) {
+    while (countNew(findings) > 0) {
+        if (registerAll(catalogue, registrar, findings, why))
+            return true;
+        try {
+            if (registrar.takeBack(findings) == 0)
+                return false;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int run(const QString& folder, SettingsStore& settings, QTextStream& out, QTextStream& err,
         bool registering) {
     QString why;
@@ -126,7 +145,7 @@ int run(const QString& folder, SettingsStore& settings, QTextStream& out, QTextS
     std::vector<ListRegistrar::Finding> findings;
     if (!registrar.scan(folder, findings))
         return failure(err, registrar.error());
-    if (registering && countNew(findings) > 0 && !registerAll(catalogue, registrar, findings, why))
+    if (registering && !registerEach(catalogue, registrar, findings, why))
         return failure(err,
                        why + QStringLiteral("\nНи один список не внесён: каталог не изменён."));
     return report(findings, registering, out, err);

@@ -112,12 +112,15 @@ void TCopyFileForm::FC_CClick() {
 
 void TCopyFileForm::CopyEntryFile() {
     FileTransfer transfer(m_catalogue);
-    const bool done =
+    using Outcome = FileTransfer::Outcome;
+    const Outcome outcome =
         m_move ? transfer.moveEntry(m_entry, m_folder) : transfer.copyEntry(m_entry, m_folder);
-    if (!done)
+    if (outcome == Outcome::Failed)
         platform().error((m_move ? QStringLiteral("Файл не перемещен:\n%1")
                                  : QStringLiteral("Файл не скопирован:\n%1"))
                              .arg(transfer.error()));
+    else if (outcome == Outcome::SourceKept)
+        platform().error(transfer.error());
 }
 
 } // namespace zedo

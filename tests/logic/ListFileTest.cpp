@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace zedo;
 using Step = SafeFileWriter::Step;
@@ -288,4 +294,115 @@ TEST_F(ListFileTest, AListOfTwoHundredThousandCodesIsOneLineBothWays) {
     ASSERT_TRUE(c.baseMatches);
     EXPECT_EQ(c.Unselect.codes(), codes.mid(0, 150000));
     EXPECT_EQ(c.Select.codes(), codes.mid(150000));
+}
+
+// A list that is not whole names what is wrong; a whole one, however it is spaced or
+// ended, names nothing. The sets of a damaged file hold only part of what was saved.
+TEST_F(ListFileTest, WhatMakesAListNotWholeIsNamed) {
+    const QByteArray head = "[List]\r\nBase=OKVED\r\nDate=01.02.2024\r\nComment=" + MyList + "\r\n";
+    const QByteArray whole = head + "Unselect=('01','02','03','04')\r\nSelect=('A','C')\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* damage; // empty: whole
+    } cases[] = {
+        {"whole", whole, ""},
+        {"LF ends, blanks, empty sets", "[List]\nBase=OKVED\nUnselect = \nSelect=( 'A' ,\t'C' )\n",
+         ""},
+        {"no final line end", head + "Unselect=()\r\nSelect=('A')", ""},
+        {"a foreign section with a NUL-free odd line", "[Other]\r\nX='\r\n" + whole, ""},
+        {"Select cut in the middle", whole.left(whole.size() - 8), "набор кодов Select"},
+        {"cut at the end of the Unselect line", whole.left(whole.indexOf("Select=('A'")),
+         "нет строки Select"},
+        {"Unselect missing", head + "Select=('A')\r\n", "нет строки Unselect"},
+        {"both missing", head, "нет строк Unselect и Select"},
+        {"an odd apostrophe", head + "Unselect=('01','0'2')\r\nSelect=('A')\r\n",
+         "набор кодов Unselect"},
+        {"the Select line zeroed", head + "Unselect=('01')\r\n" + QByteArray(16, '\0') + "\r\n",
+         "нулевые байты"},
+        {"a NUL inside a code", head + "Unselect=('0" + QByteArray(1, '\0') + "1')\r\nSelect=\r\n",
+         "нулевые байты"},
+        {"byte 98 in a code", head + "Unselect=('01','0\x98')\r\nSelect=\r\n", "байт 0x98"},
+        {"a control character in a code", head + "Unselect=()\r\nSelect=('A\x01')\r\n",
+         "байт 0x01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file(), c.bytes);
+        const ListFile::Contents contents = ListFile::read(file(), QStringLiteral("OKVED"));
+        ASSERT_TRUE(contents.readable);
+        if (*c.damage == 0)
+            EXPECT_TRUE(contents.damage.isEmpty()) << contents.damage.toStdString();
+        else
+            EXPECT_TRUE(contents.damage.contains(QString::fromUtf8(c.damage)))
+                << contents.damage.toStdString();
+        EXPECT_FALSE(contents.utf8);
+    }
+
+    // The same list in UTF-8 is whole, but known for what it is.
+    writeFile(file(), QStringLiteral("[List]\r\nBase=OKVED\r\nComment=Мой список\r\nUnselect=()\r\n"
+                                     "Select=('A')\r\n")
+                          .toUtf8());
+    const ListFile::Contents utf8 = ListFile::read(file(), QStringLiteral("OKVED"));
+    EXPECT_TRUE(utf8.utf8);
+    EXPECT_TRUE(utf8.damage.isEmpty());
+    writeFile(file(), "[List]\r\nBase=OKVED\r\nUnselect=()\r\nSelect=('A')\r\n");
+    EXPECT_FALSE(ListFile::read(file(), QStringLiteral("OKVED")).utf8);
+}
+
+namespace {
+
+// Runs `read` on a thread of its own and waits at most ten seconds, so that a read
+// that blocks fails the test instead of hanging it; `unblock` then frees the thread.
+template <typename F> bool finishesInTime(F read, const std::function<void()>& unblock) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([read, done]() mutable {
+        read();
+        done->set_value();
+    }).detach();
+    if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return true;
+    unblock();
+    finished.wait();
+    return false;
+}
+
+} // namespace
+
+// A pipe, a device or a file far larger than any list under a list's name is
+// refused at once: nothing waits for a writer, nothing reads without end.
+TEST_F(ListFileTest, OnlyARegularFileOfBoundedSizeIsRead) {
+    const QString fifo = file(QStringLiteral("fifo.lst"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file(QStringLiteral("zero.lst"))));
+    const QString huge = file(QStringLiteral("huge.lst"));
+    writeFile(huge, "[List]\r\nBase=OKVED\r\n");
+    ASSERT_TRUE(QFile::resize(huge, ListFile::MaxFileSize + 1)); // sparse: no disk taken
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {fifo, "не обычный файл"},
+        {file(QStringLiteral("zero.lst")), "не обычный файл"},
+        {huge, "больше 64 МБ"},
+    };
+    // Opening the pipe for writing frees a reader that waits for a writer.
+    const auto unblock = [&] { QFile(fifo).open(QIODevice::WriteOnly); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString error;
+        ListFile::Contents contents;
+        ASSERT_TRUE(finishesInTime(
+            [&] { contents = ListFile::read(c.path, QStringLiteral("OKVED"), &error); }, unblock));
+        EXPECT_FALSE(contents.readable);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+
+        // Saving over it reads the old file first: refused the same way.
+        bool written = true;
+        ASSERT_TRUE(
+            finishesInTime([&] { written = ListFile::write(c.path, sample(), &error); }, unblock));
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), ListFile::MaxFileSize + 1);
 }

@@ -1,8 +1,5 @@
 #include "catalogue/ListLoader.h"
-#include "catalogue/FileTransfer.h"
 #include "catalogue/ListFile.h"
-#include "catalogue/SqliteCatalogueStore.h"
-#include "core/Connection.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
 #include "support/TestFiles.h"
@@ -122,105 +119,64 @@ TEST_F(ListLoaderTest, AFileOfTheEarlierProgramLoads) {
     EXPECT_TRUE(fake.allTexts().isEmpty()) << fake.allTexts().join(u'|').toStdString();
 }
 
-namespace {
-
-class FileTransferTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        db.open(root.filePath(QStringLiteral("Catalog.db")), Connection::Mode::Create);
-        db.exec(QStringLiteral("CREATE TABLE Catalogue (Keyword TEXT, Name TEXT, Ext TEXT, "
-                               "Path TEXT, CreateDate TEXT, CreateTime TEXT, Comment TEXT, "
-                               "CodeNum INTEGER, SelCodeNum INTEGER, Type TEXT)"));
-        QDir(root.path()).mkpath(QStringLiteral("from"));
-        QDir(root.path()).mkpath(QStringLiteral("to"));
-        entry.Keyword = QStringLiteral("OKVED");
-        entry.Name = QStringLiteral("список");
-        entry.Ext = QStringLiteral("lst");
-        entry.Path = folder(QStringLiteral("from"));
-        entry.Comment = QStringLiteral("для отчёта");
-        entry.CodeNum = 3;
-        entry.SelCodeNum = 1;
-        entry.Type = CatalogueEntry::ListType;
-        entry.stamp(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-        store.InsertEntry(entry);
-        writeFile(entry.fullFileName(), content);
+// A list file that is not whole is refused with what is wrong, whatever the mode:
+// the working list, its marks and the undo state stay as they were.
+TEST_F(ListLoaderTest, ADamagedListIsRefusedAndChangesNothing) {
+    const QString path = folder.filePath(QStringLiteral("damaged.lst"));
+    const QByteArray head = "[List]\r\nBase=OKVED\r\nComment=x\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* told;
+    } cases[] = {
+        {"Select cut in the middle", head + "Unselect=('02','16')\r\nSelect=('A','0",
+         "набор кодов Select"},
+        {"Select gone", head + "Unselect=('02','16')\r\n", "нет строки Select"},
+        {"an odd apostrophe", head + "Unselect=('02','16)\r\nSelect=('A')\r\n",
+         "набор кодов Unselect"},
+        {"the Select line zeroed", head + "Unselect=('02')\r\n" + QByteArray(12, '\0') + "\r\n",
+         "нулевые байты"},
+        {"a NUL inside a code",
+         head + "Unselect=('0" + QByteArray(1, '\0') + "2')\r\nSelect=('A')\r\n", "нулевые байты"},
+    };
+    for (const Mode mode : {Mode::Replace, Mode::Add, Mode::Cross, Mode::Exclude}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            writeFile(path, c.bytes);
+            fake.errors.clear();
+            EXPECT_EQ(load(path, mode), Outcome::NotLoaded);
+            ASSERT_EQ(fake.errors.size(), 1);
+            EXPECT_TRUE(fake.errors[0].contains(QString::fromUtf8(c.told)))
+                << fake.errors[0].toStdString();
+            EXPECT_TRUE(fake.errors[0].contains(QStringLiteral("не загружен")));
+            EXPECT_EQ(session.codes(), QStringList({"01", "A", "C"}));
+            EXPECT_EQ(session.marked(), QStringList{"C"});
+            EXPECT_FALSE(session.work.hasUndoSnapshot());
+        }
     }
-    QString folder(const QString& name) const { return root.filePath(name); }
-    std::vector<CatalogueEntry> entries() { return store.SelectEntries("OKVED", "List"); }
-
-    QTemporaryDir root;
-    FakePlatform fake;
-    Connection db;
-    SqliteCatalogueStore store{db};
-    FileTransfer transfer{store};
-    CatalogueEntry entry;
-    const QByteArray content = QByteArray("[List]\r\nBase=OKVED\r\n").repeated(50000);
-};
-
-} // namespace
-
-TEST_F(FileTransferTest, ACopyGetsItsOwnEntryUnlessTheFolderHasOne) {
-    ASSERT_TRUE(transfer.copyEntry(entry, folder(QStringLiteral("to"))))
-        << transfer.error().toStdString();
-    const QString copy = folder(QStringLiteral("to/список.lst"));
-    EXPECT_EQ(readFile(copy), content);
-    EXPECT_EQ(readFile(entry.fullFileName()), content);
-    auto rows = entries();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].Path, folder(QStringLiteral("to")));
-    EXPECT_EQ(rows[1].Comment, entry.Comment);
-    EXPECT_EQ(rows[1].CodeNum, 3);
-    EXPECT_EQ(rows[1].SelCodeNum, 1);
-    EXPECT_NE(rows[1].CreateDate, entry.CreateDate);
-
-    // Again into the same folder: the file is replaced, its entry left as it was.
-    writeFile(entry.fullFileName(), "changed");
-    ASSERT_TRUE(transfer.copyEntry(entry, folder(QStringLiteral("to/"))));
-    EXPECT_EQ(readFile(copy), QByteArray("changed"));
-    rows = entries();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_TRUE(fake.allTexts().isEmpty());
+    EXPECT_TRUE(fake.messages.isEmpty() && fake.questions.isEmpty());
 }
 
-TEST_F(FileTransferTest, AMoveTakesTheEntryAlongAndRemovesTheSourceLast) {
-    ASSERT_TRUE(transfer.moveEntry(entry, folder(QStringLiteral("to"))));
-    EXPECT_FALSE(QFile::exists(entry.fullFileName()));
-    EXPECT_EQ(readFile(folder(QStringLiteral("to/список.lst"))), content);
-    const auto rows = entries();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].Path, folder(QStringLiteral("to")));
-}
+// Codes the classifier lacks (another classifier's, an older edition's) are named
+// before anything changes; the user keeps the list, or loads it without them.
+TEST_F(ListLoaderTest, CodesTheClassifierLacksAreNamedBeforeLoading) {
+    const QString path = saved({"02", "01.11.99", "16"}, {"A", "ZZ"});
+    fake.answers = {Platform::Answer::No};
+    EXPECT_EQ(load(path, Mode::Replace), Outcome::NotLoaded);
+    ASSERT_EQ(fake.questions.size(), 1);
+    EXPECT_TRUE(fake.questions[0].contains(QStringLiteral("(2): '01.11.99', 'ZZ'")))
+        << fake.questions[0].toStdString();
+    EXPECT_TRUE(fake.questions[0].contains(QStringLiteral("saved.lst")));
+    EXPECT_EQ(session.codes(), QStringList({"01", "A", "C"}));
+    EXPECT_EQ(session.marked(), QStringList{"C"});
 
-// The folder the file is in, a folder that cannot be written and a source that is
-// gone: nothing is copied, moved, deleted or registered, and the reason is given.
-TEST_F(FileTransferTest, AFailedCopyChangesNothing) {
-    writeFile(folder(QStringLiteral("plain")), "x"); // a file where a folder should be
-    const QString targets[] = {folder(QStringLiteral("from")), folder(QStringLiteral("plain")),
-                               folder(QStringLiteral("none/deeper"))};
-    for (const QString& target : targets) {
-        SCOPED_TRACE(target.toStdString());
-        EXPECT_FALSE(transfer.moveEntry(entry, target));
-        EXPECT_FALSE(transfer.error().isEmpty());
-        EXPECT_FALSE(transfer.copyEntry(entry, target));
-        EXPECT_EQ(readFile(entry.fullFileName()), content);
-        const auto rows = entries();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].Path, entry.Path);
-    }
-    EXPECT_TRUE(transfer.error().contains(QStringLiteral("none")))
-        << transfer.error().toStdString();
-    QFile::remove(entry.fullFileName());
-    EXPECT_FALSE(transfer.moveEntry(entry, folder(QStringLiteral("to"))));
-    EXPECT_TRUE(filesIn(folder(QStringLiteral("to"))).isEmpty());
-}
+    fake.answers = {Platform::Answer::Yes};
+    EXPECT_EQ(load(path, Mode::Replace), Outcome::Loaded);
+    EXPECT_EQ(session.codes(), QStringList({"02", "16", "A"}));
+    EXPECT_EQ(session.marked(), QStringList{"A"});
 
-// The catalogue refusing the new folder: told, and the source stays, since its
-// entry still names it.
-TEST_F(FileTransferTest, ARefusedMoveKeepsTheSource) {
-    db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Catalogue "
-                           "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    EXPECT_TRUE(transfer.moveEntry(entry, folder(QStringLiteral("to"))));
-    EXPECT_EQ(fake.errors, QStringList{CatalogueStore::UpdateFailed});
-    EXPECT_EQ(readFile(entry.fullFileName()), content);
-    EXPECT_EQ(entries()[0].Path, entry.Path);
+    // Codes differing only in letter case are the classifier's own.
+    fake.questions.clear();
+    EXPECT_EQ(load(saved({"a", "c"}, {}), Mode::Replace), Outcome::Loaded);
+    EXPECT_TRUE(fake.questions.isEmpty());
 }

@@ -1,9 +1,13 @@
 #include "tools/ListRegistrar.h"
 #include "catalogue/ListFile.h"
+#include "catalogue/PostgresCatalogueStore.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
+#include "platform/DefaultSettings.h"
+#include "support/PgTestSchema.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
+#include "tools/Installer.h"
 #include "tools/ListsCommand.h"
 
 #include <QCryptographicHash>
@@ -11,8 +15,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zedo;
 using Status = ListRegistrar::Status;
@@ -158,7 +169,7 @@ TEST_F(ListRegistrarTest, EachListIsEnteredOnceAndTheFilesStayAsTheyWere) {
         Status status;
         const char* reason;
     } expected[] = {
-        {"cut.lst", Status::Skipped, "записаны с ошибкой"},
+        {"cut.lst", Status::Skipped, "файл поврежден: нет строки Select"},
         {"notes.lst", Status::Skipped, "не файл списка"},
         {"okpd.lst", Status::Skipped, "классификатор OKPD здесь не установлен"},
         {"second.LST", Status::New, ""},
@@ -321,19 +332,183 @@ TEST_F(ListRegistrarTest, AnUnreadableFileIsSkippedWithTheReason) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// Thousands of files and a list of two hundred thousand codes: one pass each.
+// Thousands of files and a list of two hundred thousand codes: one pass each, the
+// check of every code against the classifier included.
 TEST_F(ListRegistrarTest, AFolderOfThousandsOfListsIsEnteredWhole) {
+    QByteArray classifier = "K_O_D,INTERPRET,REL_KOD,NUM_UR,GROUP_NAME,ISKL\r\nA,Раздел,,1,,\r\n";
     QByteArray big = "[List]\r\nBase=OKVED\r\nUnselect=(";
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 200000; ++i) {
         big += (i ? ",'" : "'") + QByteArray::number(i) + '\'';
+        classifier += QByteArray::number(i) + ",Код,A,2,,\r\n";
+    }
     big += ")\r\nSelect=('A','7')\r\n";
+    const QString csv = inst.root() + QStringLiteral("/big.csv");
+    writeFile(csv, classifier);
+    Installer installer(*settings, inst.dataDir());
+    ASSERT_TRUE(installer.importClassifier(QStringLiteral("OKVED"), csv, {}))
+        << installer.error().toStdString();
     write(QStringLiteral("big.lst"), big);
     for (int i = 0; i < 2000; ++i)
-        write(QStringLiteral("l%1.lst").arg(i), lines({"[List]", "Base=OKVED", "Select=('A')"}));
+        write(QStringLiteral("l%1.lst").arg(i),
+              lines({"[List]", "Base=OKVED", "Unselect=", "Select=('A')"}));
     EXPECT_EQ(run(registerSavedLists), 0) << errors.toStdString();
     EXPECT_EQ(entries().size(), 2001u);
     const auto e = store.SelectEntry("OKVED", folder, "big", "lst");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->CodeNum, 200001);
     EXPECT_EQ(e->SelCodeNum, 2);
+}
+
+// Files that are not whole lists are refused with the reason and nothing of them is
+// entered: the good list beside them is. A pipe or a device named like a list is
+// refused at once, and a name in Windows-1251 bytes is told in words one can read.
+TEST_F(ListRegistrarTest, DamagedFilesAreRefusedWithTheReason) {
+    const QByteArray head = "[List]\r\nBase=OKVED\r\nDate=05.03.2009\r\nComment=" + MyList + "\r\n";
+    const QByteArray sets = "Unselect=('01','02')\r\nSelect=('A','C')\r\n";
+    write(QStringLiteral("good.lst"), head + sets);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut.lst", head + "Unselect=('01','02')\r\n", "нет строки Select"},
+        {"cut-select.lst", head + "Unselect=('01','02')\r\nSelect=('A','", "набор кодов Select"},
+        {"no-unselect.lst", head + "Select=('A')\r\n", "нет строки Unselect"},
+        {"no-sets.lst", head, "нет строк Unselect и Select"},
+        {"nul-line.lst", head + "Unselect=('01')\r\n" + QByteArray(20, '\0') + "\r\n",
+         "нулевые байты"},
+        {"nul-code.lst", head + "Unselect=('0" + QByteArray(1, '\0') + "1')\r\nSelect=\r\n",
+         "нулевые байты"},
+        {"utf8.lst",
+         QStringLiteral("[List]\r\nBase=OKVED\r\nComment=Мой список\r\n").toUtf8() + sets, "UTF-8"},
+        {"byte98.lst", head + "Unselect=('01','0\x98')\r\nSelect=\r\n", "байт 0x98"},
+        {"foreign.lst", head + "Unselect=('01','99.99')\r\nSelect=('Z1','A')\r\n",
+         "в классификаторе OKVED нет кодов списка (2): 'Z1', '99.99'"},
+        {"nul-base.lst", "[List]\r\n" + QByteArray(10, '\0') + "\r\n" + sets, "нулевые байты"},
+    };
+    for (const auto& c : cases)
+        write(QString::fromUtf8(c.file), c.bytes);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo.lst")).constData(), 0600),
+              0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.lst")));
+    // "Мой список.lst" as a file copied from Windows names it.
+    const QByteArray windowsName = MyList + ".lst";
+    {
+        // The name's bytes as they are: Qt would garble them.
+        const QByteArray path = QFile::encodeName(folder) + '/' + windowsName;
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_TRUE(f);
+        const QByteArray bytes = head + sets;
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+
+    EXPECT_EQ(run(registerSavedLists), 3) << errors.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString line = QString::fromUtf8(c.file) + QStringLiteral(": пропущен: ");
+        const qsizetype at = errors.indexOf(line);
+        ASSERT_GE(at, 0) << errors.toStdString();
+        EXPECT_TRUE(
+            errors.mid(at, errors.indexOf(u'\n', at) - at).contains(QString::fromUtf8(c.reason)))
+            << errors.toStdString();
+    }
+    EXPECT_TRUE(errors.contains(QStringLiteral("fifo.lst: пропущен: Не удалось прочитать файл "
+                                               "списка")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("zero.lst: пропущен: ")));
+    EXPECT_EQ(errors.count(QStringLiteral("это не обычный файл")), 2) << errors.toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("\\xCC\\xEE\\xE9 \\xF1\\xEF\\xE8\\xF1\\xEE\\xEA.lst: "
+                                       "пропущен: имя файла записано не в UTF-8 (в "
+                                       "кодировке Windows-1251 это «Мой список.lst»)")))
+        << errors.toStdString();
+    EXPECT_TRUE(output.endsWith(QStringLiteral("Внесено в каталог: 1, уже в каталоге: 0, "
+                                               "пропущено: %1\n")
+                                    .arg(std::size(cases) + 3)))
+        << output.toStdString();
+    const auto rows = entries();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Name, QStringLiteral("good"));
+    // Qt could not remove it with the folder: its name is not UTF-8.
+    ::unlink((QFile::encodeName(folder) + '/' + windowsName).constData());
+}
+
+namespace {
+
+// Runs zedo-admin register-lists on the folder in `programs` processes at once;
+// their exit codes and outputs.
+struct ProgramRun {
+    int exitCode;
+    QString output;
+};
+std::vector<ProgramRun> registerAtOnce(const QString& folder, int programs) {
+    std::vector<std::unique_ptr<QProcess>> started;
+    for (int i = 0; i < programs; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral(ZEDO_ADMIN), {QStringLiteral("register-lists"), folder});
+        started.push_back(std::move(p));
+    }
+    std::vector<ProgramRun> runs;
+    for (auto& p : started) {
+        if (!p->waitForFinished(60000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+        runs.push_back({p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1,
+                        QString::fromUtf8(p->readAll())});
+    }
+    return runs;
+}
+
+} // namespace
+
+// Four programs registering one folder at once, on the catalogue file and on a
+// server: every list is entered once, and a program that finds a list entered by
+// another tells it as already in the catalogue, never as a failure.
+TEST_F(ListRegistrarTest, ProgramsRegisteringOneFolderAtOnceAllSucceed) {
+    constexpr int Lists = 60;
+    for (int i = 0; i < Lists; ++i)
+        write(QStringLiteral("l%1.lst").arg(i),
+              lines({"[List]", "Base=OKVED", "Unselect=('01')", "Select=('A')"}));
+    std::unique_ptr<PgTestSchema> schema;
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server" : "file");
+        if (server) {
+            if (PgTestSchema::server().isEmpty()) {
+                std::cout << "[ note     ] " << PgTestSchema::NoServer << "\n";
+                break;
+            }
+            schema = std::make_unique<PgTestSchema>();
+            SettingsStore s = inst.settings();
+            s.setProgramValue(QString::fromUtf16(setting::CatalogueServer), schema->connection());
+            ASSERT_TRUE(s.save());
+        }
+        int entered = 0;
+        for (const ProgramRun& run : registerAtOnce(folder, 4)) {
+            EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+            EXPECT_FALSE(run.output.contains(QStringLiteral("Ни один")))
+                << run.output.toStdString();
+            static const QRegularExpression summary(
+                QStringLiteral("Внесено в каталог: (\\d+), уже в каталоге: (\\d+), пропущено: 0"));
+            const QRegularExpressionMatch m = summary.match(run.output);
+            ASSERT_TRUE(m.hasMatch()) << run.output.toStdString();
+            EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt(), Lists);
+            entered += m.captured(1).toInt();
+        }
+        EXPECT_EQ(entered, Lists);
+        std::vector<CatalogueEntry> rows;
+        if (server) {
+            PostgresCatalogueStore pg(schema->connection());
+            pg.open();
+            rows = pg.SelectEntries("OKVED", "List");
+        } else {
+            rows = entries();
+        }
+        std::set<QString> names;
+        for (const CatalogueEntry& e : rows)
+            names.insert(e.Name);
+        EXPECT_EQ(rows.size(), std::size_t(Lists));
+        EXPECT_EQ(names.size(), std::size_t(Lists));
+    }
 }
