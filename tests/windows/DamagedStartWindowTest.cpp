@@ -109,6 +109,8 @@ private slots:
         saveAtExit();
         QVERIFY(QFileInfo(exitPath()).isFile());
         damageFiles(damage);
+        if (QTest::currentTestFailed())
+            return;
         const auto files = [&] {
             return QList<QByteArray>{readFile(inst->iniFilePath()), readFile(exitPath()),
                                      readFile(listPath()), readFile(inst->settingsPath())};
@@ -185,7 +187,9 @@ private:
         }
         QVERIFY(readFile(inst->iniFilePath()).contains("Select=('01.1','16.10')"));
         writeFile(listPath(), "[List]\r\nBase=OKVED\r\nUnselect=('02')\r\nSelect=('16')\r\n");
-        QVERIFY(fake->allTexts().isEmpty());
+        QCOMPARE(fake->questions, QStringList{QStringLiteral("Сохранить текущий список?")});
+        QVERIFY(fake->messages.isEmpty() && fake->errors.isEmpty());
+        fake->questions.clear();
     }
 
     void damageFiles(const QString& damage) {
