@@ -225,33 +225,8 @@ struct Layout {
     }
 };
 
-// "(", codes each between apostrophes joined by ",", ")"; blanks around the codes
-// and the empty text are allowed. A code holds no apostrophe, so none can be
-// escaped: an odd one means the text was cut or mistyped.
 bool isSetText(QByteArrayView text) {
-    if (text.isEmpty() || text == "()")
-        return true;
-    if (!text.startsWith('(') || !text.endsWith(')'))
-        return false;
-    const QByteArrayView items = text.sliced(1, text.size() - 2);
-    qsizetype at = 0;
-    for (;;) {
-        while (at < items.size() && isBlank(items[at]))
-            ++at;
-        if (at >= items.size() || items[at] != '\'')
-            return false;
-        const qsizetype close = items.indexOf('\'', at + 1);
-        if (close <= at + 1) // unclosed, or an empty code
-            return false;
-        at = close + 1;
-        while (at < items.size() && isBlank(items[at]))
-            ++at;
-        if (at == items.size())
-            return true;
-        if (items[at] != ',')
-            return false;
-        ++at;
-    }
+    return CodeSet::isWellFormed(text);
 }
 
 QByteArray keyLine(int key, const QString& value) {

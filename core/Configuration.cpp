@@ -6,27 +6,39 @@
 #include "platform/Platform.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/SettingsStore.h"
+#include "worklist/CodeSet.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace zedo {
 
 namespace {
 
+const QString GenerationKey = QStringLiteral("Generation");
+
 IniFile workStateFile(const QString& path) {
     return IniFile(path, IniFile::Encoding::Windows1251, true);
 }
 
 QString unreadable(const QString& path, const QString& reason) {
-    return QStringLiteral("Не удалось прочитать файл %1: %2.")
+    return QStringLiteral("не удалось прочитать файл %1: %2")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-void reportKeptWorkState(const QString& path, const QString& reason) {
-    platform().error(unreadable(path, reason) +
-                     QStringLiteral("\nСохранённый список оставлен без изменений."));
+QString firstUpper(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+qint64 generationOf(const IniFile& ini) {
+    bool ok = false;
+    const qint64 g =
+        ini.text(Configuration::workSection(), GenerationKey).trimmed().toLongLong(&ok);
+    return ok ? g : 0;
 }
 
 } // namespace
@@ -67,7 +79,10 @@ QString Configuration::ReadClassifierSetting(const QString& table, const QString
 ClassifierChoice Configuration::ChooseClassifier(const InstalledFlags& installed) const {
     ClassifierChoice c;
     c.IniFilePath = m_iniFilePath;
-    if (QFile::exists(m_iniFilePath) && readWorkState(installed, c))
+    const QString broken = installationProblem();
+    if (!broken.isEmpty())
+        keepSavedList(c, broken);
+    if (QFileInfo::exists(m_iniFilePath) && readWorkState(installed, c))
         return c;
     for (int i = 0; i < ClassifierCount; ++i) {
         if (!installed[i])
@@ -83,52 +98,116 @@ ClassifierChoice Configuration::ChooseClassifier(const InstalledFlags& installed
     return c;
 }
 
-// True when Doda.ini names a usable classifier. Deletes it only when it was read and
-// names none: a file that could not be read may hold the only copy of a long list.
+QString Configuration::installationProblem() const {
+    const QString settings = QDir::toNativeSeparators(m_store.path());
+    if (!m_store.readError().isEmpty())
+        return unreadable(m_store.path(), m_store.readError());
+    if (m_store.hasProgramKey())
+        return {};
+    // Without [ZEDO] the work folder would be the current folder, and the list saved
+    // at exit would be looked for and written wherever the program was started.
+    if (!QFileInfo::exists(m_store.path()))
+        return QStringLiteral("установка программы повреждена: файл настроек %1 не найден")
+            .arg(settings);
+    return QStringLiteral("установка программы повреждена: в файле настроек %1 нет раздела [%2]")
+        .arg(settings, SettingsStore::programSection());
+}
+
+QString Configuration::unusableClassifier(const QString& table,
+                                          const InstalledFlags& installed) const {
+    const QString settings = QDir::toNativeSeparators(m_store.path());
+    const QString doda = QDir::toNativeSeparators(m_iniFilePath);
+    const int index = findClassifier(table);
+    if (table.isEmpty())
+        return QStringLiteral("файл %1 поврежден: в нем не указан классификатор").arg(doda);
+    if (index < 0)
+        return QStringLiteral("файл %1 поврежден: в нем указан неизвестный классификатор «%2»")
+            .arg(doda, table);
+    // Only a damaged ZEDO.ini loses the classifier whose list was saved: no command
+    // takes a classifier out of an installation.
+    if (!installed[index])
+        return QStringLiteral("установка программы повреждена: в файле настроек %1 нет раздела "
+                              "[%2] классификатора, список которого был сохранен")
+            .arg(settings, SettingsStore::classifierSection(table));
+    return QStringLiteral("установка программы повреждена: в файле настроек %1 не указан путь "
+                          "к базе классификатора (Path в разделе [%2])")
+        .arg(settings, SettingsStore::classifierSection(table));
+}
+
+void Configuration::keepSavedList(ClassifierChoice& c, const QString& reason) const {
+    c.KeptReason = reason;
+    const QString outcome =
+        QFileInfo::exists(m_iniFilePath)
+            ? QStringLiteral("Сохраненный список оставлен без изменений; текущий список при "
+                             "выходе сохранен не будет.")
+            : QStringLiteral("Текущий список при выходе сохранен не будет.");
+    platform().error(firstUpper(reason) + QStringLiteral(".\n") + outcome);
+}
+
+// True when Doda.ini names a usable classifier. The file is never deleted: even when
+// it names none, its sets may be the only copy of a long list.
 bool Configuration::readWorkState(const InstalledFlags& installed, ClassifierChoice& c) const {
     IniFile ini = workStateFile(m_iniFilePath);
     QString reason;
     if (!ini.load(&reason)) {
-        reportKeptWorkState(m_iniFilePath, reason);
+        if (c.KeptReason.isEmpty())
+            keepSavedList(c, unreadable(m_iniFilePath, reason));
         return false;
     }
     const QString section = workSection();
     c.ClassifierTable = ini.text(section, QStringLiteral("Base"));
     c.UnmarkedCodes = ini.text(section, QStringLiteral("List"));
     c.MarkedCodes = ini.text(section, QStringLiteral("Select"));
+    c.Generation = generationOf(ini);
     // A value cut short by an INI reader is read again whole.
     if (!c.UnmarkedCodes.isEmpty() && !c.UnmarkedCodes.endsWith(u')'))
         c.UnmarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("List"));
     if (!c.MarkedCodes.isEmpty() && !c.MarkedCodes.endsWith(u')'))
         c.MarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("Select"));
     const int index = findClassifier(c.ClassifierTable);
-    if (!c.ClassifierTable.isEmpty() && index >= 0 && installed[index]) {
+    if (index >= 0 && installed[index])
         c.DatabasePath = ReadClassifierSetting(c.ClassifierTable, QStringLiteral("Path"));
-        c.WorkStateRead = !c.DatabasePath.isEmpty();
-        if (c.WorkStateRead)
-            return true;
+    c.WorkStateRead = !c.DatabasePath.isEmpty();
+    if (c.WorkStateRead) {
+        if (c.KeptReason.isEmpty())
+            reportDamagedSets(c);
+        return true;
     }
+    if (c.KeptReason.isEmpty())
+        keepSavedList(c, unusableClassifier(c.ClassifierTable, installed));
+    // The sets already read stay.
     c.ClassifierTable.clear();
-    c.DatabasePath.clear();
-    if (!m_store.readError().isEmpty()) {
-        // Without the settings no classifier looks installed; that says nothing about
-        // the one Doda.ini names.
-        reportKeptWorkState(m_store.path(), m_store.readError());
-        return false;
-    }
-    // Names no usable classifier: forget it and take the first installed one.
-    QFile::remove(m_iniFilePath);
     return false;
 }
 
+// A set whose text is not whole (an apostrophe lost, a value cut) gives only a part of
+// its codes: the user hears of it before the list is saved again.
+void Configuration::reportDamagedSets(const ClassifierChoice& c) const {
+    QStringList damaged;
+    if (!CodeSet::isWellFormed(c.UnmarkedCodes))
+        damaged << QStringLiteral("List");
+    if (!CodeSet::isWellFormed(c.MarkedCodes))
+        damaged << QStringLiteral("Select");
+    if (damaged.isEmpty())
+        return;
+    const QString which =
+        damaged.size() == 1
+            ? QStringLiteral("в значении %1").arg(damaged[0])
+            : QStringLiteral("в значениях %1").arg(damaged.join(QStringLiteral(" и ")));
+    platform().error(QStringLiteral("Файл %1 поврежден: %2 нарушены скобки, апострофы или "
+                                    "запятые между кодами.\nВзяты только коды, которые удалось "
+                                    "разобрать.")
+                         .arg(QDir::toNativeSeparators(m_iniFilePath), which));
+}
+
 bool Configuration::WorkStateContent(const QString& table, const QString& unmarked,
-                                     const QString& marked, QByteArray& content,
+                                     const QString& marked, qint64 generation, QByteArray& content,
                                      QString* error) const {
     IniFile ini = workStateFile(m_iniFilePath);
     QString reason;
     if (!ini.load(&reason)) {
         if (error)
-            *error = unreadable(m_iniFilePath, reason);
+            *error = firstUpper(unreadable(m_iniFilePath, reason)) + u'.';
         return false;
     }
     const QString section = workSection();
@@ -136,14 +215,21 @@ bool Configuration::WorkStateContent(const QString& table, const QString& unmark
     ini.setValue(section, QStringLiteral("Base"), table);
     ini.setValue(section, QStringLiteral("List"), unmarked);
     ini.setValue(section, QStringLiteral("Select"), marked);
+    if (generation != 0)
+        ini.setValue(section, GenerationKey, QString::number(generation));
     content = ini.encoded();
     return true;
+}
+
+qint64 Configuration::savedGeneration() const {
+    IniFile ini = workStateFile(m_iniFilePath);
+    return ini.load() ? generationOf(ini) : 0;
 }
 
 bool Configuration::SaveWorkState(const QString& table, const QString& unmarked,
                                   const QString& marked, QString* error) const {
     QByteArray content;
-    return WorkStateContent(table, unmarked, marked, content, error) &&
+    return WorkStateContent(table, unmarked, marked, 0, content, error) &&
            SafeFileWriter::writeFile(m_iniFilePath, content, error);
 }
 

@@ -31,6 +31,13 @@ struct ClassifierChoice {
     // Doda.ini was read and names the classifier of this run: its Exit.db is this
     // classifier's list.
     bool WorkStateRead = false;
+    // The generation of the exit save that wrote Doda.ini (0: one without); the
+    // Exit.db of that save holds the same.
+    qint64 Generation = 0;
+    // Why the saved list (Doda.ini and Exit.db) stays as it is in this run and is not
+    // replaced at exit: a broken installation or a Doda.ini that cannot be used. The
+    // user was told at start-up. Empty when the list may be saved.
+    QString KeptReason;
 };
 
 using InstalledFlags = std::array<bool, ClassifierCount>;
@@ -43,18 +50,24 @@ public:
 
     ProgramSettings LoadProgramSettings() const;
     InstalledFlags DetectInstalledClassifiers() const;
-    // May delete a Doda.ini that names no usable classifier. A Doda.ini that cannot
-    // be read, or one read while ZEDO.ini could not be, is kept: the error says so.
+    // Never deletes or changes Doda.ini. A Doda.ini that cannot be read or names no
+    // usable classifier, and settings without [ZEDO] or unreadable, leave the saved
+    // list as it is for this run (KeptReason): the user is told, and the first
+    // installed classifier opens. Damaged sets are told and read as far as they go.
     ClassifierChoice ChooseClassifier(const InstalledFlags& installed) const;
     QString ReadClassifierSetting(const QString& table, const QString& name) const;
     // Writes the section Work of Doda.ini; false (with the message in error) when the
     // file cannot be read or written, and then the file is as it was.
     bool SaveWorkState(const QString& table, const QString& unmarked, const QString& marked,
                        QString* error = nullptr) const;
-    // The bytes SaveWorkState writes: Doda.ini with its section Work replaced. False
-    // (with the message in error) when the present file cannot be read.
+    // The bytes SaveWorkState writes: Doda.ini with its section Work replaced, with
+    // the generation of the exit save unless it is 0. False (with the message in
+    // error) when the present file cannot be read.
     bool WorkStateContent(const QString& table, const QString& unmarked, const QString& marked,
-                          QByteArray& content, QString* error = nullptr) const;
+                          qint64 generation, QByteArray& content, QString* error = nullptr) const;
+    // The generation of the exit save that wrote the Doda.ini there is now; 0 when
+    // it has none or cannot be read.
+    qint64 savedGeneration() const;
 
     // The value of the first line of the file that contains the key (after its first
     // "="); empty when none does. The file is read as Windows-1251 text.
@@ -65,6 +78,13 @@ public:
 
 private:
     bool readWorkState(const InstalledFlags& installed, ClassifierChoice& c) const;
+    // Why ZEDO.ini cannot be used at all; empty when it can.
+    QString installationProblem() const;
+    // Why the classifier Doda.ini names cannot be opened.
+    QString unusableClassifier(const QString& table, const InstalledFlags& installed) const;
+    // The saved list stays as it is for this run: the user is told why.
+    void keepSavedList(ClassifierChoice& c, const QString& reason) const;
+    void reportDamagedSets(const ClassifierChoice& c) const;
 
     const SettingsStore& m_store;
     QString m_iniFilePath;

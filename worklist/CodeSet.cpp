@@ -18,6 +18,55 @@ std::uint64_t hashOf(std::string_view code) {
 std::string_view viewOf(const QByteArray& utf8) {
     return std::string_view(utf8.constData(), std::size_t(utf8.size()));
 }
+
+char32_t unitAt(QStringView text, qsizetype i) {
+    return text[i].unicode();
+}
+
+char32_t unitAt(QByteArrayView text, qsizetype i) {
+    return uchar(text[i]);
+}
+
+bool isBlank(char32_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r';
+}
+
+// One check for the text and for its bytes: only ASCII characters decide.
+template <typename View> bool wellFormed(View text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(unitAt(text, from)))
+        ++from;
+    while (to > from && isBlank(unitAt(text, to - 1)))
+        --to;
+    if (from == to)
+        return true;
+    if (unitAt(text, from) != u'(' || to - from < 2 || unitAt(text, to - 1) != u')')
+        return false;
+    qsizetype at = from + 1;
+    const qsizetype end = to - 1;
+    if (at == end) // "()"
+        return true;
+    for (;;) {
+        while (at < end && isBlank(unitAt(text, at)))
+            ++at;
+        if (at >= end || unitAt(text, at) != u'\'')
+            return false;
+        qsizetype close = at + 1;
+        while (close < end && unitAt(text, close) != u'\'')
+            ++close;
+        if (close >= end || close == at + 1) // unclosed, or an empty code
+            return false;
+        at = close + 1;
+        while (at < end && isBlank(unitAt(text, at)))
+            ++at;
+        if (at == end)
+            return true;
+        if (unitAt(text, at) != u',')
+            return false;
+        ++at;
+    }
+}
 } // namespace
 
 CodeSet CodeSet::fromLiteral(const QString& literal) {
@@ -40,6 +89,14 @@ CodeSet CodeSet::fromLiteral(const QString& literal) {
         from = close + 1;
     }
     return set;
+}
+
+bool CodeSet::isWellFormed(QStringView literal) {
+    return wellFormed(literal);
+}
+
+bool CodeSet::isWellFormed(QByteArrayView literal) {
+    return wellFormed(literal);
 }
 
 CodeSet CodeSet::fromCodes(const QStringList& codes) {

@@ -43,6 +43,13 @@ public:
 
     // Parses the text form. A text of two characters or fewer is the empty set.
     static CodeSet fromLiteral(const QString& literal);
+    // True when the text is the text form whole: "(", codes each between apostrophes
+    // joined by ",", ")", blanks around the codes allowed, or the empty text or "()".
+    // A code holds no apostrophe, so an odd one means the text was cut or mistyped,
+    // and fromLiteral then gives only a part of what was meant. The bytes form is
+    // for a code page that keeps ASCII as it is (Windows-1251, UTF-8).
+    static bool isWellFormed(QStringView literal);
+    static bool isWellFormed(QByteArrayView literal);
     // The codes as given, duplicates included: the inverse of codes().
     static CodeSet fromCodes(const QStringList& codes);
     // The text form, items in order, duplicates kept; empty set -> empty text.

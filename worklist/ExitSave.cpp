@@ -3,11 +3,13 @@
 #include "core/Configuration.h"
 #include "core/DbError.h"
 #include "platform/SafeFileWriter.h"
+#include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +46,17 @@ ExitSave::ExitSave(WorkingList& list, const Configuration& config, QString table
 bool ExitSave::save() {
     m_error.clear();
     const QString exitPath = m_list.exitPath();
+    if (QFileInfo(exitPath).isDir()) {
+        m_error = QStringLiteral("Не удалось записать файл %1: на его месте папка.")
+                      .arg(QDir::toNativeSeparators(exitPath));
+        return false;
+    }
+    const qint64 generation = nextGeneration(exitPath);
     // Both new files are complete on disk before either replaces its old one.
     const QString staged = exitPath + QStringLiteral(".new");
     QFile::remove(staged); // left by a crash in an earlier save
     try {
-        m_list.SaveExitSnapshot(staged);
+        m_list.SaveExitSnapshot(staged, generation);
     } catch (const DbError& e) {
         m_error = QStringLiteral("Не удалось сохранить список:\n%1").arg(e.message());
         return false;
@@ -56,7 +64,7 @@ bool ExitSave::save() {
     QByteArray state;
     SafeFileWriter ini(m_config.iniFilePath());
     if (!m_config.WorkStateContent(m_table, m_list.UnmarkedCodes.literal(),
-                                   m_list.MarkedCodes.literal(), state, &m_error) ||
+                                   m_list.MarkedCodes.literal(), generation, state, &m_error) ||
         !(ini.open() && ini.write(state) && ini.finish())) {
         if (m_error.isEmpty())
             m_error = ini.error();
@@ -66,16 +74,47 @@ bool ExitSave::save() {
     return putInPlace(staged, exitPath, ini);
 }
 
+qint64 ExitSave::nextGeneration(const QString& exitPath) const {
+    qint64 highest = m_config.savedGeneration();
+    for (const QString& path : {exitPath, exitPath + QStringLiteral(".bak")}) {
+        try {
+            if (QFileInfo::exists(path))
+                highest = std::max(highest, Snapshot::generation(path));
+        } catch (const DbError&) {
+            // A damaged file holds no generation a new save could repeat.
+        }
+    }
+    return highest + 1;
+}
+
+bool ExitSave::keepBackup(const QString& exitPath, const QString& backup) {
+    if (::link(encoded(exitPath).constData(), encoded(backup).constData()) == 0)
+        return true;
+    // A file system without hard links, or a file that may not be linked: a copy.
+    QFile old(exitPath);
+    if (!old.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("Не удалось прочитать файл %1, чтобы сохранить его копию до "
+                                 "конца записи: %2")
+                      .arg(QDir::toNativeSeparators(exitPath), old.errorString());
+        return false;
+    }
+    old.close();
+    if (!old.copy(backup)) {
+        m_error = QStringLiteral("Не удалось записать файл %1: %2")
+                      .arg(QDir::toNativeSeparators(backup), old.errorString());
+        QFile::remove(backup);
+        return false;
+    }
+    return true;
+}
+
 // The old Exit.db stays as a backup (a second name of the same file) until Doda.ini
 // is in place too; when Doda.ini cannot be put in place the backup returns.
 bool ExitSave::putInPlace(const QString& staged, const QString& exitPath, SafeFileWriter& ini) {
     const QString backup = exitPath + QStringLiteral(".bak");
     const bool hadOld = QFileInfo::exists(exitPath);
     QFile::remove(backup);
-    // A file system without hard links gets a copy.
-    if (hadOld && ::link(encoded(exitPath).constData(), encoded(backup).constData()) != 0 &&
-        !QFile::copy(exitPath, backup)) {
-        m_error = failure(backup, errno);
+    if (hadOld && !keepBackup(exitPath, backup)) {
         QFile::remove(staged);
         return false;
     }
@@ -85,6 +124,9 @@ bool ExitSave::putInPlace(const QString& staged, const QString& exitPath, SafeFi
         QFile::remove(backup);
         return false;
     }
+    // The new Exit.db is on disk before Doda.ini names its generation: after a power
+    // cut Doda.ini is never newer than the Exit.db beside it.
+    syncFolderOf(exitPath);
     const bool committed = ini.commit() || ini.committed();
     if (!committed) {
         m_error = ini.error();

@@ -26,6 +26,9 @@ constexpr int FormatVersion = 2;
 const QString VersionTable = QStringLiteral("zedo_snapshot");
 const QString RowsTable = QStringLiteral("zedo_rows");
 const QString ColumnsTable = QStringLiteral("zedo_columns");
+// Added beside the version rather than in a new format version: earlier builds
+// read such a file as before.
+const QString GenerationTable = QStringLiteral("zedo_generation");
 // A chunk closes at the first row that takes it past this size: large enough that
 // SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
 constexpr qsizetype ChunkBytes = 4 << 20;
@@ -97,7 +100,7 @@ private:
 
 void writeChunks(const Connection& db, const ResultSet& rows);
 
-void writeFile(const ResultSet& rows, const QString& path) {
+void writeFile(const ResultSet& rows, const QString& path, qint64 generation) {
     Connection db;
     db.open(path, Connection::Mode::Create);
     // Large pages: the chunks are long values, and fewer pages mean less overhead.
@@ -116,6 +119,13 @@ void writeFile(const ResultSet& rows, const QString& path) {
     db.exec(QStringLiteral("INSERT INTO %1 (version) VALUES (%2)")
                 .arg(VersionTable)
                 .arg(FormatVersion));
+    if (generation != 0) {
+        db.exec(
+            QStringLiteral("CREATE TABLE %1 (generation INTEGER NOT NULL)").arg(GenerationTable));
+        Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (?)").arg(GenerationTable));
+        insert.bindInt(generation);
+        insert.execute();
+    }
 
     // Columns are found by name ignoring case, so two that differ only in case are
     // refused rather than written ambiguous.
@@ -308,14 +318,22 @@ std::shared_ptr<const ResultSet> readChunks(Connection& db, RowsOut& out) {
     return out.result();
 }
 
-std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
-    // SQLite's own words for a missing file are "unable to open database file".
-    if (!QFileInfo::exists(path))
+// Opens the snapshot for reading. SQLite's own words for a missing file or a folder
+// are "unable to open database file".
+void openSnapshot(Connection& db, const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
         throw DbError(QStringLiteral("файл не найден"));
-    Connection db;
+    if (file.isDir())
+        throw DbError(QStringLiteral("на месте файла папка"));
     db.open(path, Connection::Mode::ReadOnly);
     if (!db.tableExists(VersionTable) || !db.tableExists(RowsTable))
         throw notSnapshot();
+}
+
+std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
+    Connection db;
+    openSnapshot(db, path);
     {
         Statement version(db, QStringLiteral("SELECT version FROM %1").arg(VersionTable));
         if (!version.step())
@@ -373,14 +391,20 @@ std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
     return out.result();
 }
 
+DbError unreadable(const QString& path, const DbError& e) {
+    return DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из файла %1: %2")
+                       .arg(QDir::toNativeSeparators(path), e.message()),
+                   e.code());
+}
+
 } // namespace
 
-void Snapshot::save(const ResultSet& rows, const QString& path) {
+void Snapshot::save(const ResultSet& rows, const QString& path, qint64 generation) {
     const QString temporary = path + QStringLiteral(".tmp");
     try {
         // Left by a crash in the middle of an earlier save; its tables would clash.
         QFile::remove(temporary);
-        writeFile(rows, temporary);
+        writeFile(rows, temporary, generation);
         syncFile(temporary);
         if (std::rename(QFile::encodeName(temporary).constData(),
                         QFile::encodeName(path).constData()) != 0)
@@ -394,6 +418,21 @@ void Snapshot::save(const ResultSet& rows, const QString& path) {
     } catch (...) {
         QFile::remove(temporary);
         throw;
+    }
+}
+
+qint64 Snapshot::generation(const QString& path) {
+    try {
+        Connection db;
+        openSnapshot(db, path);
+        if (!db.tableExists(GenerationTable))
+            return 0;
+        Statement select(db, QStringLiteral("SELECT generation FROM %1").arg(GenerationTable));
+        if (!select.step())
+            throw notSnapshot();
+        return select.integer(0);
+    } catch (const DbError& e) {
+        throw unreadable(path, e);
     }
 }
 
@@ -416,9 +455,7 @@ Snapshot::read(const QString& path, const QStringList& expectedColumns, const Pa
         RowsOut out(expectedColumns, part);
         return readFile(path, out);
     } catch (const DbError& e) {
-        throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из файла %1: %2")
-                          .arg(QDir::toNativeSeparators(path), e.message()),
-                      e.code());
+        throw unreadable(path, e);
     }
 }
 

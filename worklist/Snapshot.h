@@ -11,12 +11,19 @@ namespace zedo {
 // The working list kept in a file: the exit snapshot (Exit.db) of the work folder.
 // The file is a plain SQLite database with a table of the format version, one of
 // the column names, and one of the rows packed in chunks of a few megabytes (every
-// value as text, NULL distinct from empty text, rows in their order).
+// value as text, NULL distinct from empty text, rows in their order); a snapshot
+// saved at exit also has a table with the generation of the save, which Doda.ini
+// repeats, so that the two are known to belong together.
 class Snapshot {
 public:
     // Writes the rows to the file, replacing it whole: the old file stays as it was
-    // until the new one is complete on disk. Throws DbError naming the file.
-    static void save(const ResultSet& rows, const QString& path);
+    // until the new one is complete on disk. Throws DbError naming the file. A
+    // generation of 0 writes none.
+    static void save(const ResultSet& rows, const QString& path, qint64 generation = 0);
+
+    // The generation the snapshot was saved with; 0 for one saved without (by an
+    // earlier version). Throws DbError naming the file, as load does.
+    static qint64 generation(const QString& path);
 
     // Reads the rows back with the same columns in the same order. Throws DbError
     // naming the file when it is missing, is not a snapshot or has an unknown version.

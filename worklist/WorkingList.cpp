@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "worklist/Snapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -521,14 +522,8 @@ void WorkingList::RebuildList() {
     QString refusal;
     {
         SuspendDisplay suspend(m_list);
-        const auto previous = m_list.rows();
         try {
-            showRows([&] {
-                ClassifierRows& held = heldRows();
-                if (MarkedCodes.isEmpty() && UnmarkedCodes.isEmpty())
-                    return held.read(topLevelStatement());
-                return held.ordered(held.rowsOf(MarkedCodes, &UnmarkedCodes), previous.get());
-            });
+            showRowsOfSets();
             return;
         } catch (const DbError& e) {
             refusal = e.damaged()
@@ -543,6 +538,24 @@ void WorkingList::RebuildList() {
     MUndoClick();
 }
 
+void WorkingList::showRowsOfSets() {
+    const auto previous = m_list.rows();
+    showRows([&] {
+        ClassifierRows& held = heldRows();
+        if (MarkedCodes.isEmpty() && UnmarkedCodes.isEmpty())
+            return held.read(topLevelStatement());
+        return held.ordered(held.rowsOf(MarkedCodes, &UnmarkedCodes), previous.get());
+    });
+}
+
+void WorkingList::RebuildFromSets() {
+    {
+        SuspendDisplay suspend(m_list);
+        showRowsOfSets();
+    }
+    RestoreMarks();
+}
+
 void WorkingList::RebuildAndShow() {
     RebuildList();
     RestoreMarks();
@@ -552,12 +565,12 @@ void WorkingList::RebuildAndShow() {
     }
 }
 
-void WorkingList::saveListTo(const QString& path) {
+void WorkingList::saveListTo(const QString& path, qint64 generation) {
     // No copy of the rows: a list of 200 000 codes is a hundred megabytes.
     if (const auto rows = m_list.rows())
-        Snapshot::save(*rows, path);
+        Snapshot::save(*rows, path, generation);
     else
-        Snapshot::save(ResultSet(), path);
+        Snapshot::save(ResultSet(), path, generation);
 }
 
 void WorkingList::SaveUndo() {
@@ -624,37 +637,77 @@ void WorkingList::SaveExitSnapshot() {
     SaveExitSnapshot(exitPath());
 }
 
-void WorkingList::SaveExitSnapshot(const QString& path) {
+void WorkingList::SaveExitSnapshot(const QString& path, qint64 generation) {
     CollectMarkedCodes();
     WaitCursor wait;
-    saveListTo(path);
+    saveListTo(path, generation);
 }
 
 bool WorkingList::RestoreExitSnapshot() {
     if (!QFile::exists(exitPath()))
         return false;
     try {
-        const QStringList columns = classifierColumns();
-        // Rows saved after the classifier file last changed are its rows as they
-        // stand, so they are held like rows read; rows of a classifier replaced
-        // since are shown as saved but read afresh by the next step.
-        const QFileInfo classifier(m_list.connection()->path());
-        if (QFileInfo(exitPath()).lastModified() > classifier.lastModified()) {
-            ClassifierRows& held = heldRows();
-            ClassifierRows::Rows rows;
-            Snapshot::load(exitPath(), columns, [&](const ResultSet& part) {
-                const ClassifierRows::Rows adopted = held.adopt(part);
-                rows.insert(rows.end(), adopted.begin(), adopted.end());
-            });
-            replaceRows(held.selection(std::move(rows)));
-        } else {
-            replaceRows(Snapshot::load(exitPath(), columns));
-        }
+        loadExitSnapshot(exitPath());
     } catch (const DbError&) {
         return false;
     }
-    RestoreMarks();
     return true;
+}
+
+namespace {
+
+// A row without a code would show as an empty line that no mark, search or set can
+// name: the file is damaged, not a list.
+void requireCodes(const ResultSet& rows, qint64 firstRow) {
+    const int code = rows.column(CodeField);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        int length = 0;
+        rows.data(r, code, &length);
+        if (rows.isNull(r, code) || length == 0)
+            throw DbError(QStringLiteral("в строке %1 нет кода").arg(firstRow + r + 1));
+    }
+}
+
+} // namespace
+
+void WorkingList::loadExitSnapshot(const QString& path) {
+    const QStringList columns = classifierColumns();
+    qint64 loaded = 0;
+    const auto checked = [&](const ResultSet& part) {
+        try {
+            requireCodes(part, loaded);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из "
+                                         "файла %1: %2")
+                              .arg(QDir::toNativeSeparators(path), e.message()));
+        }
+        loaded += part.rowCount();
+    };
+    // Rows saved after the classifier file last changed are its rows as they
+    // stand, so they are held like rows read; rows of a classifier replaced
+    // since are shown as saved but read afresh by the next step.
+    const QFileInfo classifier(m_list.connection()->path());
+    if (QFileInfo(path).lastModified() > classifier.lastModified()) {
+        ClassifierRows& held = heldRows();
+        ClassifierRows::Rows rows;
+        try {
+            Snapshot::load(path, columns, [&](const ResultSet& part) {
+                checked(part);
+                const ClassifierRows::Rows adopted = held.adopt(part);
+                rows.insert(rows.end(), adopted.begin(), adopted.end());
+            });
+        } catch (...) {
+            // Rows taken over from a file that proved damaged are not the classifier's.
+            m_held.forget();
+            throw;
+        }
+        replaceRows(held.selection(std::move(rows)));
+    } else {
+        const auto rows = Snapshot::load(path, columns);
+        checked(*rows);
+        replaceRows(rows);
+    }
+    RestoreMarks();
 }
 
 } // namespace zedo

@@ -131,12 +131,19 @@ public:
     void MGTopClick();
     // At exit: the marked codes collected and the list written to Exit.db.
     void SaveExitSnapshot();
-    // The same into another file: ExitSave puts it in place of Exit.db together
-    // with Doda.ini.
-    void SaveExitSnapshot(const QString& path);
+    // The same into another file, with the generation of the exit save: ExitSave
+    // puts it in place of Exit.db together with Doda.ini.
+    void SaveExitSnapshot(const QString& path, qint64 generation = 0);
     // At start-up: the list of Exit.db with the marks of MarkedCodes; false (and
     // nothing changed) when there is none or it cannot be read.
     bool RestoreExitSnapshot();
+    // The same from this snapshot file; throws DbError naming it when it cannot be
+    // read or holds a row without a code, and nothing changes then.
+    void loadExitSnapshot(const QString& path);
+    // The list of the two sets with the marks of MarkedCodes, as RebuildList makes
+    // it, but a refusal is thrown (DbError) instead of told and undone: at start-up
+    // there is nothing to undo to.
+    void RebuildFromSets();
     // The last (re)opening of the list query failed: the list shows no rows, and
     // not the list the two sets describe, so it must not replace a saved one.
     bool readFailed() const { return m_readFailed; }
@@ -168,10 +175,12 @@ private:
     // The rows of the level `parent` plus the marked codes; throws when refused.
     void openLevel(const QString& parent);
     void levelRefused(const DbError& e);
+    // The rows of the two sets (the top level when both are empty); throws.
+    void showRowsOfSets();
     static QString classifierUnreadable(const DbError& e);
     // Empties one of the two sets of a freshly collected list and rebuilds.
     void removeSetAndRebuild(CodeSet& removed);
-    void saveListTo(const QString& path);
+    void saveListTo(const QString& path, qint64 generation);
     QString topLevelStatement() const;
 
     Query& m_list;

@@ -21,6 +21,7 @@
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 #include "search/NamesIndex.h"
+#include "worklist/ExitRestore.h"
 #include "worklist/ExitSave.h"
 #include "worklist/WorkingListModel.h"
 
@@ -138,10 +139,8 @@ void TZanForm::FormCreate() {
             ArrangeHierarchyPanel();
             SetupDescriptionMenu();
 
-            // 13. The list of the last saved exit, or the top level. A snapshot that
-            // cannot be read gives the top level.
-            if (!(choice.WorkStateRead && m_work->RestoreExitSnapshot()))
-                OpenTopLevel();
+            // 13. The list of the last saved exit, or the top level.
+            RestoreSavedList(choice);
             // 14-15.
             ShowLevelChain();
             ScrollNamesPanel(m_work->currentCode());
@@ -162,6 +161,21 @@ void TZanForm::FormCreate() {
     } catch (const std::exception& e) {
         LogException(QString::fromUtf8(e.what()));
     }
+}
+
+void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
+    m_savedListKept = choice.KeptReason;
+    if (!choice.WorkStateRead || !m_savedListKept.isEmpty()) {
+        OpenTopLevel();
+        return;
+    }
+    // A snapshot that cannot be read gives the list of Doda.ini's sets, and the user
+    // is told: the list shown is then the one a save at exit writes.
+    ExitRestore restore(*m_work, IniFilePath, choice.Generation);
+    if (restore.restore() == ExitRestore::Result::Kept)
+        m_savedListKept = restore.keptReason();
+    if (!restore.message().isEmpty())
+        platform().error(restore.message());
 }
 
 void TZanForm::LoadProgramSettings(Configuration& config) {
@@ -267,7 +281,13 @@ bool TZanForm::FormClose() {
         platform().confirmYesNoCancel(QStringLiteral("Сохранить текущий список?"));
     if (answer == Platform::Answer::Cancel)
         return false;
-    if (answer == Platform::Answer::Yes && m_work->readFailed()) {
+    if (answer == Platform::Answer::Yes && !m_savedListKept.isEmpty()) {
+        // The saved list was not brought back in this run (the user was told why at
+        // start-up): replacing it would lose it without the user having seen it.
+        platform().error(QStringLiteral("Список не сохранен: %1.\nОстается список, сохраненный "
+                                        "ранее.")
+                             .arg(m_savedListKept));
+    } else if (answer == Platform::Answer::Yes && m_work->readFailed()) {
         // A list that could not be read from the classifier is not the list of the
         // sets: saving it would replace the last saved list with nothing.
         platform().error(QStringLiteral("Список не сохранен: его не удалось прочитать из "
@@ -282,8 +302,10 @@ bool TZanForm::FormClose() {
             return false;
         }
     }
-    // Undo is held in memory now; an undo file left by an earlier version goes.
-    QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
+    // Undo is held in memory now; an undo file left by an earlier version goes. Without
+    // a work folder (a broken installation) nothing is removed from the current one.
+    if (!WorkFolder.isEmpty())
+        QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
     return true;
 }
 

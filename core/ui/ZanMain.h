@@ -282,6 +282,8 @@ private:
     void FormResize();
     bool FormClose(); // false when the user cancelled or the state could not be written
     void LoadProgramSettings(Configuration& config);
+    // Step 13 of start-up: the list saved at the last exit, or the top level.
+    void RestoreSavedList(const ClassifierChoice& choice);
     void SetupDescriptionMenu();
     void syncGridToQuery();
     Query* newQuery(Connection* connection);
@@ -321,6 +323,9 @@ private:
     int m_grid1Height = 154;
     int m_grid2Height = 54;
     QTimer* m_clockTimer = nullptr;
+    // Why the list saved at the last exit stays as it is in this run and is not
+    // replaced at exit; empty when it may be.
+    QString m_savedListKept;
     bool m_terminated = false;
     bool m_closing = false;
     bool m_syncing = false;

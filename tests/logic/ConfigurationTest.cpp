@@ -128,18 +128,123 @@ TEST_F(ConfigurationTest, DodaNamingAnInstalledClassifierGivesItsSets) {
     EXPECT_TRUE(QFile::exists(ini));
 }
 
-TEST_F(ConfigurationTest, UnusableDodaIsDeletedAndTheFirstInstalledOpens) {
-    for (const char* base : {"", "NOSUCH", "OKONX", "ZEDO", "okved"}) {
-        SCOPED_TRACE(base);
-        writeDoda(QString::fromLatin1(base), QStringLiteral("('1')"), QStringLiteral("('2')"));
+TEST_F(ConfigurationTest, UnusableDodaIsKeptToldAndTheFirstInstalledOpens) {
+    const struct {
+        const char* base;
+        const char* told;
+    } cases[] = {
+        {"", "в нем не указан классификатор"},
+        {"NOSUCH", "неизвестный классификатор «NOSUCH»"},
+        {"okved", "неизвестный классификатор «okved»"},
+        // Only a damaged ZEDO.ini loses the section or the path of the saved classifier.
+        {"OKONX", "нет раздела [ZEDO\\OKONX]"},
+        {"ZEDO", "не указан путь к базе классификатора (Path в разделе [ZEDO\\ZEDO])"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.base);
+        writeDoda(QString::fromLatin1(k.base), QStringLiteral("('1')"), QStringLiteral("('2')"));
+        const QByteArray before = readFile(ini);
+        FakePlatform fake;
         const ClassifierChoice c = choose();
-        EXPECT_FALSE(QFile::exists(ini));
+        EXPECT_EQ(readFile(ini), before);
         EXPECT_FALSE(c.WorkStateRead);
+        EXPECT_TRUE(c.KeptReason.contains(QString::fromUtf8(k.told))) << c.KeptReason.toStdString();
+        ASSERT_EQ(fake.errors.size(), 1);
+        EXPECT_TRUE(fake.errors[0].contains(QString::fromUtf8(k.told)))
+            << fake.errors[0].toStdString();
+        EXPECT_TRUE(fake.errors[0].endsWith(QStringLiteral(
+            "Сохраненный список оставлен без изменений; текущий список при выходе сохранен не "
+            "будет.")));
         EXPECT_EQ(c.ClassifierTable, QStringLiteral("OKP"));
         EXPECT_EQ(c.DatabasePath, QStringLiteral("/db/OKP"));
         // The sets already read stay.
         EXPECT_EQ(c.UnmarkedCodes, QStringLiteral("('1')"));
         EXPECT_EQ(c.MarkedCodes, QStringLiteral("('2')"));
+    }
+}
+
+// Settings that name no work folder are a broken installation, whatever Doda.ini
+// names: the saved list is neither looked for nor replaced in the current folder.
+TEST_F(ConfigurationTest, SettingsWithoutTheProgramSectionKeepTheSavedList) {
+    ASSERT_TRUE(settings->save());
+    const QString path = settings->path();
+    QByteArray withoutProgram = readFile(path);
+    const qsizetype from = withoutProgram.indexOf("[ZEDO]");
+    ASSERT_GE(from, 0);
+    withoutProgram.replace(from, 6, "\x8f\x13ZEDO]");
+    const struct {
+        const char* name;
+        QByteArray bytes; // empty with `missing`: no file
+        bool missing;
+        const char* told;
+        const char* opens;
+    } cases[] = {
+        {"empty", QByteArray(), false, "нет раздела [ZEDO]", ""},
+        {"zeroed", QByteArray(400, '\0'), false, "нет раздела [ZEDO]", ""},
+        {"no [ZEDO]", withoutProgram, false, "нет раздела [ZEDO]", "OKVED"},
+        {"missing", QByteArray(), true, "файл настроек ", ""},
+    };
+    writeDoda(QStringLiteral("OKVED"), QStringLiteral("('1')"), QStringLiteral("('2')"));
+    const QByteArray before = readFile(ini);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.missing)
+            QFile::remove(path);
+        else
+            writeFile(path, k.bytes);
+        SettingsStore store(path);
+        ASSERT_TRUE(store.load());
+        FakePlatform fake;
+        Configuration config(store, ini);
+        const ClassifierChoice c = config.ChooseClassifier(config.DetectInstalledClassifiers());
+        EXPECT_EQ(readFile(ini), before);
+        EXPECT_TRUE(c.KeptReason.startsWith(QStringLiteral("установка программы повреждена: ")))
+            << c.KeptReason.toStdString();
+        EXPECT_TRUE(c.KeptReason.contains(QDir::toNativeSeparators(path)));
+        EXPECT_TRUE(c.KeptReason.contains(QString::fromUtf8(k.told)));
+        ASSERT_EQ(fake.errors.size(), 1);
+        EXPECT_TRUE(fake.errors[0].startsWith(QStringLiteral("Установка программы повреждена: ")));
+        EXPECT_EQ(c.ClassifierTable, QString::fromUtf8(k.opens));
+    }
+}
+
+TEST_F(ConfigurationTest, DamagedSetsAreToldAndReadAsFarAsTheyGo) {
+    const struct {
+        const char* list;
+        const char* select;
+        const char* told; // empty: nothing to tell
+    } cases[] = {
+        {"('01','02')", "( '03' , '04' )", ""},
+        {"", "()", ""},
+        {"('01','02,'03')", "('04')", "в значении List "},
+        {"('01')", "('04','05','0", "в значении Select "},
+        {"('01','02'", "'04')", "в значениях List и Select "},
+        {"('01',,'02')", "('04')", "в значении List "},
+        {"('01','')", "('04')", "в значении List "},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.list + std::string(" ") + k.select);
+        writeDoda(QStringLiteral("OKVED"), QString::fromLatin1(k.list),
+                  QString::fromLatin1(k.select));
+        const QByteArray before = readFile(ini);
+        FakePlatform fake;
+        const ClassifierChoice c = choose();
+        EXPECT_TRUE(c.WorkStateRead);
+        EXPECT_TRUE(c.KeptReason.isEmpty());
+        EXPECT_EQ(readFile(ini), before);
+        // What can be read of a damaged value is kept.
+        EXPECT_EQ(c.UnmarkedCodes, QString::fromLatin1(k.list));
+        EXPECT_EQ(c.MarkedCodes, QString::fromLatin1(k.select));
+        if (*k.told == 0) {
+            EXPECT_TRUE(fake.errors.isEmpty()) << fake.errors.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(fake.errors.size(), 1);
+        EXPECT_TRUE(fake.errors[0].startsWith(
+            QStringLiteral("Файл %1 поврежден: ").arg(QDir::toNativeSeparators(ini))))
+            << fake.errors[0].toStdString();
+        EXPECT_TRUE(fake.errors[0].contains(QString::fromUtf8(k.told)))
+            << fake.errors[0].toStdString();
     }
 }
 
@@ -218,6 +323,18 @@ TEST_F(ConfigurationTest, SaveWorkStateReplacesOnlyTheWorkSection) {
     EXPECT_FALSE(text.contains("Stale"));
     const ClassifierChoice back = choose();
     EXPECT_EQ(back.UnmarkedCodes, big);
+    EXPECT_EQ(back.Generation, 0);
+    EXPECT_EQ(c.savedGeneration(), 0);
+
+    // The exit save's generation goes after the sets and comes back.
+    QByteArray content;
+    ASSERT_TRUE(c.WorkStateContent(QStringLiteral("OKVED"), QStringLiteral("('1')"), QString(), 42,
+                                   content));
+    EXPECT_TRUE(content.endsWith("[Work]\r\nBase=OKVED\r\nList=('1')\r\nSelect=\r\n"
+                                 "Generation=42\r\n"));
+    writeFile(ini, content);
+    EXPECT_EQ(choose().Generation, 42);
+    EXPECT_EQ(c.savedGeneration(), 42);
 
     Configuration unwritable(*settings, dir.path() + QStringLiteral("/no/such/folder/Doda.ini"));
     EXPECT_FALSE(unwritable.SaveWorkState(QStringLiteral("OKVED"), QString(), QString()));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace zedo;
@@ -87,4 +88,20 @@ TEST_F(ExitSaveTest, AFirstSaveThatFailsLeavesNoExitSnapshot) {
     EXPECT_FALSE(QFile::exists(exitPath()));
     EXPECT_FALSE(QFile::exists(inst->iniFilePath()));
     EXPECT_TRUE(filesIn(session.folder.path()).isEmpty());
+}
+
+TEST_F(ExitSaveTest, AFolderInPlaceOfExitDbIsNamedAndNothingChanges) {
+    session.show({"01"}, {});
+    ASSERT_TRUE(save());
+    const QByteArray oldIni = readFile(inst->iniFilePath());
+    ASSERT_TRUE(QFile::remove(exitPath()));
+    ASSERT_TRUE(QDir().mkpath(exitPath()));
+    QString error;
+    EXPECT_FALSE(save(&error));
+    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл %1: на его месте папка.")
+                         .arg(QDir::toNativeSeparators(exitPath())));
+    EXPECT_TRUE(QFileInfo(exitPath()).isDir());
+    EXPECT_EQ(readFile(inst->iniFilePath()), oldIni);
+    EXPECT_TRUE(filesIn(session.folder.path()).isEmpty());
+    QDir(exitPath()).removeRecursively();
 }

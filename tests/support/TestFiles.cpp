@@ -1,6 +1,8 @@
 #include "support/TestFiles.h"
 
 #include "core/Connection.h"
+#include "core/DbError.h"
+#include "worklist/Snapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,4 +36,27 @@ bool damageDatabasePages(const QString& path, const QList<int>& pages) {
             return false;
     }
     return true;
+}
+
+bool dropSnapshotCodes(const QString& path, bool asNull) {
+    try {
+        const qint64 generation = zedo::Snapshot::generation(path);
+        const auto rows = zedo::Snapshot::load(path);
+        zedo::ResultSet out(rows->columns());
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            for (int c = 0; c < rows->columnCount(); ++c) {
+                int length = 0;
+                const char* p = rows->data(r, c, &length);
+                if (c == 0 && r % 2 == 1)
+                    out.appendValue("", 0, asNull);
+                else
+                    out.appendValue(p, length, rows->isNull(r, c));
+            }
+            out.endRow();
+        }
+        zedo::Snapshot::save(out, path, generation);
+        return true;
+    } catch (const zedo::DbError&) {
+        return false;
+    }
 }

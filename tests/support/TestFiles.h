@@ -21,3 +21,7 @@ QStringList filesIn(const QString& folder);
 // the page's checksum no longer matches, so the page cannot be read at all.
 // False when the file could not be changed.
 bool damageDatabasePages(const QString& path, const QList<int>& pages);
+
+// Rewrites a snapshot file with the code (its first column) of every second row
+// NULL or empty, keeping its generation. False when the file could not be rewritten.
+bool dropSnapshotCodes(const QString& path, bool asNull);

@@ -217,7 +217,8 @@ private slots:
         QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
         QVERIFY(!QFile::exists(undo));
         QCOMPARE(readFile(inst->iniFilePath()),
-                 QByteArray("[Work]\r\nBase=OKVED\r\nList=('01','02')\r\nSelect=\r\n"));
+                 QByteArray("[Work]\r\nBase=OKVED\r\nList=('01','02')\r\nSelect=\r\n"
+                            "Generation=1\r\n"));
         QCOMPARE(fake->maxWaitDepth, 1);
         QCOMPARE(fake->waitDepth, 0);
     }

@@ -1,0 +1,118 @@
+#include "worklist/ExitRestore.h"
+
+#include "core/DbError.h"
+#include "worklist/Snapshot.h"
+#include "worklist/WorkingList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zedo {
+
+namespace {
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString firstUpper(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+void syncFolderOf(const QString& path) {
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The generation of a snapshot file, or -1 when it cannot be read.
+qint64 generationOrNone(const QString& path) {
+    try {
+        return Snapshot::generation(path);
+    } catch (const DbError&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+ExitRestore::ExitRestore(WorkingList& list, QString iniFilePath, qint64 generation)
+    : m_list(list), m_iniFilePath(std::move(iniFilePath)), m_generation(generation) {}
+
+ExitRestore::Result ExitRestore::restore() {
+    m_message.clear();
+    m_keptReason.clear();
+    QString problem;
+    const QString source = pairedSnapshot(problem);
+    if (source.isEmpty() && problem.isEmpty()) {
+        m_list.OpenTopLevel();
+        return Result::TopLevel;
+    }
+    if (!source.isEmpty()) {
+        try {
+            m_list.loadExitSnapshot(source);
+            return Result::Restored;
+        } catch (const DbError& e) {
+            problem = e.message();
+        }
+    }
+    return rebuild(problem);
+}
+
+QString ExitRestore::pairedSnapshot(QString& problem) {
+    const QString exitPath = m_list.exitPath();
+    const QString backup = exitPath + QStringLiteral(".bak");
+    const bool hasExit = QFileInfo::exists(exitPath);
+    if (hasExit) {
+        try {
+            if (Snapshot::generation(exitPath) == m_generation)
+                return exitPath;
+            problem = QStringLiteral("Снимок рабочего списка %1 и файл %2 записаны при разных "
+                                     "сохранениях списка")
+                          .arg(native(exitPath), native(m_iniFilePath));
+        } catch (const DbError& e) {
+            problem = e.message();
+        }
+    }
+    // Left by a save cut short: the old Exit.db, the one Doda.ini was saved with.
+    if (QFileInfo(backup).isFile() && generationOrNone(backup) == m_generation)
+        return putBackupBack(exitPath, backup);
+    // Without Exit.db at all the top level opens, as the last save left no list.
+    return {};
+}
+
+QString ExitRestore::putBackupBack(const QString& exitPath, const QString& backup) {
+    if (std::rename(QFile::encodeName(backup).constData(),
+                    QFile::encodeName(exitPath).constData()) != 0)
+        return backup; // read where it is; the next save replaces both
+    syncFolderOf(exitPath);
+    return exitPath;
+}
+
+ExitRestore::Result ExitRestore::rebuild(const QString& problem) {
+    try {
+        m_list.RebuildFromSets();
+        m_message = problem + QStringLiteral(".\nСписок восстановлен по кодам из файла %1.")
+                                  .arg(native(m_iniFilePath));
+        return Result::Rebuilt;
+    } catch (const DbError& e) {
+        m_keptReason = QStringLiteral("список не удалось восстановить по кодам из файла %1: %2")
+                           .arg(native(m_iniFilePath), e.message());
+    }
+    m_message = problem + QStringLiteral(".\n") + firstUpper(m_keptReason) +
+                QStringLiteral(".\nСохраненный список оставлен без изменений; текущий список "
+                               "при выходе сохранен не будет.");
+    m_list.OpenTopLevel();
+    return Result::Kept;
+}
+
+} // namespace zedo
