@@ -143,6 +143,8 @@ void TZanForm::MReturnClick() {
     OleContainer1->clear();
     RichEdit1->viewport()->update();
     ShowTextWindows(true);
+    // The text windows shown again must not keep the activation the grid needs.
+    activateWindow();
     RxDBGrid1->setFocus();
 }
 

@@ -269,16 +269,17 @@ private slots:
         }
         for (const auto& c : cases) {
             fake->errors.clear();
-            bool stayed = false;
+            int closedByOpening = -1;
             script.catalogue = [&](TListCatalog* catalogue) {
+                QSignalSpy closed(catalogue, &QDialog::finished);
                 catalogue->selectRow(rowOf(catalogue, c.file));
                 catalogue->OpenCurrentEntry();
-                stayed = !catalogue->isHidden();
+                closedByOpening = int(closed.count());
                 QCOMPARE(catalogue->DataSource2->count(), 2);
                 catalogue->MExitClick();
             };
             form->MReportCatalogClick();
-            QVERIFY(stayed);
+            QCOMPARE(closedByOpening, 0);
             QCOMPARE(fake->errors, QStringList{QStringLiteral("Отчет ") + c.file +
                                                QStringLiteral(" — не файл, а ") + c.kind +
                                                QStringLiteral(": открыть его нельзя.")});
