@@ -90,7 +90,9 @@ void insertParagraphs(QTextCursor& cursor, const std::vector<RtfText::Paragraph>
     }
 }
 
-void insertTable(QTextCursor& cursor, const std::vector<RtfText::Row>& rows) {
+// False when stopped before the last row.
+bool insertTable(QTextCursor& cursor, const std::vector<RtfText::Row>& rows,
+                 const std::atomic<bool>* cancel) {
     std::size_t columns = 1;
     for (const RtfText::Row& row : rows)
         columns = std::max(columns, row.size());
@@ -101,17 +103,21 @@ void insertTable(QTextCursor& cursor, const std::vector<RtfText::Row>& rows) {
     format.setCellPadding(3);
     QTextTable* table = cursor.insertTable(int(rows.size()), int(columns), format);
     for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return false;
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             QTextCursor cell = table->cellAt(int(r), int(c)).firstCursorPosition();
             insertParagraphs(cell, rows[r][c]);
         }
     }
     cursor.movePosition(QTextCursor::End);
+    return true;
 }
 
 } // namespace
 
-std::unique_ptr<QTextDocument> ReportDocumentLoader::build(const RtfText& text) {
+std::unique_ptr<QTextDocument> ReportDocumentLoader::build(const RtfText& text,
+                                                           const std::atomic<bool>* cancel) {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
@@ -120,10 +126,12 @@ std::unique_ptr<QTextDocument> ReportDocumentLoader::build(const RtfText& text) 
         if (!first && !block.isTable())
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         first = false;
-        if (block.isTable())
-            insertTable(cursor, block.table);
-        else
+        if (block.isTable()) {
+            if (!insertTable(cursor, block.table, cancel))
+                return nullptr;
+        } else {
             insertRuns(cursor, block.paragraph);
+        }
     }
     return document;
 }
@@ -140,8 +148,11 @@ ReportDocumentLoader::load(const QString& path, const std::function<void(const Q
             RtfDocument document(path);
             const RtfDocument::Outcome outcome = document.read(&cancel);
             if (outcome == RtfDocument::Outcome::Read) {
-                result.document = build(document.text());
-                result.document->moveToThread(gui);
+                result.document = build(document.text(), &cancel);
+                if (result.document)
+                    result.document->moveToThread(gui);
+                else
+                    result.cancelled = true;
             } else {
                 result.cancelled = outcome == RtfDocument::Outcome::Cancelled;
                 result.error = document.error();

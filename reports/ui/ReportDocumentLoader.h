@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,8 +28,9 @@ public:
     static Result load(const QString& path, const std::function<void(const QString&)>& status);
 
     // The text as formatted paragraphs and tables; nothing in it loads a resource or
-    // is a link.
-    static std::unique_ptr<QTextDocument> build(const RtfText& text);
+    // is a link. Null when `cancel` was set on the way.
+    static std::unique_ptr<QTextDocument> build(const RtfText& text,
+                                                const std::atomic<bool>* cancel = nullptr);
 
     static inline const QString WaitText = QStringLiteral("Чтение отчета. Ждите... (Esc — отмена)");
 };
