@@ -11,6 +11,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTextTable>
 #include <QThread>
 #include <algorithm>
@@ -90,9 +91,46 @@ void insertParagraphs(QTextCursor& cursor, const std::vector<RtfText::Paragraph>
     }
 }
 
+// A text table lays out in time that grows far faster than its rows, on the
+// window's thread: a long one would hold the window for minutes. Its rows are then
+// lines with the cells at tab stops.
+constexpr std::size_t MaxLaidOutRows = 2000;
+
+// False when stopped before the last row.
+bool insertRowsAsLines(QTextCursor& cursor, const std::vector<RtfText::Row>& rows,
+                       const std::atomic<bool>* cancel) {
+    QTextBlockFormat line;
+    QList<QTextOption::Tab> tabs;
+    for (int column = 1; column < 8; ++column)
+        tabs << QTextOption::Tab(column * 160.0, QTextOption::LeftTab);
+    line.setTabPositions(tabs);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if ((r & 0xFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed))
+            return false;
+        if (r > 0 || !cursor.atStart())
+            cursor.insertBlock(line);
+        else
+            cursor.setBlockFormat(line);
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (c > 0)
+                cursor.insertText(QStringLiteral("\t"));
+            for (std::size_t p = 0; p < rows[r][c].size(); ++p) {
+                if (p > 0)
+                    cursor.insertText(QStringLiteral(" "));
+                RtfText::Paragraph inLine = rows[r][c][p];
+                inLine.align = RtfText::Align::Left;
+                insertRuns(cursor, inLine);
+            }
+        }
+    }
+    return true;
+}
+
 // False when stopped before the last row.
 bool insertTable(QTextCursor& cursor, const std::vector<RtfText::Row>& rows,
                  const std::atomic<bool>* cancel) {
+    if (rows.size() > MaxLaidOutRows)
+        return insertRowsAsLines(cursor, rows, cancel);
     std::size_t columns = 1;
     for (const RtfText::Row& row : rows)
         columns = std::max(columns, row.size());

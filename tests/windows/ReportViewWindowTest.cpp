@@ -116,6 +116,27 @@ private slots:
         QVERIFY(fake->errors.isEmpty());
     }
 
+    // A table too long to lay out as a table in good time comes as lines, the
+    // cells at tab stops, so that showing it does not hold the window.
+    void aLongTableComesAsLines() {
+        const QString longReport = inst->root() + QStringLiteral("/отчеты/длинный.rtf");
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+                         "\\b \\'ce\\'f2\\'f7\\'e5\\'f2\\b0\\par\n";
+        for (int i = 0; i < 2001; ++i)
+            rtf += "\\trowd\\cellx1000\\cellx5000\\pard\\intbl " + QByteArray::number(i) +
+                   "\\cell \\'eb\\'e5\\'f1\\cell\\row\n";
+        rtf += "\\pard \\'ca\\'ee\\'ed\\'e5\\'f6\\par}";
+        writeFile(longReport, rtf);
+        QVERIFY(form->OpenReportFile(longReport));
+        const QStringList lines = form->OleContainer1->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2003);
+        QCOMPARE(lines.first(), QStringLiteral("Отчет"));
+        QCOMPARE(lines[1], QStringLiteral("0\tлес"));
+        QCOMPARE(lines[2001], QStringLiteral("2000\tлес"));
+        QCOMPARE(lines.last(), QStringLiteral("Конец"));
+        QVERIFY(tableCells().isEmpty());
+    }
+
     // A long reading says so in the status line and stops at Esc; the view stays as
     // it was and nothing is told.
     void readingStopsAtEsc() {
