@@ -9,11 +9,8 @@
 namespace zedo {
 
 QString CatalogueConnector::serverMissingMessage(const QString& server, const QString& reason) {
-    // The connection's own reason mostly names the server already.
-    if (reason.contains(server))
-        return catalogueMissingMessage() + u'\n' + reason;
-    return catalogueMissingMessage() +
-           QStringLiteral("\nКаталог на сервере недоступен: %1\n%2").arg(server, reason);
+    const QString heading = QStringLiteral("Каталог на сервере недоступен: %1").arg(server);
+    return reason.isEmpty() ? heading : heading + u'\n' + reason;
 }
 
 CatalogueConnector::Result CatalogueConnector::open(const QString& localPath, const QString& server,

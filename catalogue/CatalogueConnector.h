@@ -20,7 +20,7 @@ public:
     };
 
     // On failure the user is told "База данных Catalog.mdb не найдена", for a server
-    // with its name and the reason (never the password).
+    // that it does not answer, with its name and the reason (never the password).
     static Result open(const QString& localPath, const QString& server, Connection& local);
 
     static QString serverMissingMessage(const QString& server, const QString& reason);

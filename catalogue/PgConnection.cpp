@@ -2,8 +2,10 @@
 
 #include "core/DbError.h"
 
+#include <QUrl>
 #include <libpq-fe.h>
 
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -65,13 +67,26 @@ QString value(const Options& set, const Options& fallback, const char* key) {
     return QString::fromUtf8(it->second);
 }
 
-// A message of libpq's about a string it could not read may quote the string; it
-// is shown only when the string cannot hold a password.
-bool mayHoldPassword(const QString& connection) {
-    if (connection.contains(QLatin1String("password"), Qt::CaseInsensitive))
-        return true;
-    const qsizetype at = connection.indexOf(QLatin1Char('@'));
-    return at >= 0 && connection.left(at).count(QLatin1Char(':')) > 1;
+// Whether a string libpq could not read may hold a secret: libpq's message about
+// it can quote any part of it, and is then not shown. libpq decodes %XX in the
+// names and values of an address, so the decoded text is looked at too.
+bool mayHoldSecret(const QString& connection) {
+    const QString decoded = QUrl::fromPercentEncoding(connection.toUtf8());
+    for (const QString& text : {connection, decoded}) {
+        if (text.contains(QLatin1String("pass"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("secret"), Qt::CaseInsensitive))
+            return true;
+        // user:secret@host
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        if (at >= 0 && text.left(at).count(QLatin1Char(':')) > 1)
+            return true;
+    }
+    return false;
+}
+
+// True when a statement only reads.
+bool readsOnly(const QByteArray& sql) {
+    return sql.trimmed().left(7).toUpper() == "SELECT ";
 }
 
 // The highest $n a statement names, outside quoted text.
@@ -110,14 +125,24 @@ bool PgConnection::isConnectionString(const QString& setting) {
 }
 
 bool PgConnection::hasPassword(const QString& connection) {
-    const auto options = parse(connection);
-    if (!options)
-        return mayHoldPassword(connection);
-    return options->count("password") > 0;
+    OptionList list(PQconninfoParse(connection.toUtf8().constData(), nullptr));
+    if (!list)
+        return mayHoldSecret(connection);
+    // libpq marks the options that hold secrets (password, sslpassword, …) with "*";
+    // the string names only what it sets, however it was spelt.
+    for (const PQconninfoOption* o = list.get(); o->keyword; ++o) {
+        if (o->val && o->dispchar && std::strchr(o->dispchar, '*'))
+            return true;
+    }
+    return false;
 }
 
 QString PgConnection::describe(const QString& connection) {
-    const Options set = parse(connection).value_or(Options());
+    const std::optional<Options> parsed = parse(connection);
+    // libpq's defaults would name a server the string may not mean.
+    if (!parsed)
+        return QStringLiteral("сервер из строки подключения, которая не разобрана");
+    const Options& set = *parsed;
     const Options fallback = defaults();
     QString host = value(set, fallback, "host");
     if (host.isEmpty())
@@ -144,7 +169,7 @@ void PgConnection::open(const QString& connection) {
     QString error;
     auto options = parse(connection, &error);
     if (!options) {
-        if (mayHoldPassword(connection))
+        if (mayHoldSecret(connection))
             error.clear();
         throw DbError(
             QStringLiteral("Строка подключения к серверу не разобрана: %1").arg(error).trimmed());
@@ -192,6 +217,17 @@ PgConnection::Rows PgConnection::exec(const QString& sql, const QStringList& val
         throw DbError(QStringLiteral("Запросу нужно значений: %1, а передано: %2")
                           .arg(named)
                           .arg(values.size()));
+    const bool repeatable = !inTransaction() && readsOnly(text);
+    try {
+        return run(text, values);
+    } catch (const DbError&) {
+        if (!repeatable || !lost())
+            throw;
+    }
+    return run(text, values);
+}
+
+PgConnection::Rows PgConnection::run(const QByteArray& text, const QStringList& values) {
     if (!m_conn)
         throw DbError(QStringLiteral("Нет подключения к серверу каталога"));
     pg_conn* conn = m_conn.get();
@@ -239,16 +275,56 @@ PgConnection::Rows PgConnection::exec(const QString& sql, const QStringList& val
 }
 
 qint64 PgConnection::execute(const QString& sql, const QStringList& values) {
-    exec(sql, values);
-    return m_changed;
+    qint64 changed = 0;
+    transaction([&] {
+        exec(sql, values);
+        changed = m_changed;
+    });
+    return changed;
+}
+
+void PgConnection::transaction(const std::function<void()>& statements) {
+    if (inTransaction()) {
+        statements();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            begin();
+            statements();
+        } catch (const DbError&) {
+            const bool again = attempt == 1 && lost();
+            rollback();
+            if (again)
+                continue;
+            throw;
+        }
+        commit();
+        return;
+    }
 }
 
 void PgConnection::begin() {
-    execute(QStringLiteral("BEGIN"));
+    exec(QStringLiteral("BEGIN"));
 }
 
 void PgConnection::commit() {
-    execute(QStringLiteral("COMMIT"));
+    exec(QStringLiteral("COMMIT"));
+}
+
+bool PgConnection::inTransaction() const {
+    if (!m_conn || PQstatus(m_conn.get()) != CONNECTION_OK)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn.get());
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+bool PgConnection::lost() const {
+    return m_conn && PQstatus(m_conn.get()) == CONNECTION_BAD;
+}
+
+int PgConnection::backendPid() const {
+    return m_conn ? PQbackendPID(m_conn.get()) : 0;
 }
 
 void PgConnection::rollback() noexcept {

@@ -92,15 +92,21 @@ QStringList values(const CatalogueEntry& e) {
 // the user is told.
 template <typename F> bool transaction(PgConnection& db, F statements, const QString& failure) {
     try {
-        db.begin();
-        statements();
-        db.commit();
+        db.transaction(statements);
     } catch (const DbError&) {
         db.rollback();
         platform().error(failure);
         return false;
     }
     return true;
+}
+
+// A change that reached no row although it should have: a trigger or a rule on the
+// server threw the row away. The caller's transaction is then undone.
+void requireOneRow(qint64 changed) {
+    if (changed != 1)
+        throw DbError(
+            QStringLiteral("Сервер не записал строку каталога (изменено строк: %1)").arg(changed));
 }
 
 } // namespace
@@ -165,12 +171,13 @@ std::optional<CatalogueEntry> PostgresCatalogueStore::SelectEntry(const QString&
 }
 
 void PostgresCatalogueStore::InsertEntry(const CatalogueEntry& entry) {
-    m_db.execute(InsertSql, values(entry));
+    requireOneRow(m_db.execute(InsertSql, values(entry)));
 }
 
 void PostgresCatalogueStore::UpdateEntry(const CatalogueEntry& e) {
-    m_db.execute(UpdateEntrySql, {e.CreateDate, e.CreateTime, e.Comment, QString::number(e.CodeNum),
-                                  QString::number(e.SelCodeNum), e.Keyword, e.Path, e.Name, e.Ext});
+    requireOneRow(m_db.execute(UpdateEntrySql,
+                               {e.CreateDate, e.CreateTime, e.Comment, QString::number(e.CodeNum),
+                                QString::number(e.SelCodeNum), e.Keyword, e.Path, e.Name, e.Ext}));
 }
 
 void PostgresCatalogueStore::DeleteEntryRow(const QString& keyword, const QString& name,
@@ -186,13 +193,19 @@ std::optional<CatalogueEntry> PostgresCatalogueStore::SelectCopyTarget(const QSt
 }
 
 void PostgresCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
-    m_db.execute(InsertCopySql, values(entry));
+    // No row is also what an entry already there gives; the lookup in the same
+    // transaction tells that from a row thrown away.
+    m_db.transaction([&] {
+        if (m_db.execute(InsertCopySql, values(entry)) == 0 &&
+            !SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext))
+            requireOneRow(0);
+    });
 }
 
 void PostgresCatalogueStore::UpdateEntryPath(const QString& keyword, const QString& name,
                                              const QString& ext, const QString& oldFolder,
                                              const QString& newFolder) {
-    m_db.execute(UpdatePathSql, {newFolder, keyword, name, ext, oldFolder});
+    requireOneRow(m_db.execute(UpdatePathSql, {newFolder, keyword, name, ext, oldFolder}));
 }
 
 bool PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
@@ -202,11 +215,12 @@ bool PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
     bool begun = false;
     std::optional<bool> existed;
     try {
-        m_db.begin();
-        begun = true;
-        existed = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
-        m_db.execute(UpsertSql, values(entry));
-        m_db.commit();
+        m_db.transaction([&] {
+            begun = true;
+            existed.reset();
+            existed = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
+            requireOneRow(m_db.execute(UpsertSql, values(entry)));
+        });
     } catch (const DbError&) {
         m_db.rollback();
         // A closed catalogue refuses the lookup like any select.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace zedo {
@@ -132,6 +133,38 @@ private:
     int m_last = -1;
 };
 
+// The rows of a constant-memory sheet go to a temporary file that the library
+// opens and deletes at once. When the workbook fails to close (a full disk), the
+// library leaves that file open, and its room on the disk stays taken until the
+// program ends: every later report then fails too. Closed here when left open.
+class SheetScratchFile {
+public:
+    explicit SheetScratchFile(lxw_worksheet* sheet) : m_file(sheet->optimize_tmpfile) {
+        struct stat st {};
+        if (m_file && ::fstat(::fileno(m_file), &st) == 0) {
+            m_fd = ::fileno(m_file);
+            m_device = st.st_dev;
+            m_inode = st.st_ino;
+        }
+    }
+
+    // Only after the workbook is gone, so that nothing uses the file any more. The
+    // descriptor still naming the same deleted file means the library never closed it.
+    void closeIfLeftOpen() {
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode &&
+            st.st_nlink == 0)
+            std::fclose(m_file);
+        m_fd = -1;
+    }
+
+private:
+    FILE* m_file;
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
+
 // Writes the workbook to `file`; the library's error on failure. The workbook is
 // freed on every path.
 lxw_error writeWorkbook(const QByteArray& file, QByteArray tmpdir, const QStringList& titles,
@@ -152,6 +185,7 @@ lxw_error writeWorkbook(const QByteArray& file, QByteArray tmpdir, const QString
         return LXW_ERROR_CREATING_TMPFILE;
     }
     format_set_num_format(text, "@");
+    SheetScratchFile scratch(sheet);
     SheetWriter writer(sheet, text);
     const int columns = int(titles.size());
     lxw_error e = writer.formatColumns(columns);
@@ -163,11 +197,13 @@ lxw_error writeWorkbook(const QByteArray& file, QByteArray tmpdir, const QString
             e = writer.cell(r + 1, c, cell(r, c));
         steps.done(r + 1);
     }
-    if (e != LXW_NO_ERROR) {
+    if (e == LXW_NO_ERROR)
+        e = workbook_close(book); // frees the workbook whatever it returns
+    else
         lxw_workbook_free(book);
-        return e;
-    }
-    return workbook_close(book); // frees the workbook whatever it returns
+    if (e != LXW_NO_ERROR)
+        scratch.closeIfLeftOpen();
+    return e;
 }
 
 } // namespace

@@ -1,81 +1,115 @@
 #include "reports/RtfDocument.h"
 
+#include "platform/FileKind.h"
 #include "platform/SafeFileWriter.h"
+#include "reports/RtfReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zedo {
 
 namespace {
 
-const QString Converter = QStringLiteral("unrtf");
+// Closes a descriptor on every path.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
 
 } // namespace
 
 RtfDocument::RtfDocument(QString path) : m_path(std::move(path)) {}
 
-bool RtfDocument::convert(int timeoutMs) {
-    m_html.clear();
-    m_error.clear();
-    const QFileInfo file(m_path);
-    if (!file.isFile() || !file.isReadable()) {
-        m_error = QStringLiteral("Файл %1 не найден или не читается").arg(m_path);
-        return false;
-    }
-    // Pictures are not shown; with --nopict none are written, and the scratch
-    // folder keeps any other by-product out of the user's folders.
-    QTemporaryDir scratch;
-    QProcess process;
-    if (scratch.isValid())
-        process.setWorkingDirectory(scratch.path());
-    // An absolute path never starts with "-", so it cannot be taken for an option.
-    process.start(Converter,
-                  {QStringLiteral("--html"), QStringLiteral("--nopict"), file.absoluteFilePath()});
-    if (!process.waitForStarted(timeoutMs)) {
-        m_error = process.error() == QProcess::FailedToStart
-                      ? QStringLiteral("Программа %1 не найдена: документы RTF показать "
-                                       "нельзя. Установите пакет unrtf.")
-                            .arg(Converter)
-                      : QStringLiteral("Программа %1 не запустилась: %2")
-                            .arg(Converter, process.errorString());
-        return false;
-    }
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(1000);
-        m_error =
-            QStringLiteral("Документ %1 не прочитан за %2 с").arg(m_path).arg(timeoutMs / 1000);
-        return false;
-    }
-    const QByteArray out = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || out.isEmpty()) {
-        const QString detail = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        m_error = QStringLiteral("Документ %1 не прочитан%2")
-                      .arg(m_path, detail.isEmpty() ? QString() : QStringLiteral(": ") + detail);
-        return false;
-    }
-    m_html = repairTableCells(QString::fromUtf8(out));
-    return true;
+RtfDocument::Outcome RtfDocument::fail(const QString& reason) {
+    m_error = reason;
+    return Outcome::Failed;
 }
 
-QString RtfDocument::repairTableCells(QString html) {
-    // Stranded text: at the start of a line, not a tag. Several words start the
-    // row after the first one; a one-word first cell comes before an empty cell
-    // and the row, which may itself begin with a stranded word.
-    static const QRegularExpression wordBeforeRow(
-        QStringLiteral("(?m)^([^<\\n][^\\n]*?)<td></td>\\n<tr>"));
-    static const QRegularExpression textBeforeRow(QStringLiteral("(?m)^([^<\\n][^\\n]*?)<tr><td>"));
-    // A later cell: its first word before the cell, the rest inside.
-    static const QRegularExpression textBeforeCell(QStringLiteral("</td>\\n([^<\\n][^\\n]*?)<td>"));
-    html.replace(textBeforeRow, QStringLiteral("<tr><td>\\1"));
-    html.replace(wordBeforeRow, QStringLiteral("<tr><td>\\1</td>\n"));
-    html.replace(textBeforeCell, QStringLiteral("</td>\n<td>\\1"));
-    return html;
+RtfDocument::Outcome RtfDocument::read(const std::atomic<bool>* cancel) {
+    m_text = {};
+    m_error.clear();
+    QByteArray bytes;
+    const Outcome outcome = readBytes(bytes, cancel);
+    if (outcome != Outcome::Read)
+        return outcome;
+    RtfReader reader(cancel);
+    switch (reader.read(bytes)) {
+    case RtfReader::Outcome::Read:
+        m_text = reader.takeText();
+        return Outcome::Read;
+    case RtfReader::Outcome::Cancelled:
+        return Outcome::Cancelled;
+    case RtfReader::Outcome::NotReadable:
+        break;
+    }
+    return fail(QStringLiteral("Файл %1 не читается как отчет: %2.")
+                    .arg(QDir::toNativeSeparators(m_path), reader.reason()));
+}
+
+RtfDocument::Outcome RtfDocument::readBytes(QByteArray& bytes, const std::atomic<bool>* cancel) {
+    const QString shown = QDir::toNativeSeparators(m_path);
+    // Opened without waiting, so that a pipe cannot hold the window; what it is is
+    // asked of the open file, so that nothing can be put in its place in between.
+    const Descriptor fd(
+        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return fail(QStringLiteral("Файл %1 не найден").arg(shown));
+        return fail(QStringLiteral("Файл %1 не читается: %2")
+                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        return fail(QStringLiteral("Файл %1 не читается: %2")
+                        .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+    const FileKind kind = fileKindOfMode(st.st_mode);
+    if (kind != FileKind::Regular)
+        return fail(QStringLiteral("%1 — не файл, а %2: показать его как отчет нельзя.")
+                        .arg(shown, fileKindName(kind)));
+    if (st.st_size > MaxFileSize)
+        return fail(QStringLiteral("Файл %1 слишком велик для отчета: %2 МБ (отчет бывает не "
+                                   "больше %3 МБ).")
+                        .arg(shown)
+                        .arg(st.st_size / (1024 * 1024))
+                        .arg(MaxFileSize / (1024 * 1024)));
+    constexpr qsizetype Chunk = 1 << 20;
+    bytes.reserve(qsizetype(st.st_size));
+    // The size may have grown since: never more than the limit is read.
+    while (bytes.size() <= MaxFileSize) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return Outcome::Cancelled;
+        const qsizetype at = bytes.size();
+        bytes.resize(at + Chunk);
+        const ssize_t n = ::read(fd.get(), bytes.data() + at, size_t(Chunk));
+        if (n < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (n < 0)
+            return fail(QStringLiteral("Файл %1 не читается: %2")
+                            .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+        bytes.resize(at + n);
+        if (n == 0)
+            return Outcome::Read;
+    }
+    return fail(QStringLiteral("Файл %1 слишком велик для отчета.").arg(shown));
 }
 
 bool RtfDocument::copyTo(const QString& target) {

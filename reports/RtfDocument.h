@@ -1,28 +1,31 @@
 #pragma once
 
+#include "reports/RtfText.h"
+
 #include <QString>
+#include <atomic>
 
 namespace zedo {
 
-// A report document in RTF, turned into HTML for the report view by the `unrtf`
-// program (Qt reads no RTF). Cyrillic comes out as numeric character entities.
+// A report document in RTF on disk: read for the report view by our own reader
+// (Qt reads no RTF), and copied when saved under another name.
 class RtfDocument {
 public:
-    static constexpr int DefaultTimeoutMs = 30000;
+    // Far more than any report: a sheet's worth of rows as an RTF table stays well
+    // below it.
+    static constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
+    enum class Outcome { Read, Failed, Cancelled };
 
     explicit RtfDocument(QString path);
 
-    // Runs the converter on the file; false with the reason in error().
-    bool convert(int timeoutMs = DefaultTimeoutMs);
+    // Reads the file and its text; Failed with the reason in error(). Only a regular
+    // file is read, never a folder, device or pipe, and never more than MaxFileSize.
+    // `cancel`, when given, stops the reading once set.
+    Outcome read(const std::atomic<bool>* cancel = nullptr);
     const QString& path() const { return m_path; }
-    const QString& html() const { return m_html; }
+    const RtfText& text() const { return m_text; }
     const QString& error() const { return m_error; }
-
-    // The converter opens a table row or cell only at plain text, so the first
-    // word of a cell that begins with an escaped (non-ASCII) character is written
-    // before the cell, or before the row when it is the row's first cell. Puts
-    // such text back into its cell.
-    static QString repairTableCells(QString html);
 
     // Copies the document file to `target`, replacing a file of that name whole or
     // not at all; copying a file onto itself leaves it as it is. False with the
@@ -30,8 +33,11 @@ public:
     bool copyTo(const QString& target);
 
 private:
+    Outcome fail(const QString& reason);
+    Outcome readBytes(QByteArray& bytes, const std::atomic<bool>* cancel);
+
     QString m_path;
-    QString m_html;
+    RtfText m_text;
     QString m_error;
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/ui/FCopyFile.h"
 #include "core/ui/CommandBoundary.h"
+#include "platform/FileKind.h"
 #include "platform/Platform.h"
 #include "platform/ui/DialogPlatform.h"
 #include "search/FoundCodesModel.h"
@@ -266,8 +267,17 @@ bool TListCatalog::eventFilter(QObject* watched, QEvent* event) {
 // ---- Entries ----------------------------------------------------------------------------
 
 bool TListCatalog::entryFileExists(const QString& file) {
-    if (QFileInfo(file).isFile())
+    const FileKind kind = fileKindOf(file);
+    if (kind == FileKind::Regular)
         return true;
+    // Something is there, only no file: the entry is not stale, and deleting it is
+    // not what to ask.
+    if (kind != FileKind::Missing) {
+        platform().error(EntryNoun + u' ' + QDir::toNativeSeparators(file) +
+                         QStringLiteral(" — не файл, а ") + fileKindName(kind) +
+                         QStringLiteral(": открыть его нельзя."));
+        return false;
+    }
     if (platform().confirm(EntryNoun + QStringLiteral(" был удален с диска вручную.\r\n") +
                            QStringLiteral("Удалить его из каталога?")))
         DeleteEntry();

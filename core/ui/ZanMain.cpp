@@ -33,7 +33,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextBrowser>
+#include <QTextEdit>
 
 namespace zedo {
 

@@ -25,7 +25,7 @@ class QProgressBar;
 class QSplitter;
 class QTableView;
 class QTableWidget;
-class QTextBrowser;
+class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -117,7 +117,7 @@ public:
     HierarchyTreeModel* TreeModel = nullptr; // created at the first build
     QGroupBox* GroupBox2 = nullptr;
     QListView* RichEdit1 = nullptr;
-    QTextBrowser* OleContainer1 = nullptr;
+    QTextEdit* OleContainer1 = nullptr;
     std::array<TTextView*, 5> TextViews{};
     THelpWindow* HelpWindow = nullptr;
     NamesPanelModel* NamesPanel = nullptr;
@@ -188,6 +188,9 @@ public:
     // Shows a report document (RTF) in the report view, as the catalogue window
     // opens one; false, the user told why and the view unchanged, when unreadable.
     bool OpenReportFile(const QString& path);
+    // Reads the report document into the view; false when it was not (told) or the
+    // user stopped the reading.
+    bool showReportDocument(const QString& path);
     // Shows or hides the text windows the user had opened.
     void ShowTextWindows(bool visible);
     void CopyTextToClipboard(const QString& text);

@@ -19,7 +19,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -364,9 +364,13 @@ void TZanForm::createWorkingArea() {
     RxSplitter3->setStretchFactor(2, 1);
     RxSplitter3->setSizes({px(154), px(54), px(300)});
 
-    // Shown instead of the working area while a report document is viewed.
-    OleContainer1 = new QTextBrowser(RxSplitter5);
+    // Shown instead of the working area while a report document is viewed: text to
+    // read and select, with no links to follow.
+    OleContainer1 = new QTextEdit(RxSplitter5);
     OleContainer1->setObjectName(QStringLiteral("OleContainer1"));
+    OleContainer1->setReadOnly(true);
+    OleContainer1->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
     OleContainer1->setFocusPolicy(Qt::NoFocus);
     OleContainer1->hide();
 

@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/ui/DialogPlatform.h"
 #include "reports/RtfDocument.h"
+#include "reports/ui/ReportDocumentLoader.h"
 #include "reports/ui/ZanReport.h"
 
 #include <QDir>
@@ -20,7 +21,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTableView>
-#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolBar>
 #include <functional>
 #include <memory>
@@ -86,18 +88,30 @@ bool TZanForm::reportViewShown() const {
 }
 
 bool TZanForm::OpenReportFile(const QString& path) {
-    RtfDocument document(path);
-    {
-        WaitCursor wait;
-        if (!document.convert()) {
-            platform().error(document.error());
-            return false;
-        }
-    }
+    if (!showReportDocument(path))
+        return false;
     ShowReportView();
-    OleContainer1->setHtml(document.html());
     ReportFile = path;
     ShowTextWindows(false);
+    return true;
+}
+
+bool TZanForm::showReportDocument(const QString& path) {
+    // The status line is hidden in the report view: it comes back while the
+    // document is read, so that the waiting text and the way out are seen.
+    const bool statusHidden = Panel3->isHidden();
+    Panel3->show();
+    ReportDocumentLoader::Result read =
+        ReportDocumentLoader::load(path, [this](const QString& text) { setStatusText(2, text); });
+    Panel3->setHidden(statusHidden);
+    if (!read.document) {
+        if (!read.cancelled)
+            platform().error(read.error);
+        return false;
+    }
+    // Owned by the view, which lets the document it showed before go.
+    read.document->setParent(OleContainer1);
+    OleContainer1->setDocument(read.document.release());
     return true;
 }
 
@@ -129,6 +143,8 @@ void TZanForm::MReturnClick() {
     OleContainer1->clear();
     RichEdit1->viewport()->update();
     ShowTextWindows(true);
+    // The text windows shown again must not keep the activation the grid needs.
+    activateWindow();
     RxDBGrid1->setFocus();
 }
 
@@ -139,12 +155,9 @@ void TZanForm::MWordClick() {
 
 void TZanForm::MRSaveClick() {
     // The view shows the file as it is on disk now, edits made elsewhere included.
-    RtfDocument document(ReportFile);
-    if (!document.convert()) {
-        platform().error(document.error());
+    if (!showReportDocument(ReportFile))
         return;
-    }
-    OleContainer1->setHtml(document.html());
+    RtfDocument document(ReportFile);
     const QString file =
         platform().saveFileName(QStringLiteral("Запись списка на диск"),
                                 QDir(listStartFolder()).filePath(QFileInfo(ReportFile).fileName()),

@@ -201,6 +201,45 @@ TEST(CatalogueAdminTest, StatusNamesTheCatalogueAndFailsWhenItDoesNotAnswer) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("НЕ ОТВЕЧАЕТ"))) << run.out.toStdString();
 }
 
+// A connection string with a secret, however spelt, is never written into ZEDO.ini
+// nor shown by any command, also when libpq cannot read it.
+TEST(CatalogueAdminTest, ASecretInAnySpellingIsRefusedAndNeverShown) {
+    TestInstallation installation;
+    installation.install();
+    const QString settingName = QString::fromUtf16(setting::CatalogueServer);
+    const QString secrets[] = {
+        QStringLiteral("host=/nonexistent-folder dbname=x sslpassword=hunter2"),
+        QStringLiteral("postgresql://%2Fnonexistent-folder/x?sslpassword=hunter2"),
+        QStringLiteral("postgresql://%2Fnonexistent-folder/x?pass%77ord=hunter2"),
+        QStringLiteral("postgresql://%2Fnonexistent-folder/x?pass%77ord=hunter2%zz"),
+        QStringLiteral("postgresql://u:hunter2@%2Fnonexistent-folder/x"),
+    };
+    for (const QString& server : secrets) {
+        SCOPED_TRACE(server.toStdString());
+        AdminRun run = admin({QStringLiteral("catalogue-init"), server, QStringLiteral("--set")});
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("пароль"))) << run.err.toStdString();
+        EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("hunter2")));
+        EXPECT_TRUE(installation.settings().programValue(settingName).isEmpty());
+
+        // Put there by hand: every command that reads it keeps it to itself.
+        SettingsStore settings = installation.settings();
+        settings.setProgramValue(settingName, server);
+        ASSERT_TRUE(settings.save());
+        const QStringList commands[] = {
+            {QStringLiteral("status")},
+            {QStringLiteral("catalogue-copy"), installation.cataloguePath(), server}};
+        for (const QStringList& args : commands) {
+            run = admin(args);
+            EXPECT_NE(run.code, 0);
+            EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("hunter2")))
+                << run.out.toStdString() << run.err.toStdString();
+        }
+        settings.setProgramValue(settingName, {});
+        ASSERT_TRUE(settings.save());
+    }
+}
+
 TEST(CatalogueAdminTest, RefusalsWithoutAServerChangeNothing) {
     TestInstallation installation; // nothing installed
     QTemporaryDir dir;

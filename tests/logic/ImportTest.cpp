@@ -163,24 +163,15 @@ static void expectDemoReport(CatalogueStore& catalogue, Connection& db, const QS
     EXPECT_EQ(e.Ext, QStringLiteral("rtf"));
     EXPECT_FALSE(e.Comment.isEmpty());
     RtfDocument document(e.fullFileName());
-    ASSERT_TRUE(document.convert()) << document.error().toStdString();
-    // The converter writes Cyrillic as numeric entities.
-    const QString html = document.html();
-    static const QRegularExpression entity(QStringLiteral("&#(\\d+);"));
-    QString text;
-    qsizetype done = 0;
-    for (auto it = entity.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        text += html.mid(done, m.capturedStart() - done) + QChar(m.captured(1).toInt());
-        done = m.capturedEnd();
-    }
-    text += html.mid(done);
+    ASSERT_EQ(document.read(), RtfDocument::Outcome::Read) << document.error().toStdString();
+    const QString text = document.text().plainText();
     Statement top(db, QStringLiteral("SELECT K_O_D, INTERPRET FROM %1 WHERE NUM_UR = 1 "
                                      "ORDER BY K_O_D")
                           .arg(table));
     int rows = 0;
     for (; rows < 8 && top.step(); ++rows)
-        EXPECT_TRUE(text.contains(top.text(0))) << top.text(0).toStdString();
+        EXPECT_TRUE(text.contains(top.text(0) + u'\t' + top.text(1)))
+            << top.text(0).toStdString() << " " << top.text(1).toStdString();
     EXPECT_EQ(e.CodeNum, rows);
     EXPECT_TRUE(text.contains(QStringLiteral("образец отчета")));
 }

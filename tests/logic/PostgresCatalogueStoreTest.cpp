@@ -58,6 +58,22 @@ TEST(PgConnectionTest, ConnectionStringsPasswordsAndServerNames) {
          "база zedo на db.example.org:"},
         {"postgresql://u:s3cret@db.example.org/zedo", true, true, "база zedo на db.example.org:"},
         {"postgresql://db.example.org/zedo?password=s3cret", true, true, ""},
+        // Every key that holds a secret, in every spelling libpq reads.
+        {"host=db.example.org dbname=zedo sslpassword=s3cret", true, true,
+         "база zedo на db.example.org:"},
+        {"host=db.example.org dbname=zedo password = 's3cret'", true, true, ""},
+        {"postgresql://db.example.org/zedo?sslpassword=s3cret", true, true, ""},
+        {"postgresql://db.example.org/zedo?pass%77ord=s3cret", true, true, ""},
+        {"postgresql://db.example.org/zedo?ssl%70%61ssword=s3cret", true, true, ""},
+        {"postgresql://u:s3%63ret@db.example.org/zedo", true, true, ""},
+        // Strings libpq cannot read, which may hold one.
+        {"postgresql://db.example.org/zedo?pass%77ord=s3cret%zz", true, true, ""},
+        {"host=db.example.org PASSWORD=s3cret", true, true, ""},
+        // Neither a secret nor readable.
+        {"postgresql://db.example.org/zedo?application_name=a%zz", true, false, ""},
+        // A file of secrets named is no secret.
+        {"host=db.example.org dbname=zedo passfile=/home/u/.pgpass", true, false,
+         "база zedo на db.example.org:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -77,7 +93,10 @@ TEST(PgConnectionTest, APasswordIsRefusedBeforeAnyConnection) {
     // No server listens there: a refusal for the password, not a failed connection, shows
     // that nothing was tried.
     for (const char* setting : {"host=/nonexistent/zedo dbname=zedo user=u password=s3cret",
-                                "postgresql://u:s3cret@%2Fnonexistent%2Fzedo/zedo"}) {
+                                "postgresql://u:s3cret@%2Fnonexistent%2Fzedo/zedo",
+                                "host=/nonexistent/zedo dbname=zedo sslpassword=s3cret",
+                                "postgresql://%2Fnonexistent%2Fzedo/zedo?pass%77ord=s3cret",
+                                "postgresql://%2Fnonexistent%2Fzedo/zedo?pass%77ord=s3cret%zz"}) {
         SCOPED_TRACE(setting);
         PgConnection db;
         try {
@@ -86,6 +105,32 @@ TEST(PgConnectionTest, APasswordIsRefusedBeforeAnyConnection) {
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("пароль"))) << e.what();
             EXPECT_FALSE(e.message().contains(QLatin1String("s3cret"))) << e.what();
+        }
+        EXPECT_FALSE(db.isOpen());
+    }
+}
+
+// libpq's own words about a string it cannot read help the user, unless they may
+// quote a secret.
+TEST(PgConnectionTest, AnUnreadableStringIsToldWithoutQuotingASecret) {
+    const struct {
+        const char* setting;
+        const char* quoted; // what libpq's message quotes
+        bool shown;
+    } cases[] = {
+        {"postgresql://%2Fnonexistent/zedo?application_name=a%zz", "a%zz", true},
+        {"postgresql://%2Fnonexistent/zedo?sslpass%77ord=s3cret%zz", "s3cret", false},
+        {"postgresql://%2Fnonexistent/zedo?p%61ssword=s3c%zzret", "s3c", false},
+        {"host=/nonexistent PassWord=s3cret", "s3cret", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        PgConnection db;
+        try {
+            db.open(QString::fromUtf8(c.setting));
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message().contains(QString::fromUtf8(c.quoted)), c.shown) << e.what();
         }
         EXPECT_FALSE(db.isOpen());
     }
@@ -201,7 +246,7 @@ void terminate(PgConnection& admin, const QString& pid) {
 
 } // namespace
 
-TEST(PostgresCatalogueStoreTest, ALostConnectionFailsTheChangeLeavesTheRowsAndIsOpenedAgain) {
+TEST(PostgresCatalogueStoreTest, ALostConnectionIsOpenedAgainAndAHalfMadeChangeLeavesNothing) {
     REQUIRE_SERVER();
     PgTestSchema schema;
     PostgresCatalogueStore store(schema.connection());
@@ -213,27 +258,46 @@ TEST(PostgresCatalogueStoreTest, ALostConnectionFailsTheChangeLeavesTheRowsAndIs
     ASSERT_TRUE(store.registerEntry(there));
     const CatalogueEntry later = entry(QStringLiteral("/a"), QStringLiteral("saved"), "позже");
     const CatalogueEntry fresh = entry(QStringLiteral("/a"), QStringLiteral("fresh"));
+    CatalogueEntry copied = saved;
+    copied.Path = QStringLiteral("/c");
 
+    // Between two operations the session ended (a server restart, an administrator):
+    // the next operation, or a read as when the catalogue window opens, runs whole on
+    // a new session.
+    const QStringList kept{"/a/saved:список", "/b/saved:там"};
     const struct {
         const char* what;
         std::function<bool()> run;
-        QString message;
+        QStringList after;
     } operations[] = {
-        {"register", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
-        {"delete", [&] { return store.deleteEntry(saved); }, CatalogueStore::DeleteFailed},
-        {"move", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
-         CatalogueStore::UpdateFailed},
+        {"register", [&] { return store.registerEntry(fresh); },
+         kept + QStringList{"/a/fresh:список"}},
+        {"delete", [&] { return store.deleteEntry(fresh); }, kept},
+        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}); },
+         kept + QStringList{"/c/saved:список"}},
+        {"move", [&] { return store.moveEntry(copied, QStringLiteral("/d")); },
+         kept + QStringList{"/d/saved:список"}},
+        {"read", [&] { return store.SelectEntries("OKVED", CatalogueEntry::ListType).size() == 3; },
+         kept + QStringList{"/d/saved:список"}},
     };
-    const QStringList before = comments(store);
-    // Between two operations: the next statement finds the connection gone.
     for (const auto& op : operations) {
         SCOPED_TRACE(op.what);
         terminate(schema.admin(), backendOf(store));
-        fake.errors.clear();
-        EXPECT_FALSE(op.run());
-        EXPECT_EQ(fake.errors, QStringList{op.message});
-        EXPECT_EQ(comments(store), before);
+        EXPECT_TRUE(op.run());
+        EXPECT_TRUE(fake.errors.isEmpty()) << fake.errors.join(u'\n').toStdString();
+        EXPECT_EQ(comments(store), op.after);
     }
+    const QStringList before = comments(store);
+
+    // A transaction the caller began is not made again: what it did before the loss is
+    // gone with the session, and nothing would redo it.
+    PgConnection& db = store.connection();
+    db.begin();
+    db.execute(QStringLiteral("DELETE FROM catalogue"));
+    terminate(schema.admin(), backendOf(store));
+    EXPECT_THROW(db.exec(QStringLiteral("SELECT count(*) FROM catalogue")), DbError);
+    db.rollback();
+    EXPECT_EQ(comments(store), before);
 
     // In the middle of a change: the session ends after its first row is changed (a
     // move has just deleted the entry it replaces); the server drops the half-made change.
@@ -275,6 +339,66 @@ TEST(PostgresCatalogueStoreTest, ALostConnectionFailsTheChangeLeavesTheRowsAndIs
     EXPECT_TRUE(store.registerEntry(later));
     EXPECT_TRUE(store.moveEntry(later, QStringLiteral("/b")));
     EXPECT_TRUE(store.registerEntry(fresh));
-    EXPECT_EQ(comments(store), QStringList({"/b/saved:позже", "/a/fresh:список"}));
+    EXPECT_EQ(comments(store),
+              QStringList({"/b/saved:позже", "/d/saved:список", "/a/fresh:список"}));
     EXPECT_TRUE(fake.errors.isEmpty()) << fake.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A trigger or a rule on the server that throws the row away: the change did not
+// happen, and the user is told so rather than left with an entry that is not there.
+TEST(PostgresCatalogueStoreTest, ARowTheServerThrowsAwayIsAFailureTold) {
+    REQUIRE_SERVER();
+    PgTestSchema schema;
+    PostgresCatalogueStore store(schema.connection());
+    store.open();
+    FakePlatform fake;
+    const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
+    ASSERT_TRUE(store.registerEntry(saved));
+    const QStringList before = comments(store);
+    const QString table = schema.name() + QStringLiteral(".catalogue");
+    schema.admin().execute(QStringLiteral("CREATE FUNCTION %1.discard() RETURNS trigger "
+                                          "LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$")
+                               .arg(schema.name()));
+    const struct {
+        const char* what;
+        QStringList create;
+    } discarding[] = {
+        {"trigger",
+         {QStringLiteral("CREATE TRIGGER discard BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW "
+                         "EXECUTE FUNCTION %2.discard()")
+              .arg(table, schema.name())}},
+        {"rules",
+         {QStringLiteral("CREATE RULE discard_insert AS ON INSERT TO %1 DO INSTEAD NOTHING")
+              .arg(table),
+          QStringLiteral("CREATE RULE discard_update AS ON UPDATE TO %1 DO INSTEAD NOTHING")
+              .arg(table)}},
+    };
+    const CatalogueEntry fresh = entry(QStringLiteral("/a"), QStringLiteral("fresh"));
+    const CatalogueEntry later = entry(QStringLiteral("/a"), QStringLiteral("saved"), "позже");
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        QString message;
+    } operations[] = {
+        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
+        {"register again", [&] { return store.registerEntry(later); },
+         CatalogueStore::UpdateFailed},
+        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}); },
+         CatalogueStore::InsertFailed},
+        {"move", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
+         CatalogueStore::UpdateFailed},
+    };
+    for (const auto& d : discarding) {
+        SCOPED_TRACE(d.what);
+        schema.admin().execute(QStringLiteral("DROP TRIGGER IF EXISTS discard ON %1").arg(table));
+        for (const QString& sql : d.create)
+            schema.admin().execute(sql);
+        for (const auto& op : operations) {
+            SCOPED_TRACE(op.what);
+            fake.errors.clear();
+            EXPECT_FALSE(op.run());
+            EXPECT_EQ(fake.errors, QStringList{op.message});
+            EXPECT_EQ(comments(store), before);
+        }
+    }
 }

@@ -6,10 +6,12 @@
 #include "reports/ReportRows.h"
 #include "reports/ReportWorkbook.h"
 #include "support/FakePlatform.h"
+#include "support/FullFileSystem.h"
 #include "support/ListSession.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -639,6 +641,42 @@ TEST_F(ReportWorkbookTest, AFolderThatCannotBeWrittenFailsCleanly) {
     EXPECT_TRUE(fake.openedUrls.isEmpty());
     EXPECT_TRUE(generator.lastWorkbook.isEmpty());
     EXPECT_EQ(statusTexts.last(), QString());
+}
+
+// The files under `folder` this process holds open, deleted ones too.
+QStringList openFilesUnder(const QString& folder) {
+    QStringList open;
+    QDirIterator fds(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System);
+    while (fds.hasNext()) {
+        const QString target = QFile::symLinkTarget(fds.next());
+        if (target.startsWith(folder + u'/'))
+            open << target;
+    }
+    return open;
+}
+
+// A report that runs the disk full is told and gives back all the room it took, so
+// that the next one, however small, finds it.
+TEST(ReportWorkbookFullDisk, AFailedReportLeavesNothingOpenOrBehind) {
+    QTemporaryDir dir;
+    FullFileSystem disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const auto cell = [](int r, int c) {
+        return QStringLiteral("строка %1, столбец %2: наименование группировки").arg(r).arg(c);
+    };
+    QString error;
+    EXPECT_FALSE(
+        ReportWorkbook::write(dir.filePath("большой.xlsx"), {Code, Name}, 20000, cell, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(openFilesUnder(dir.path()), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    error.clear();
+    EXPECT_TRUE(
+        ReportWorkbook::write(dir.filePath("малый.xlsx"), {Code, Name}, 21, cell, {}, &error))
+        << error.toStdString();
+    EXPECT_EQ(openFilesUnder(dir.path()), QStringList());
 }
 
 TEST(ReportWorkbookProgress, IsToldAboutEveryPercentUpToAHundred) {

@@ -24,8 +24,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace zedo;
 
@@ -245,6 +246,46 @@ private slots:
             QVERIFY(c->MMode->menuAction()->isVisible());
             c->MExitClick();
         });
+    }
+
+    // An entry whose name now is a folder or a pipe: told as what it is, not
+    // offered for deletion as a file deleted by hand, and nothing is read from it.
+    void anEntryThatIsNoFileIsToldAsWhatItIs() {
+        const QString reports = inst->root() + QStringLiteral("/отчеты");
+        const QString folderEntry = reports + QStringLiteral("/Папка.rtf");
+        QDir().mkpath(folderEntry);
+        const QString pipe = reports + QStringLiteral("/Канал.rtf");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const struct {
+            QString file;
+            QString kind;
+        } cases[] = {{folderEntry, QStringLiteral("папка")},
+                     {pipe, QStringLiteral("канал (FIFO)")}};
+        for (const auto& c : cases) {
+            CatalogueEntry report = CatalogueEntry::fromFileName(c.file);
+            report.Keyword = QStringLiteral("OKVED");
+            report.Type = CatalogueEntry::ReportType;
+            QVERIFY(form->catalogue().registerEntry(report));
+        }
+        for (const auto& c : cases) {
+            fake->errors.clear();
+            int closedByOpening = -1;
+            script.catalogue = [&](TListCatalog* catalogue) {
+                QSignalSpy closed(catalogue, &QDialog::finished);
+                catalogue->selectRow(rowOf(catalogue, c.file));
+                catalogue->OpenCurrentEntry();
+                closedByOpening = int(closed.count());
+                QCOMPARE(catalogue->DataSource2->count(), 2);
+                catalogue->MExitClick();
+            };
+            form->MReportCatalogClick();
+            QCOMPARE(closedByOpening, 0);
+            QCOMPARE(fake->errors, QStringList{QStringLiteral("Отчет ") + c.file +
+                                               QStringLiteral(" — не файл, а ") + c.kind +
+                                               QStringLiteral(": открыть его нельзя.")});
+            QVERIFY(fake->questions.isEmpty());
+            QVERIFY(!form->reportViewShown());
+        }
     }
 
     // A copy gets an entry of its own; a move takes the entry along and the file

@@ -147,6 +147,12 @@ private slots:
         QTest::newRow("password in ZEDO.ini")
             << "host=/nonexistent-zedo-server dbname=team password=secret"
             << "team";
+        QTest::newRow("key password")
+            << "host=/nonexistent-zedo-server dbname=team sslpassword=secret"
+            << "пароль";
+        QTest::newRow("password spelt with an escape, cut by a bad one")
+            << "postgresql://%2Fnonexistent-zedo-server/team?pass%77ord=secret%zz"
+            << "пароль";
     }
     void unreachableCatalogueServerIsLikeAMissingCatalogue() {
         QFETCH(QString, server);
@@ -158,7 +164,8 @@ private slots:
         QVERIFY(!form.terminated());
         QCOMPARE(fake->errors.size(), 1);
         const QString& message = fake->errors[0];
-        QVERIFY2(message.startsWith(QStringLiteral("База данных Catalog.mdb не найдена")),
+        // The server is named: there is no file to look for.
+        QVERIFY2(message.startsWith(QStringLiteral("Каталог на сервере недоступен: ")),
                  qPrintable(message));
         QVERIFY2(message.contains(named), qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));

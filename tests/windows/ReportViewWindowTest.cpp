@@ -6,6 +6,7 @@
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "details/NamesPanelModel.h"
+#include "reports/ui/ReportDocumentLoader.h"
 #include "support/FakePlatform.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
@@ -23,8 +24,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <QTextBrowser>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace zedo;
@@ -86,6 +90,79 @@ private slots:
         QVERIFY(!form->reportViewShown());
         checkReportView(false);
         QVERIFY(form->ReportFile.isEmpty());
+    }
+
+    // The view holds the document's text and nothing that reaches outside it: no
+    // picture, no link, and markup in the text stays text.
+    void theViewShowsTextOnly() {
+        const QString hostile = inst->root() + QStringLiteral("/отчеты/чужой.rtf");
+        writeFile(hostile, "{\\rtf1\\ansi{\\fonttbl{\\f0 <img src=\"/dev/zero\">;}}\\f0 "
+                           "<img src=\"/dev/zero\"> <a href=\"file:///etc/passwd\">x</a>\\par "
+                           "{\\field{\\*\\fldinst HYPERLINK \"file:///etc/passwd\"}"
+                           "{\\fldrslt link}}{\\pict\\pngblip 89504e47}\\par}");
+        QVERIFY(form->OpenReportFile(hostile));
+        QCOMPARE(form->OleContainer1->toPlainText(),
+                 QStringLiteral("<img src=\"/dev/zero\"> <a href=\"file:///etc/passwd\">x</a>\n"
+                                "link"));
+        const QTextDocument* document = form->OleContainer1->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                QVERIFY(!format.isImageFormat());
+                QVERIFY(!format.isAnchor());
+            }
+        }
+        QVERIFY(document->allFormats().size() > 0);
+        QVERIFY(fake->errors.isEmpty());
+    }
+
+    // A table too long to lay out as a table in good time comes as lines, the
+    // cells at tab stops, so that showing it does not hold the window.
+    void aLongTableComesAsLines() {
+        const QString longReport = inst->root() + QStringLiteral("/отчеты/длинный.rtf");
+        QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+                         "\\b \\'ce\\'f2\\'f7\\'e5\\'f2\\b0\\par\n";
+        for (int i = 0; i < 2001; ++i)
+            rtf += "\\trowd\\cellx1000\\cellx5000\\pard\\intbl " + QByteArray::number(i) +
+                   "\\cell \\'eb\\'e5\\'f1\\cell\\row\n";
+        rtf += "\\pard \\'ca\\'ee\\'ed\\'e5\\'f6\\par}";
+        writeFile(longReport, rtf);
+        QVERIFY(form->OpenReportFile(longReport));
+        const QStringList lines = form->OleContainer1->toPlainText().split(u'\n');
+        QCOMPARE(lines.size(), 2003);
+        QCOMPARE(lines.first(), QStringLiteral("Отчет"));
+        QCOMPARE(lines[1], QStringLiteral("0\tлес"));
+        QCOMPARE(lines[2001], QStringLiteral("2000\tлес"));
+        QCOMPARE(lines.last(), QStringLiteral("Конец"));
+        QVERIFY(tableCells().isEmpty());
+    }
+
+    // A long reading says so in the status line and stops at Esc; the view stays as
+    // it was and nothing is told.
+    void readingStopsAtEsc() {
+        const QString big = inst->root() + QStringLiteral("/отчеты/большой.rtf");
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{\\rtf1\\ansi ");
+            const QByteArray line = "\\pard\\intbl 01.11.1\\cell "
+                                    "Выращивание зерновых культур\\cell\\row\n";
+            for (int i = 0; i < 400000; ++i)
+                file.write(line);
+            file.write("}");
+        }
+        QString status;
+        QTimer::singleShot(0, form.get(), [&] {
+            status = form->statusText(2);
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        });
+        QVERIFY(!form->OpenReportFile(big));
+        QCOMPARE(status, ReportDocumentLoader::WaitText);
+        QVERIFY(form->statusText(2).isEmpty());
+        QVERIFY(!form->reportViewShown());
+        QVERIFY(form->ReportFile.isEmpty());
+        QVERIFY(fake->errors.isEmpty());
+        QCOMPARE(fake->waitDepth, 0);
     }
 
     void wordOpensTheReportFile() {
