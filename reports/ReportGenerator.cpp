@@ -68,12 +68,11 @@ ReportGenerator::Outcome ReportGenerator::FormButtonClick(const ReportRequest& r
 
     ReportRows rows(m_query, m_work);
     const bool any = rows.SelectReportRows(request);
-    ReportRowCount = rows.rowCount();
     if (!any) {
         platform().message(QStringLiteral("Отчет пустой... Проверьте Ваши установки."));
         return Outcome::Empty;
     }
-    if (ReportRowCount > maxRows) {
+    if (rows.rowCount() > maxRows) {
         platform().error(QStringLiteral("Excel не может работать с отчетами из более чем %1 строк.")
                              .arg(maxRows + 1));
         return Outcome::TooLarge;
@@ -89,7 +88,7 @@ ReportGenerator::Outcome ReportGenerator::FormButtonClick(const ReportRequest& r
         reason = QStringLiteral("папка %1 не создается").arg(QDir::toNativeSeparators(folder));
     } else {
         written = ReportWorkbook::write(
-            path, titles, ReportRowCount,
+            path, titles, rows.rowCount(),
             [&rows](int row, int column) { return rows.cellText(row, column); }, progress, &reason);
     }
     if (!written) {
@@ -98,6 +97,9 @@ ReportGenerator::Outcome ReportGenerator::FormButtonClick(const ReportRequest& r
         return Outcome::NotWritten;
     }
     lastWorkbook = path;
+    // Only a report that exists counts: a report document saved later is registered
+    // with the rows of the last workbook, not of an empty or refused attempt.
+    ReportRowCount = rows.rowCount();
 
     if (!platform().openUrl(QUrl::fromLocalFile(path))) {
         platform().error(QStringLiteral("Невозможно запустить программу для электронных "

@@ -34,7 +34,8 @@ public:
     QString folder;
 
     Outcome FormButtonClick(const ReportRequest& request, const QString& table);
-    // The row count of the last report selected; 0 until then.
+    // The row count of the last report written; 0 until then. An empty or refused
+    // report leaves it as it was.
     int ReportRowCount = 0;
     // The workbook of the last report written.
     QString lastWorkbook;

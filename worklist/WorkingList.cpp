@@ -48,7 +48,11 @@ bool WorkingList::currentMarked() const {
 }
 
 void WorkingList::listReopened() {
+    // New rows carry no marks, and the count says so until marks are restored:
+    // saving and deleting read it.
     m_marks.assign(std::size_t(m_list.recordCount()), 0);
+    MarkedCount = 0;
+    showMarkedCount();
     if (m_view)
         m_view->marksChanged();
 }

@@ -5,6 +5,7 @@
 #include "core/Configuration.h"
 #include "core/Connection.h"
 #include "core/Query.h"
+#include "details/TreeCodeList.h"
 #include "worklist/WorkingList.h"
 
 #include <QMainWindow>
@@ -69,7 +70,6 @@ public:
     bool NamesQuickMode = true;
     bool FirstActivation = false;
     bool ReportAllCodes = false;
-    bool TreeSnapshotTaken = false;
     InstalledFlags ClassifierInstalled{};
     QString DatabasePath;
     QString IniFilePath;
@@ -313,6 +313,7 @@ private:
     void TreeView1Expanded(const QModelIndex& index);
     void TreeView1Collapsed(const QModelIndex& index);
     void TreeView1Change(const QModelIndex& index);
+    void forgetTreeChoice();
 
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
@@ -321,6 +322,7 @@ private:
     std::unique_ptr<NamesIndex> m_namesIndex;
     std::unique_ptr<CodeSearch> m_search;
     std::unique_ptr<CatalogueStore> m_catalogue;
+    TreeCodeList m_treeList; // the list the tree makes, for undo
     int m_namesCaretLine = 0;
     ClassifierExtent m_extent; // read once at start-up
     int m_grid1Height = 154;

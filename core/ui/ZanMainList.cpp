@@ -56,8 +56,10 @@ void TZanForm::MGTopClick() {
 
 void TZanForm::MUndoClick() {
     // Ctrl+Z reaches here only while the command is enabled.
-    if (MUndo->isEnabled())
-        m_work->MUndoClick();
+    if (!MUndo->isEnabled())
+        return;
+    m_work->MUndoClick();
+    forgetTreeChoice();
 }
 
 void TZanForm::RxDBGrid1CellClick() {

@@ -5,6 +5,7 @@
 #include "core/ViewOptions.h"
 #include "core/ui/HelpWindow.h"
 #include "options/ui/ZanOptions.h"
+#include "platform/IniValueUpdate.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 #include "platform/ui/DialogPlatform.h"
@@ -21,19 +22,22 @@ namespace zedo {
 
 namespace {
 
-// Writes the value of the classifier's options. The store in memory changes only when
+// Writes the value of the classifier's options into ZEDO.ini as it is on disk now:
+// the administration tool or another copy of the program may have changed it since
+// start-up, and all of that stays. The store in memory takes the one value only when
 // the file was written, so a failure leaves both as they were.
 bool storeOptionsValue(SettingsStore& settings, const QString& table, qint64 value) {
-    SettingsStore updated = settings;
-    if (!updated.hasClassifier(table))
-        updated.addClassifier(table);
-    updated.setClassifierValue(table, QStringLiteral("Options"), QString::number(value));
+    const QString name = QStringLiteral("Options");
+    const QString text = QString::number(value);
     QString error;
-    if (!updated.save(&error)) {
+    if (!updateIniValue(settings.path(), SettingsStore::classifierSection(table), name, text,
+                        &error)) {
         platform().error(QStringLiteral("Не удалось сохранить настройки:\n%1").arg(error));
         return false;
     }
-    settings = std::move(updated);
+    if (!settings.hasClassifier(table))
+        settings.addClassifier(table);
+    settings.setClassifierValue(table, name, text);
     return true;
 }
 

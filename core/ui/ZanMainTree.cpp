@@ -1,6 +1,6 @@
 // The hierarchy tree of the classifier: the first level is read when the tree is
-// shown, each branch when it is first opened. Choosing a node makes its code the
-// working list.
+// shown, each branch when it is first opened. Choosing a node (a click or Enter)
+// makes its code the working list.
 #include "core/ui/ZanMain.h"
 
 #include "core/DbError.h"
@@ -80,8 +80,12 @@ void TZanForm::createTreeModel() {
             [this](const QModelIndex& index) { runCommand([&] { TreeView1Expanded(index); }); });
     connect(TreeView1, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { runCommand([&] { TreeView1Collapsed(index); }); });
-    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { runCommand([&] { TreeView1Change(current); }); });
+    // Moving through the tree, by keys or by opening branches, only points at a node;
+    // a click or Enter chooses it. Otherwise every arrow key would replace the list.
+    connect(TreeView1, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { runCommand([&] { TreeView1Change(index); }); });
+    connect(TreeView1, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { runCommand([&] { TreeView1Change(index); }); });
 }
 
 void TZanForm::BuildTree() {
@@ -91,33 +95,38 @@ void TZanForm::BuildTree() {
     TreeModel->build(ADOConnection1, ClassifierIndex, m_work->DeepestLevel);
     ProgressBar1->setValue(0);
     TreeBuilding = false;
-    TreeSnapshotTaken = false;
 }
 
 void TZanForm::TreeView1Expanded(const QModelIndex& index) {
-    // One snapshot for a whole walk through the tree: undo brings back the list
-    // from before it.
-    if (!TreeSnapshotTaken) {
-        m_work->SaveUndoIfEnabled();
-        TreeSnapshotTaken = true;
-    }
     // The view reads the branch itself as it lays it out, yet not when the layout
-    // is still pending.
+    // is still pending. The node stays the current one and the list stays as it is.
     if (TreeModel->canFetchMore(index))
         TreeModel->fetchMore(index);
-    const QModelIndex first = TreeModel->index(0, 0, index);
-    if (first.isValid())
-        TreeView1->setCurrentIndex(first);
 }
 
 void TZanForm::TreeView1Collapsed(const QModelIndex& index) {
-    TreeView1->setCurrentIndex(index);
+    // A current node hidden in the closed branch would leave the keys nowhere to
+    // start from: the branch itself becomes current, the list stays as it is.
+    for (QModelIndex i = TreeView1->currentIndex().parent(); i.isValid(); i = i.parent()) {
+        if (i == index) {
+            TreeView1->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void TZanForm::TreeView1Change(const QModelIndex& index) {
     if (TreeBuilding || !index.isValid())
         return;
-    showTreeCode(*m_work, TreeModel->code(index));
+    m_treeList.choose(*m_work, TreeModel->code(index));
+}
+
+void TZanForm::forgetTreeChoice() {
+    // The list is no longer the node's: the tree stops pointing at it.
+    if (!TreeModel)
+        return;
+    TreeView1->selectionModel()->clearSelection();
+    TreeView1->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 } // namespace zedo

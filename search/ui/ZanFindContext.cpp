@@ -31,6 +31,7 @@ constexpr int VisibleRows = 12;
 
 const QString EmptyText = QStringLiteral("Строка поиска пуста...");
 const QString NothingFound = QStringLiteral("Нет кодов, соответствующих заданным условиям поиска");
+const QString NothingToReplace = QStringLiteral("Нет найденных кодов для замены");
 const QString EmptyResult =
     QStringLiteral("Результирующий список пуст.\r\nБудет восстановлен текущий");
 
@@ -269,12 +270,11 @@ void TContextFinding::showFound(QStringList codes) {
     const bool none = codes.isEmpty();
     m_found->setCodes(std::move(codes));
     Label2->setText(QString::number(m_found->count()));
-    if (none) {
-        // The commands keep their state: a list found earlier may have been executed.
+    // Nothing found leaves nothing to execute: replacing the list with no codes
+    // would throw the user's list away.
+    MFExec->menuAction()->setEnabled(!none);
+    if (none)
         platform().message(NothingFound);
-        return;
-    }
-    MFExec->menuAction()->setEnabled(true);
 }
 
 void TContextFinding::BuildFoundCodes() {
@@ -310,6 +310,12 @@ void TContextFinding::FinishCommand() {
 }
 
 void TContextFinding::MFReplClick() {
+    // An empty replacement would make the list the top level, and without undo the
+    // user's list would be gone.
+    if (m_found->count() == 0) {
+        platform().message(NothingToReplace);
+        return;
+    }
     ApplyFoundCodes(&TOperation::Replace);
 }
 void TContextFinding::MFAddClick() {

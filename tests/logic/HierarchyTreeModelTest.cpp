@@ -139,13 +139,12 @@ TEST_F(HierarchyTreeModelTest, ChosenCodeBecomesTheListAndUndoBringsItBack) {
     WorkingList& work = session.work;
     for (const bool undoOn : {true, false}) {
         SCOPED_TRACE(undoOn ? "undo on" : "undo off");
+        TreeCodeList tree;
         work.UndoEnabled = undoOn;
         work.OpenTopLevel();
         work.setUndoAvailable(false);
-        // The snapshot the first expansion of the tree takes.
-        work.SaveUndoIfEnabled();
         session.view.calls.clear();
-        showTreeCode(work, QStringLiteral("01.11"));
+        tree.choose(work, QStringLiteral("01.11"));
         EXPECT_EQ(session.codes(), QStringList({"01.11"}));
         EXPECT_EQ(session.view.calls, QStringList({"chain", "names"}));
         EXPECT_EQ(session.view.undoEnabled, undoOn);
@@ -155,4 +154,52 @@ TEST_F(HierarchyTreeModelTest, ChosenCodeBecomesTheListAndUndoBringsItBack) {
             EXPECT_EQ(session.codes(), QStringList({"A", "C"}));
         }
     }
+}
+
+// A walk through the tree is one step back: to the list from before the tree's first
+// choice, marks included, however many nodes were chosen since. The list undo brings
+// back starts a walk of its own.
+TEST_F(HierarchyTreeModelTest, UndoAfterAWalkBringsBackTheListFromBeforeIt) {
+    WorkingList& work = session.work;
+    work.UndoEnabled = true;
+    session.show({"A", "01.1", "02"}, {"01", "01.11"});
+    const QStringList before = session.codes();
+    ASSERT_EQ(before.size(), 5);
+    ASSERT_EQ(session.marked().size(), 2);
+    work.setUndoAvailable(false);
+    TreeCodeList tree;
+    for (const QString& code : {"01", "A", "01.12", "01.12"}) {
+        tree.choose(work, code);
+        EXPECT_EQ(session.codes(), QStringList{code});
+        EXPECT_TRUE(tree.madeCurrentList(work));
+        EXPECT_TRUE(work.undoAvailable());
+    }
+    work.MUndoClick();
+    EXPECT_EQ(session.codes(), before);
+    EXPECT_EQ(work.MarkedCount, 2);
+    EXPECT_EQ(session.marked().size(), 2);
+    EXPECT_FALSE(tree.madeCurrentList(work));
+
+    tree.choose(work, QStringLiteral("C"));
+    tree.choose(work, QStringLiteral("A"));
+    work.MUndoClick();
+    EXPECT_EQ(session.codes(), before);
+    EXPECT_EQ(work.MarkedCount, 2);
+    EXPECT_EQ(session.marked().size(), 2);
+}
+
+// The chosen code comes without marks, and the count says so: saving registers it,
+// and deleting the marked codes finds none.
+TEST_F(HierarchyTreeModelTest, TheMarkedCountFollowsTheMarksOfTheChosenCode) {
+    WorkingList& work = session.work;
+    session.show({"A"}, {"01", "01.11"});
+    ASSERT_EQ(work.MarkedCount, 2);
+    TreeCodeList tree;
+    tree.choose(work, QStringLiteral("01"));
+    EXPECT_TRUE(session.marked().isEmpty());
+    EXPECT_EQ(work.MarkedCount, 0);
+    EXPECT_EQ(session.view.status[1], QStringLiteral("Выделено: 0"));
+    work.DeleteMarkedCodes();
+    EXPECT_EQ(fake.messages, QStringList{QStringLiteral("Нет кодов для удаления")});
+    EXPECT_EQ(session.codes(), QStringList{"01"});
 }

@@ -21,6 +21,7 @@
 #include <QXmlStreamReader>
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <xlsxwriter.h>
@@ -587,6 +588,42 @@ TEST_F(ReportWorkbookTest, AnEmptyReportIsToldAndWritesNothing) {
     EXPECT_EQ(fake.clipboard, QStringLiteral("скопировано до отчета"));
 }
 
+// A report document saved after a failed attempt is registered with the rows of the
+// workbook the user has, not with those of the attempt.
+TEST_F(ReportWorkbookTest, TheRowCountStaysThatOfTheLastWorkbookWritten) {
+    ASSERT_EQ(generator.FormButtonClick(fourColumns(), QStringLiteral("OKVED")),
+              ReportGenerator::Outcome::Opened);
+    ASSERT_EQ(generator.ReportRowCount, 6);
+    const QString blocker = out.filePath("обычный файл");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        ReportGenerator::Outcome outcome;
+        std::function<void()> prepare;
+        ReportRequest request;
+    } attempts[] = {
+        {"empty", ReportGenerator::Outcome::Empty, [] {},
+         request(classifier::Okved, Codes::Marked, std::vector(6, true))},
+        {"too large", ReportGenerator::Outcome::TooLarge, [&] { generator.maxRows = 2; },
+         fourColumns()},
+        {"not written", ReportGenerator::Outcome::NotWritten,
+         [&] {
+             generator.maxRows = ReportWorkbook::MaxRows;
+             generator.folder = blocker + QStringLiteral("/отчеты");
+         },
+         fourColumns()},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.name);
+        a.prepare();
+        EXPECT_EQ(generator.FormButtonClick(a.request, QStringLiteral("OKVED")), a.outcome);
+        EXPECT_EQ(generator.ReportRowCount, 6);
+    }
+}
+
 TEST_F(ReportWorkbookTest, MoreRowsThanASheetHoldsAreRefused) {
     static_assert(ReportWorkbook::MaxRows + 1 == LXW_ROW_MAX, "titles and rows fill a sheet");
     EXPECT_EQ(generator.maxRows, ReportWorkbook::MaxRows);
@@ -594,7 +631,7 @@ TEST_F(ReportWorkbookTest, MoreRowsThanASheetHoldsAreRefused) {
     EXPECT_EQ(generator.FormButtonClick(fourColumns(), QStringLiteral("OKVED")),
               ReportGenerator::Outcome::TooLarge);
     EXPECT_EQ(fake.errors, QStringList{"Excel не может работать с отчетами из более чем 6 строк."});
-    EXPECT_EQ(generator.ReportRowCount, 6);
+    EXPECT_EQ(generator.ReportRowCount, 0); // no report was made
     EXPECT_TRUE(filesMade().isEmpty());
     EXPECT_EQ(statusTexts.last(), QString());
 

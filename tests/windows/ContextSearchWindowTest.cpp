@@ -162,19 +162,32 @@ private slots:
         });
     }
 
-    void aSecondSearchFindingNothingKeepsTheCommands() {
+    // A search that finds nothing leaves nothing to execute; "Заменить" reached all
+    // the same refuses, and the list survives even without undo.
+    void aSecondSearchFindingNothingOffersNoCommandAndKeepsTheList() {
+        markRow(1); // C
+        form->SetUndoEnabled(false);
+        bool stillOpen = false;
         whileOpen(form->MSearch, [&](TContextFinding* d) {
             type(d, QStringLiteral("удобрения"));
             d->BSearch->click();
             QCOMPARE(d->foundModel()->codes(), QStringList({"20.1", "20.2"}));
+            QVERIFY(d->MFExec->menuAction()->isEnabled());
             type(d, QStringLiteral("нет такого"));
             d->BSearch->click();
             QCOMPARE(d->Label2->text(), QStringLiteral("0"));
-            QVERIFY(d->MFExec->menuAction()->isEnabled());
+            QVERIFY(!d->MFExec->menuAction()->isEnabled());
+            d->MFRepl->trigger();
+            stillOpen = d->isVisible();
             d->MFExit->trigger();
         });
-        QCOMPARE(fake->messages, QStringList{QStringLiteral(
-                                     "Нет кодов, соответствующих заданным условиям поиска")});
+        QCOMPARE(fake->messages,
+                 QStringList({QStringLiteral("Нет кодов, соответствующих заданным условиям поиска"),
+                              QStringLiteral("Нет найденных кодов для замены")}));
+        QVERIFY(stillOpen);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"C"});
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
     }
 
     void writingToDiskClosesTheDialogEvenWhenTheSaveIsCancelled() {

@@ -93,6 +93,43 @@ private slots:
         QCOMPARE(shown.toValue(form->ClassifierIndex), 4);
     }
 
+    // OK changes its one value in ZEDO.ini as the file is now: a classifier imported
+    // and lines written by hand while the program was open stay.
+    void okKeepsWhatOthersWroteMeanwhile() {
+        open(QStringLiteral("OKVED"));
+        inst->importClassifier(QStringLiteral("TNVD"), QStringLiteral("TNVD.csv"));
+        {
+            QFile f(inst->settingsPath());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("; дописано вручную\n[ZEDO\\OKVED]\nNote=своя строка\n");
+        }
+        const QByteArray before = iniText();
+        qint64 chosen = -1;
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            o->CheckBox5->setChecked(false); // undo off
+            chosen = o->chosen().toValue(form->ClassifierIndex);
+            o->OKBtn->click();
+            return o->result();
+        };
+        form->MOptions->trigger();
+        QVERIFY(!form->work().UndoEnabled);
+        // Only the line of the value is new.
+        const auto withoutOptions = [](const QByteArray& text) {
+            QList<QByteArray> lines = text.split('\n');
+            lines.removeIf([](const QByteArray& l) { return l.startsWith("Options="); });
+            return lines;
+        };
+        const QByteArray after = iniText();
+        QCOMPARE(withoutOptions(after), withoutOptions(before));
+        QVERIFY2(after.contains("; дописано вручную\n[ZEDO\\OKVED]\nNote=своя строка\n"),
+                 after.constData());
+        const SettingsStore settings = inst->settings();
+        QCOMPARE(settings.classifierNumber(QStringLiteral("OKVED"), QStringLiteral("Options")),
+                 std::optional<qint64>(chosen));
+        QVERIFY(settings.hasClassifier(QStringLiteral("TNVD")));
+    }
+
     // Cancel after changing every control: neither ZEDO.ini nor the window changes.
     void cancelChangesNothing() {
         open(QStringLiteral("OKVED"));

@@ -1,5 +1,5 @@
 // The hierarchy tree beside the names panel, offscreen: opening branches, choosing
-// a node and taking the list back.
+// nodes and taking the list back.
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "details/HierarchyTreeModel.h"
@@ -40,50 +40,74 @@ private slots:
         QVERIFY2(log.isEmpty(), qPrintable(log));
     }
 
-    void openingBranchesAndChoosingANodeIsUndoneAtOnce() {
+    // Opening a branch, by mouse or key, only shows it; a click or Enter chooses a
+    // node. However the walk goes, one undo brings back the list from before it,
+    // marks and count included, and the tree then points at no node.
+    void choosingNodesIsUndoneAtOnce() {
         QCOMPARE(nodes({}), QStringList({"A", "C"}));
         QCOMPARE(form->statusText(2), QString());
         QCOMPARE(codes(), QStringList({"A", "C"})); // building leaves the list alone
         QVERIFY(!form->MUndo->isEnabled());
+        form->work().list().setRecNo(2);
+        form->work().ToggleMark(false); // C
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
 
-        // Opening a branch makes its first child the list.
         const QModelIndex a = node({}, "A");
-        tree()->expand(a);
-        QCOMPARE(nodes(a), QStringList({"01", "02"}));
+        tree()->setCurrentIndex(a);
+        QTest::keyClick(tree(), Qt::Key_Right);
+        QVERIFY(tree()->isExpanded(a));
+        QCOMPARE(tree()->currentIndex(), a);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QVERIFY(!form->MUndo->isEnabled());
+
+        // A click on a node without opening anything first: the list is kept for undo.
+        click(node(a, "01"));
         QCOMPARE(codes(), QStringList{"01"});
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+        QCOMPARE(form->work().MarkedCount, 0);
         QVERIFY(form->MUndo->isEnabled());
+
         const QModelIndex b01 = node(a, "01");
         tree()->expand(b01);
+        QCOMPARE(tree()->currentIndex(), b01);
+        QTest::keyClick(tree(), Qt::Key_Down);
+        QCOMPARE(codes(), QStringList{"01"}); // moving only points
+        QTest::keyClick(tree(), Qt::Key_Return);
         QCOMPARE(codes(), QStringList{"01.1"});
-        const QModelIndex b011 = node(b01, "01.1");
-        tree()->expand(b011);
-        QCOMPARE(codes(), QStringList{"01.11"});
 
         // A click on a node three levels down makes it the list; the panels follow.
+        const QModelIndex b011 = node(b01, "01.1");
+        tree()->expand(b011);
         const QModelIndex deep = node(b011, "01.12");
-        tree()->scrollTo(deep);
-        const QPoint centre = tree()->visualRect(deep).center();
-        QVERIFY(tree()->viewport()->rect().contains(centre));
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre);
+        click(deep);
         QCOMPARE(tree()->currentIndex(), deep);
         QCOMPARE(codes(), QStringList{"01.12"});
         QCOMPARE(form->work().currentCode(), QStringLiteral("01.12"));
         QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
         QCOMPARE(form->NamesPanel->line(0), NamesPanelModel::codeLine(QStringLiteral("01.12")));
 
-        // Closing a branch makes that branch the list.
+        // Closing a branch changes no list.
         tree()->collapse(b01);
-        QCOMPARE(codes(), QStringList{"01"});
+        QCOMPARE(codes(), QStringList{"01.12"});
 
-        // One snapshot for the whole walk: undo brings back the list from before it.
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(codes(), QStringList({"A", "C"}));
+        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
         QVERIFY(!form->MUndo->isEnabled());
+        QVERIFY(!tree()->currentIndex().isValid());
+        QVERIFY(tree()->selectionModel()->selectedIndexes().isEmpty());
+
+        // The list undo brought back is kept again by the next walk.
+        click(node(a, "01"));
+        QCOMPARE(codes(), QStringList{"01"});
+        QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(codes(), QStringList({"A", "C"}));
     }
 
     void hidingAndShowingRebuildsCollapsed() {
         const QModelIndex a = node({}, "A");
         tree()->expand(a);
+        click(node(a, "01"));
         QCOMPARE(codes(), QStringList{"01"});
         form->MTreeView->trigger();
         QVERIFY(!form->GBTree->isVisible());
@@ -105,6 +129,12 @@ private slots:
 
 private:
     QTreeView* tree() const { return form->TreeView1; }
+    void click(const QModelIndex& index) {
+        tree()->scrollTo(index);
+        const QPoint centre = tree()->visualRect(index).center();
+        QVERIFY(tree()->viewport()->rect().contains(centre));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre);
+    }
     QStringList codes() const {
         QAbstractItemModel* m = form->RxDBGrid1->model();
         QStringList out;
