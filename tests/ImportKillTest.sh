@@ -64,8 +64,11 @@ for calls in rename,renameat,renameat2 fsync,fdatasync; do
     while :; do
         rm -rf "$base"
         cp -a "$work/pristine" "$base"
-        strace -f -o /dev/null -e inject="$calls:signal=KILL:when=$n" \
-            "$admin" import OKVED "$work/new.csv" --doc "$work/new.html" >"$work/out" 2>&1
+        # (the shell's own word on the killed command is not wanted)
+        {
+            strace -f -o /dev/null -e inject="$calls:signal=KILL:when=$n" \
+                "$admin" import OKVED "$work/new.csv" --doc "$work/new.html" >"$work/out" 2>&1
+        } 2>/dev/null
         rc=$?
         if [ $rc -eq 0 ]; then
             [ "$(state)" = new ] || fail "$calls: the import that ran through left: $(state)"
