@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QUrl>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
