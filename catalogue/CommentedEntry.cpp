@@ -29,8 +29,13 @@ CommentedEntry::Outcome CommentedEntry::AppendReestr(const QString& comment, con
     std::optional<QByteArray> old;
     if (list && QFileInfo::exists(EntryFile)) {
         QFile file(EntryFile);
-        if (file.open(QIODevice::ReadOnly))
-            old = file.readAll();
+        if (!file.open(QIODevice::ReadOnly)) {
+            platform().error(QStringLiteral("Список не записан в файл %1:\nфайл не удалось "
+                                            "прочитать")
+                                 .arg(EntryFile));
+            return Outcome::NotWritten;
+        }
+        old = file.readAll();
     }
     if (list && !writeListFile(comment, table, moment))
         return Outcome::NotWritten;
