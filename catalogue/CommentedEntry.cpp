@@ -2,7 +2,12 @@
 
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/ListFile.h"
+#include "core/ErrorLog.h"
 #include "platform/Platform.h"
+#include "platform/SafeFileWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace zedo {
 
@@ -17,7 +22,22 @@ void CommentedEntry::setFile(const QString& fullName) {
 CommentedEntry::Outcome CommentedEntry::AppendReestr(const QString& comment, const QString& table,
                                                      CatalogueStore& catalogue,
                                                      const QDateTime& moment) const {
-    if (EntryType == CatalogueEntry::ListType && !writeListFile(comment, table, moment))
+    const bool list = EntryType == CatalogueEntry::ListType;
+    if (list && !mayReplaceFile())
+        return Outcome::NotWritten;
+    // The file as it was, to be put back should the catalogue refuse the entry.
+    std::optional<QByteArray> old;
+    if (list && QFileInfo::exists(EntryFile)) {
+        QFile file(EntryFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            platform().error(QStringLiteral("Список не записан в файл %1:\nфайл не удалось "
+                                            "прочитать")
+                                 .arg(EntryFile));
+            return Outcome::NotWritten;
+        }
+        old = file.readAll();
+    }
+    if (list && !writeListFile(comment, table, moment))
         return Outcome::NotWritten;
     CatalogueEntry entry;
     entry.Keyword = table;
@@ -29,7 +49,38 @@ CommentedEntry::Outcome CommentedEntry::AppendReestr(const QString& comment, con
     entry.CodeNum = EntryCodeCount;
     entry.SelCodeNum = EntryMarkedCount;
     entry.Type = EntryType;
-    return catalogue.registerEntry(entry) ? Outcome::Saved : Outcome::NotRegistered;
+    if (catalogue.registerEntry(entry))
+        return Outcome::Saved;
+    if (!list)
+        return Outcome::NotRegistered;
+    putBackFile(old);
+    return Outcome::NotWritten;
+}
+
+bool CommentedEntry::mayReplaceFile() const {
+    const QFileInfo file(EntryFile);
+    // Its write permissions count even for whoever may write anything.
+    if (!file.exists() || (file.isWritable() && (file.permissions() & QFileDevice::WriteOwner)))
+        return true;
+    // The user protected the file: only they can say that it may go.
+    return platform().confirm(
+        QStringLiteral("Файл %1 защищен от записи.\nЗаменить его?").arg(EntryFile));
+}
+
+void CommentedEntry::putBackFile(const std::optional<QByteArray>& old) const {
+    QString error;
+    const bool back =
+        old ? SafeFileWriter::writeFile(EntryFile, *old, &error) : QFile::remove(EntryFile);
+    if (back) {
+        platform().message(
+            QStringLiteral("Список не записан: файл %1 оставлен как был.").arg(EntryFile));
+        return;
+    }
+    ErrorLog::append(
+        QStringLiteral("%1: не удалось вернуть прежний файл списка: %2")
+            .arg(EntryFile, error.isEmpty() ? QStringLiteral("файл не удален") : error));
+    platform().error(
+        QStringLiteral("Файл %1 записан, но в каталоге осталась прежняя запись.").arg(EntryFile));
 }
 
 bool CommentedEntry::writeListFile(const QString& comment, const QString& table,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace zedo {
 
@@ -26,18 +28,22 @@ public:
     void setFile(const QString& fullName);
 
     enum class Outcome {
-        NotWritten,   // comment refused or file not written; the catalogue untouched
+        NotWritten,   // comment refused, file not written or put back; the catalogue untouched
         Saved,        // file written (a list) and entry registered
-        NotRegistered // file written, the catalogue change failed (the user was told)
+        NotRegistered // a report's entry: the catalogue change failed (the user was told)
     };
     // Writes the list file (a list only) and registers the entry under the
     // classifier's table name, both stamped with `moment`. The file keeps the
-    // comment as typed, the catalogue without its outer blanks. Every failure is
-    // told to the user.
+    // comment as typed, the catalogue without its outer blanks. A write-protected
+    // list file is replaced only when the user agrees; when the catalogue cannot
+    // be changed, the list file is put back as it was, so that file and entry
+    // still agree. Every failure is told to the user.
     Outcome AppendReestr(const QString& comment, const QString& table, CatalogueStore& catalogue,
                          const QDateTime& moment) const;
 
 private:
+    bool mayReplaceFile() const;
+    void putBackFile(const std::optional<QByteArray>& old) const;
     bool writeListFile(const QString& comment, const QString& table, const QDateTime& moment) const;
 };
 

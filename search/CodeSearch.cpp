@@ -220,6 +220,9 @@ bool CodeSearch::FindNamesInClassifier(const QString& text, bool everywhere) {
         if (byParent && m_work.DeepestLevel == level + 1)
             // One level above the deepest: the children only.
             filter = NamesIndex::Filter::children(code);
+        else if (m_classifierIndex == Okved && level == 1)
+            // A section letter heads classes with codes of their own.
+            filter = NamesIndex::Filter::section(code);
         else
             // The whole subtree, the code itself included.
             filter =

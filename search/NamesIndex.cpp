@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <set>
+#include <unordered_set>
 
 namespace zedo {
 
@@ -275,8 +277,35 @@ std::vector<int> NamesIndex::findInNames(QStringView text, const Filter& filter)
             return named(r) && m_levels[std::size_t(r)] >= filter.level &&
                    m_foldedCodes.at(r).starts_with(code);
         });
+    case Filter::Kind::Section:
+        return findInSection(needle, code);
     }
     return {};
+}
+
+std::vector<int> NamesIndex::findInSection(const std::string& needle,
+                                           const std::string& section) const {
+    // The children's codes, looked up by the heads of each row's code.
+    std::unordered_set<std::string_view> children;
+    std::set<std::size_t> lengths;
+    for (int r = 0; r < size(); ++r) {
+        if (!(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == section) {
+            children.insert(m_foldedCodes.at(r));
+            lengths.insert(m_foldedCodes.at(r).size());
+        }
+    }
+    return scan(m_names, needle, [&](int r) {
+        if (m_flags[std::size_t(r)] & NoName)
+            return false;
+        const std::string_view c = m_foldedCodes.at(r);
+        if (c == section)
+            return true;
+        for (const std::size_t n : lengths) {
+            if (c.size() >= n && children.contains(c.substr(0, n)))
+                return true;
+        }
+        return false;
+    });
 }
 
 } // namespace zedo

@@ -30,7 +30,10 @@ class NamesIndex {
 public:
     // Which rows a names search looks at.
     struct Filter {
-        enum class Kind { Everywhere, Children, Subtree };
+        // Section: the code and every code that begins with the code of one of its
+        // children, for sections whose children carry codes of their own (the
+        // letters of ОКВЭД over their two-digit classes).
+        enum class Kind { Everywhere, Children, Subtree, Section };
         Kind kind = Kind::Everywhere;
         QString code;  // Children: REL_KOD equals it; Subtree: K_O_D begins with it
         int level = 0; // Subtree: NUM_UR >= level
@@ -40,6 +43,7 @@ public:
         static Filter subtree(const QString& prefix, int level) {
             return {Kind::Subtree, prefix, level};
         }
+        static Filter section(const QString& code) { return {Kind::Section, code, 0}; }
     };
 
     NamesIndex() = default;
@@ -92,6 +96,8 @@ private:
     void buildHash();
     void clear();
     // Rows of the arena holding the needle, in order, each passing the test.
+    // Rows of a Section filter's section and of the codes below its children.
+    std::vector<int> findInSection(const std::string& needle, const std::string& section) const;
     template <typename Accept>
     std::vector<int> scan(const Arena& arena, const std::string& needle, Accept accept) const;
 

@@ -1,7 +1,9 @@
 #include "tools/AdminRunner.h"
 
+#include "platform/ConfigFolder.h"
 #include "tools/AdminCommand.h"
 #include "tools/AdminCommands.h"
+#include "tools/StagingJournal.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -200,6 +202,11 @@ int runAdmin(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < command->minArguments || positional.size() > command->maxArguments)
         return usageError(err, countError(*command, positional), helpCommand);
+    // Whatever command comes first after one that was killed half way finishes or
+    // undoes that one's change of the installation.
+    const QString recovered = StagingJournal::recover(settingsFilePath());
+    if (!recovered.isEmpty())
+        out << recovered << "\n";
     return command->run({command->name, parser, positional, out, err});
 }
 

@@ -5,6 +5,7 @@
 #include "tools/CsvReader.h"
 #include "tools/DatabaseBuilder.h"
 
+#include <QStringDecoder>
 #include <vector>
 
 namespace zedo {
@@ -13,8 +14,11 @@ namespace {
 
 using Row = std::vector<QByteArrayView>;
 
+// Unlike QString::fromUtf8(), keeps a U+FEFF at the start: inside a field it is
+// part of the text.
 QString text(QByteArrayView utf8) {
-    return QString::fromUtf8(utf8);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(utf8);
 }
 
 // Case-folded key, as the database compares codes, in UTF-8.
@@ -45,7 +49,8 @@ QString codeProblem(const QString& code) {
         };
         if (u == u'\'')
             return QStringLiteral("в нём апостроф, а коды в списках стоят между апострофами");
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+        // U+FEFF is invisible like them: a code with it is not the code it looks like.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0xFEFF)
             return QStringLiteral("в нём управляющий символ %1").arg(at());
         if (u > 0xFFFF || !CsvReader::isWindows1251(QChar(char16_t(u))))
             return QStringLiteral("в нём символ %1 (%2), которого нет в Windows-1251, "

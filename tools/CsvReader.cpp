@@ -298,8 +298,9 @@ void CsvReader::appendDecoded(const QByteArray& piece, bool final) {
     }
     const QByteArray& bytes = piece; // begins with the carry of the piece before
     qsizetype from = 0;
-    // Each piece is taken as a text of its own would be (a BOM at its start dropped).
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    // A BOM marks the start of the file only; anywhere else U+FEFF is a character
+    // of the text, for the checks to judge.
+    if (first && bytes.startsWith("\xEF\xBB\xBF"))
         from = 3;
     bool invalid = false;
     const qsizetype valid = validUtf8Prefix(

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zedo {
 
@@ -16,6 +18,15 @@ namespace {
 // The page cache while building: enough for the pages being filled and the
 // index sorts, bounded whatever the size of the classifier.
 constexpr int kCacheKib = 32 * 1024;
+
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 } // namespace
 
@@ -40,8 +51,8 @@ DatabaseBuilder::DatabaseBuilder(const QString& destination, const QByteArray& p
     try {
         m_db = std::make_unique<Connection>();
         m_db->open(m_temp, Connection::Mode::Create, password);
-        // The file is moved into place only when complete, so a crash mid-way can
-        // leave nothing to recover: no journal, no waiting for the disk.
+        // The file is moved into place only when complete and synced, so a crash
+        // mid-way can leave nothing to recover: no journal, no waiting for the disk.
         m_db->exec(QStringLiteral("PRAGMA journal_mode = OFF"));
         m_db->exec(QStringLiteral("PRAGMA synchronous = OFF"));
         m_db->exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
@@ -162,6 +173,12 @@ bool DatabaseBuilder::commit() {
         return false;
     }
     m_db.reset();
+    // Built without waiting for the disk, so the whole file reaches it now, before
+    // its name can.
+    if (!syncFile(m_temp)) {
+        stop(QStringLiteral("не удалось сбросить файл на диск"));
+        return false;
+    }
     // rename() replaces an older database in one step.
     if (std::rename(QFile::encodeName(m_temp).constData(),
                     QFile::encodeName(m_destination).constData()) != 0) {

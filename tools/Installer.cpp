@@ -157,7 +157,7 @@ bool Installer::install(const QString& helpSource) {
         m_error = QStringLiteral("%1: %2").arg(cataloguePath(), e.message());
         return false;
     }
-    StagedFiles pages;
+    StagedFiles pages(m_settings.path());
     if (!helpSource.isEmpty() && !stageHelp(pages, helpSource))
         return false;
     if (!pages.commit()) {
@@ -196,7 +196,7 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
                                  const QMap<QString, QString>& auxiliary, const QString& docPath) {
     if (!checkImport(table, csvPath, auxiliary, docPath))
         return false;
-    StagedFiles files;
+    StagedFiles files(m_settings.path());
     const QString db = classifierPath(table);
     const QString stagedDb = files.stage(db);
     if (stagedDb.isEmpty()) {
@@ -223,9 +223,12 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
         return false;
     }
     const SettingsStore before = m_settings;
+    // A new import without a page keeps the page the classifier had.
+    const bool keepPage = doc.isEmpty() && m_settings.hasClassifier(table);
     m_settings.addClassifier(table);
     m_settings.setClassifierValue(table, QStringLiteral("Path"), db);
-    m_settings.setClassifierValue(table, QStringLiteral("Help"), doc);
+    if (!keepPage)
+        m_settings.setClassifierValue(table, QStringLiteral("Help"), doc);
     if (!saveSettings(files, before))
         return false;
     m_log << QStringLiteral("%1: %2 кодов").arg(table).arg(importer.rowCount());

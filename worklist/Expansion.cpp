@@ -43,6 +43,17 @@ ExpansionSelection SelectPrefix(const QString& prefix) {
             {textfold::prefixPattern(prefix)}};
 }
 
+// An ОКВЭД section letter heads classes with codes of their own: the section and
+// every code that begins with the code of one of its classes.
+ExpansionSelection SelectSection(const QString& code) {
+    const QString& table = classifierInfo(Okved).TableName;
+    return {{QStringLiteral(" WHERE K_O_D = ? or EXISTS (SELECT 1 FROM %1 c WHERE c.REL_KOD = ?"
+                            " and substr(%1.K_O_D, 1, length(c.K_O_D)) = c.K_O_D)")
+                 .arg(table),
+             OrderByCode},
+            {code, code}};
+}
+
 void TellNothingBelow() {
     platform().beep();
     platform().message(QStringLiteral("Ниже уровней нет"));
@@ -80,6 +91,8 @@ ExpansionSelection SelectBelow(int classifierIndex, const QString& code, int lev
             {QStringLiteral(" WHERE REL_KOD = ?"), QStringLiteral(" or K_O_D = ?"), OrderByCode},
             {code, code}};
     }
+    if (classifierIndex == Okved && level == 1)
+        return SelectSection(code);
     if (classifierIndex != Enao)
         return SelectPrefix(ExpansionPrefix(classifierIndex, code, level));
     if (code == QStringLiteral("1"))

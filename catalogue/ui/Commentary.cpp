@@ -44,7 +44,8 @@ void TComment::Button1Click() {
 }
 
 bool TComment::AppendReestr() {
-    // A failed catalogue change was told; the file is written, so the save is done.
+    // A report's failed catalogue change was told and its file stays; a list file
+    // whose entry failed was put back, so the dialog stays for another try.
     return Entry.AppendReestr(Edit1->text(), m_table, m_catalogue, QDateTime::currentDateTime()) !=
            CommentedEntry::Outcome::NotWritten;
 }

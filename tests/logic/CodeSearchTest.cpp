@@ -282,6 +282,9 @@ TEST_F(CodeSearchTest, NamesSearchVisitsListCodesThenClassifierCodes) {
         {"OKVED", {"16", "20"}, "20", false, "удобрения", {"20.1", "20.5", "20.51"}},
         {"OKVED", {"16", "20"}, "20", false, "производство", {"20"}},
         {"OKVED", {"A", "C"}, "A", true, "лес", {"16.1"}},
+        // Below a section letter: its classes, whose codes begin otherwise, and theirs.
+        {"OKVED", {"A", "C"}, "C", false, "удобрения", {"20.1", "20.5", "20.51"}},
+        {"OKVED", {"A", "C"}, "A", false, "водство", {"01"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -123,6 +123,7 @@ protected:
             inst->importClassifier(table,
                                    QStringLiteral("expansion/") + table + QStringLiteral(".csv"));
         }
+        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
     }
     static void TearDownTestSuite() { delete inst; }
 
@@ -258,6 +259,11 @@ TEST_F(ExpansionTest, ListAllTakesWhatTheClassifierCountsAsBelow) {
          "01.1",
          {"01.1", "01.11", "01.11.1", "01.11.11", "01.11.11.110", "01.11.11.111", "01.12"}},
         {Okpd, "10", {"10", "10.1"}},
+        // OKVED: a section letter heads classes whose codes begin otherwise (in code
+        // order, so the letter comes last).
+        {Okved, "A", {"01", "01.1", "01.11", "01.12", "02", "02.1", "02.20", "A"}},
+        {Okved, "C", {"16", "16.1", "16.10", "C"}},
+        {Okved, "01.1", {"01.1", "01.11", "01.12"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(classifierInfo(c.classifier).TableName.toStdString() + " " +

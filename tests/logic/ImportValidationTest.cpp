@@ -144,6 +144,22 @@ TEST(ImportValidation, MalformedFilesAreRefusedAtTheirLineAndChangeNothing) {
         {"delete character", Header + Top + "0\x7F,Класс,A,2,,\n", 3, "U+007F"},
         {"C1 control character", Header + Top + "0\xC2\x85,Класс,A,2,,\n", 3, "U+0085"},
         {"letter outside Windows-1251", Header + Top + "Ü1,Класс,A,2,,\n", 3, "Windows-1251"},
+        // U+FEFF marks the start of a file only: in a code it is an invisible character.
+        {"BOM starting a code",
+         Header + Top +
+             "\xEF\xBB\xBF"
+             "01,Класс,A,2,,\n",
+         3, "U+FEFF"},
+        {"BOM inside a code",
+         Header + Top +
+             "0\xEF\xBB\xBF"
+             "1,Класс,A,2,,\n",
+         3, "U+FEFF"},
+        {"BOM starting the parent",
+         Header + Top +
+             "01,Класс,\xEF\xBB\xBF"
+             "A,2,,\n",
+         3, "U+FEFF"},
         {"character outside the BMP", Header + Top + "01,Класс,A\xF0\x9F\x98\x80,2,,\n", 3,
          "U+1F600"},
         // Lenient quoting.
@@ -306,6 +322,45 @@ TEST(ImportValidation, LargeFileIsReadInPiecesAcrossCharacterBoundaries) {
     EXPECT_TRUE(importer.error().startsWith(QStringLiteral("%1: строка %2: ").arg(path).arg(line)))
         << importer.error().toStdString();
     EXPECT_EQ(fileBytes(database), before);
+}
+
+// The reader takes the file in pieces of 1 MiB; a U+FEFF where a later piece begins
+// is text like any other: kept in a name, refused in a code.
+TEST(ImportValidation, AByteOrderMarkIsSkippedAtTheStartOfTheFileOnly) {
+    constexpr qsizetype piece = 1 << 20;
+    const QByteArray bom = "\xEF\xBB\xBF";
+    QByteArray start = bom + Header + Top;
+    for (int n = 1; start.size() < piece - 1000; ++n)
+        start += "A" + QByteArray::number(n) + ",Класс,A,2,,\n";
+    // A name whose U+FEFF falls where the second piece begins.
+    const QByteArray lead = "Z1,Класс,A,2,";
+    const QByteArray name(piece - start.size() - lead.size(), 'x');
+    const QByteArray inName = start + lead + name + bom + "конец,\n";
+    // A code that begins where the second piece begins.
+    const QByteArray filler(piece - start.size() - lead.size() - 2, 'x');
+    const QByteArray inCode = start + lead + filler + ",\n" + bom + "Z2,Класс,A,2,,\n";
+    ASSERT_EQ(inName.indexOf(bom, 1), piece);
+    ASSERT_EQ(inCode.indexOf(bom, 1), piece);
+    const int codeLine = int(inCode.count('\n'));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bom.csv"));
+    const QString database = dir.filePath(QStringLiteral("OKVED.db"));
+    writeFile(path, inName);
+    ClassifierImporter importer;
+    ASSERT_TRUE(importer.import(QStringLiteral("OKVED"), path, {}, database, Key))
+        << importer.error().toStdString();
+    EXPECT_EQ(textOf(database, Key, QStringLiteral("Z1"), 4),
+              QString::fromUtf8(name) + QChar(0xFEFF) + QStringLiteral("конец"));
+    EXPECT_EQ(textOf(database, Key, QStringLiteral("A"), 1), QStringLiteral("Раздел"));
+
+    writeFile(path, inCode);
+    EXPECT_FALSE(importer.import(QStringLiteral("OKVED"), path, {}, database, Key));
+    EXPECT_TRUE(
+        importer.error().startsWith(QStringLiteral("%1: строка %2: ").arg(path).arg(codeLine)))
+        << importer.error().toStdString();
+    EXPECT_TRUE(importer.error().contains(QStringLiteral("U+FEFF")))
+        << importer.error().toStdString();
 }
 
 TEST(ImportValidation, DevicesPipesAndFoldersAreRefusedWithoutWaiting) {

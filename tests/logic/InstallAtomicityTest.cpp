@@ -1,8 +1,10 @@
 #include "platform/DefaultSettings.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/SettingsStore.h"
 #include "support/TestInstallation.h"
 #include "tools/Installer.h"
 #include "tools/StagedFiles.h"
+#include "tools/StagingJournal.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zedo;
@@ -102,8 +105,7 @@ TEST_F(ImportedOkved, AFailedImportChangesNoFile) {
         QString doc;
     };
     const Case cases[] = {
-        // /proc passes the permission check for root yet takes no new file, so the
-        // save fails only after the new files are in place: they must go back.
+        // /proc passes the permission check for root yet takes no new file.
         {"settings cannot be saved",
          QStringLiteral("/proc/ZEDO.ini"),
          {},
@@ -126,6 +128,15 @@ TEST_F(ImportedOkved, AFailedImportChangesNoFile) {
         SCOPED_TRACE(c.what);
         expectRefused(c.settings, c.aux, c.doc);
     }
+    {
+        // The settings fail to save only after the new files are in place: they must
+        // go back. The renames before it are the journal's, one per staged file and
+        // one as placing begins.
+        SCOPED_TRACE("settings rename fails");
+        SafeFileWriter::injectFailure(SafeFileWriter::Step::Rename, 4);
+        expectRefused(m_inst.settingsPath(), {}, file(QStringLiteral("new.html")));
+        SafeFileWriter::clearInjectedFailures();
+    }
     if (geteuid() != 0) {
         // Permissions bind everyone but root.
         SCOPED_TRACE("settings file read-only");
@@ -133,6 +144,23 @@ TEST_F(ImportedOkved, AFailedImportChangesNoFile) {
         expectRefused(m_inst.settingsPath(), {}, file(QStringLiteral("new.html")));
         QFile::setPermissions(m_inst.settingsPath(), QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+TEST_F(ImportedOkved, AReimportWithoutAPageKeepsTheOneItHad) {
+    SettingsStore s = m_inst.settings();
+    Installer installer(s, m_inst.dataDir());
+    ASSERT_TRUE(
+        installer.importClassifier(QStringLiteral("OKVED"), file(QStringLiteral("new.csv")), {}))
+        << installer.error().toStdString();
+    EXPECT_EQ(m_inst.settings().classifierValue(QStringLiteral("OKVED"), QStringLiteral("Help")),
+              installedPage());
+    EXPECT_EQ(readAll(installedPage()), "<p>old page</p>");
+    // A classifier imported for the first time without one has none.
+    ASSERT_TRUE(installer.importClassifier(QStringLiteral("TNVD"),
+                                           testData(QStringLiteral("TNVD.csv")), {}))
+        << installer.error().toStdString();
+    EXPECT_EQ(m_inst.settings().classifierValue(QStringLiteral("TNVD"), QStringLiteral("Help")),
+              QString());
 }
 
 TEST_F(ImportedOkved, TheInstalledPageGivenAsItsOwnSourceIsKept) {
@@ -211,6 +239,78 @@ TEST(StagedFiles, CommitThenRevertOrFinishAndAFailedCommitLeaveNoTrace) {
     EXPECT_FALSE(files.commit());
     EXPECT_FALSE(files.error().isEmpty());
     expectSameFiles(before, tree(dir.path()));
+}
+
+// A command killed while changing files leaves its journal; the next command undoes
+// the change (the settings were not saved yet) or finishes it (they were), and no
+// staged or set-aside file stays.
+TEST(StagedFiles, TheNextCommandFinishesOrUndoesAKilledChange) {
+    enum class KilledAfter { Staging, Placing, SavingSettings };
+    const struct {
+        const char* what;
+        KilledAfter at;
+    } cases[] = {
+        {"staged", KilledAfter::Staging},
+        {"placed", KilledAfter::Placing},
+        {"settings saved", KilledAfter::SavingSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString settings = dir.filePath(QStringLiteral("ZEDO.ini"));
+        const QString a = dir.filePath(QStringLiteral("data/a.db"));
+        const QString b = dir.filePath(QStringLiteral("data/b.html"));
+        const QString source = dir.filePath(QStringLiteral("source"));
+        QDir().mkpath(dir.filePath(QStringLiteral("data")));
+        writeFile(settings, "[ZEDO]\n");
+        writeFile(a, "old a");
+        writeFile(source, "new");
+        const QMap<QString, QByteArray> before = tree(dir.path());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StagedFiles files(settings);
+            bool ok = files.stageCopy(source, a) && files.stageCopy(source, b);
+            if (ok && c.at != KilledAfter::Staging)
+                ok = files.commit();
+            if (ok && c.at == KilledAfter::SavingSettings)
+                ok = SafeFileWriter::writeFile(settings, "[ZEDO]\nsaved\n");
+            // Killed: nothing of the object's own clearing up runs.
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(QFile::exists(settings + QStringLiteral(".journal")));
+
+        EXPECT_FALSE(StagingJournal::recover(settings).isEmpty());
+        if (c.at == KilledAfter::SavingSettings)
+            expectSameFiles(
+                {{settings, "[ZEDO]\nsaved\n"}, {a, "new"}, {b, "new"}, {source, "new"}},
+                tree(dir.path()));
+        else
+            expectSameFiles(before, tree(dir.path()));
+        EXPECT_TRUE(StagingJournal::recover(settings).isEmpty());
+    }
+}
+
+// A change still going on in this process is not taken for a killed one.
+TEST(StagedFiles, ARunningChangeIsLeftAlone) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("ZEDO.ini"));
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(settings, "[ZEDO]\n");
+    writeFile(source, "new");
+    StagedFiles files(settings);
+    ASSERT_TRUE(files.stageCopy(source, dir.filePath(QStringLiteral("a"))));
+    ASSERT_TRUE(files.commit());
+    const QMap<QString, QByteArray> during = tree(dir.path());
+    EXPECT_TRUE(StagingJournal::recover(settings).isEmpty());
+    expectSameFiles(during, tree(dir.path()));
+    files.finish();
+    expectSameFiles(
+        {{settings, "[ZEDO]\n"}, {source, "new"}, {dir.filePath(QStringLiteral("a")), "new"}},
+        tree(dir.path()));
 }
 
 TEST(InstallStatus, MissingDamagedAndWrongKeyDatabasesAreNamed) {

@@ -112,14 +112,72 @@ private slots:
                  qPrintable(told[0]));
     }
 
-    // The catalogue refusing the new entry is told with its message; the file
-    // stays written and the save counts as done.
-    void refusedEntryKeepsTheFile() {
-        form->ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Catalogue "
-                                                 "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-        QCOMPARE(save(QStringLiteral("x")), int(QDialog::Accepted));
-        QCOMPARE(fake->errors, QStringList{CatalogueStore::InsertFailed});
-        QVERIFY(readFile(listPath).contains("Select=('01')\r\n"));
+    // The catalogue refusing the entry (as a read-only Catalog.db does) is told with
+    // its message, and the list file is put back as it was, so that file and entry
+    // still agree: a new file goes again, an older one keeps its bytes. The comment
+    // dialog stays open for another try.
+    void refusedEntryPutsTheFileBack_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older file") << true;
+    }
+    void refusedEntryPutsTheFileBack() {
+        QFETCH(bool, existing);
+        const QByteArray old = "[List]\r\nBase=OKVED\r\nComment=old\r\n";
+        if (existing) {
+            save(QStringLiteral("прежний"));
+            writeFile(listPath, old);
+        }
+        form->ADOConnection2.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Catalogue "
+                           "BEGIN SELECT RAISE(ABORT, 'no'); END")
+                .arg(existing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")));
+        QCOMPARE(save(QStringLiteral("новый")), int(QDialog::Rejected));
+        QCOMPARE(fake->errors, QStringList{existing ? CatalogueStore::UpdateFailed
+                                                    : CatalogueStore::InsertFailed});
+        QCOMPARE(fake->messages.size(), 1);
+        QVERIFY2(fake->messages[0].contains(QStringLiteral("Выборка.lst")),
+                 qPrintable(fake->messages[0]));
+        if (existing)
+            QCOMPARE(readFile(listPath), old);
+        else
+            QVERIFY(!QFile::exists(listPath));
+        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(existing ? 1 : 0));
+        if (existing)
+            QCOMPARE(entries[0].Comment, QStringLiteral("прежний"));
+    }
+
+    // A list file the user protected from writing is replaced only when the user
+    // says so, and stays protected; "Нет" changes neither the file nor the catalogue.
+    void protectedFileIsReplacedOnlyWhenTheUserAgrees_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void protectedFileIsReplacedOnlyWhenTheUserAgrees() {
+        QFETCH(bool, agree);
+        const QByteArray old = "[List]\r\nBase=OKVED\r\nComment=old\r\n";
+        writeFile(listPath, old);
+        const QFileDevice::Permissions readOnly =
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(listPath, readOnly));
+        fake->answers = {agree ? Platform::Answer::Yes : Platform::Answer::No};
+        QCOMPARE(save(QStringLiteral("новый")), int(agree ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(fake->questions.size(), 1);
+        QVERIFY2(fake->questions[0].contains(QStringLiteral("Выборка.lst")),
+                 qPrintable(fake->questions[0]));
+        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        if (agree) {
+            QVERIFY(readFile(listPath).contains("Select=('01')\r\n"));
+            QCOMPARE(entries.size(), std::size_t(1));
+        } else {
+            QCOMPARE(readFile(listPath), old);
+            QVERIFY(entries.empty());
+        }
+        // Owner, group and others; not what this process may do.
+        QCOMPARE(int(QFile::permissions(listPath) & 0x7077), int(readOnly));
+        QVERIFY(fake->errors.isEmpty());
     }
 
 private:
