@@ -168,7 +168,7 @@ TEST_F(HierarchyTreeModelTest, UndoAfterAWalkBringsBackTheListFromBeforeIt) {
     ASSERT_EQ(session.marked().size(), 2);
     work.setUndoAvailable(false);
     TreeCodeList tree;
-    for (const QString& code : {"01", "A", "01.12", "01.12"}) {
+    for (const char* code : {"01", "A", "01.12", "01.12"}) {
         tree.choose(work, code);
         EXPECT_EQ(session.codes(), QStringList{code});
         EXPECT_TRUE(tree.madeCurrentList(work));
