@@ -1,6 +1,6 @@
 #include "catalogue/ui/Commentary.h"
 
-#include "core/ui/CommandBoundary.h"
+#include "platform/ui/CommandBoundary.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 #include "catalogue/ui/FCopyFile.h"
 
 #include "catalogue/FileTransfer.h"
-#include "core/ui/CommandBoundary.h"
 #include "platform/Platform.h"
+#include "platform/ui/CommandBoundary.h"
 
 #include <QDir>
 #include <QFontMetrics>

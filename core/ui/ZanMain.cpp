@@ -9,15 +9,15 @@
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
 #include "core/ui/AboutBox.h"
-#include "core/ui/CommandBoundary.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/SplashScreen.h"
 #include "core/ui/ZanMainCatalogue.h"
 #include "core/ui/ZanMainReports.h"
-#include "core/ui/ZedoApplication.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
+#include "platform/UnhandledErrors.h"
+#include "platform/ui/CommandBoundary.h"
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 #include "search/NamesIndex.h"
@@ -25,6 +25,7 @@
 #include "worklist/ExitSave.h"
 #include "worklist/WorkingListModel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
@@ -66,7 +67,7 @@ Query* TZanForm::newQuery(Connection* connection) {
 }
 
 TZanForm::~TZanForm() {
-    ZedoApplication::setExceptionHandler({});
+    UnhandledErrors::setHandler({});
     // The grid and its model read the list query: they go before the queries do,
     // and without this window filtering the events of widgets half torn down.
     for (QWidget* w :
@@ -89,7 +90,7 @@ void TZanForm::FormCreate() {
         });
     }
     // 2. From here on an escaping error is logged and the rest of start-up skipped.
-    ZedoApplication::setExceptionHandler([this](const QString& m) { LogException(m); });
+    UnhandledErrors::setHandler([this](const QString& m) { LogException(m); });
     try {
         // 3. The splash window, painted at once; it closes once the event loop runs.
         auto* splash = new TSplashScreen();

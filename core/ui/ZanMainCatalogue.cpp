@@ -2,10 +2,10 @@
 #include "core/ui/ZanMainCatalogue.h"
 
 #include "catalogue/ui/CatList.h"
-#include "core/ui/CommandBoundary.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/ZanMain.h"
 #include "platform/Platform.h"
+#include "platform/ui/CommandBoundary.h"
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 

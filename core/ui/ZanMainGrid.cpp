@@ -1,7 +1,7 @@
 // Keys and mouse of the list grid, routed to the commands they stand for.
 #include "core/ui/ZanMain.h"
 
-#include "core/ui/CommandBoundary.h"
+#include "platform/ui/CommandBoundary.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QKeyEvent>

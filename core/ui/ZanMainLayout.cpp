@@ -1,8 +1,8 @@
 // The main window's panels, menu, tool bar and status line.
 
-#include "core/ui/CommandBoundary.h"
 #include "core/ui/Resources.h"
 #include "core/ui/ZanMain.h"
+#include "platform/ui/CommandBoundary.h"
 
 #include "worklist/WorkingListModel.h"
 #include "worklist/ui/MarkDelegate.h"

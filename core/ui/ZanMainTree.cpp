@@ -4,10 +4,10 @@
 #include "core/ui/ZanMain.h"
 
 #include "core/DbError.h"
-#include "core/ui/CommandBoundary.h"
-#include "core/ui/ZedoApplication.h"
 #include "details/HierarchyTreeModel.h"
 #include "details/TreeCodeList.h"
+#include "platform/UnhandledErrors.h"
+#include "platform/ui/CommandBoundary.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -73,7 +73,7 @@ void TZanForm::createTreeModel() {
     });
     // A read refused inside the view's own layout cannot throw through Qt.
     connect(TreeModel, &HierarchyTreeModel::readFailed, this, [](const QString& message) {
-        ZedoApplication::reportException(message);
+        UnhandledErrors::report(message);
         tellDatabaseError(DbError(message));
     });
     connect(TreeView1, &QTreeView::expanded, this,

@@ -1,6 +1,6 @@
 #include "options/ui/ZanOptions.h"
 
-#include "core/ui/CommandBoundary.h"
+#include "platform/ui/CommandBoundary.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

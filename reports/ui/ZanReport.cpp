@@ -1,6 +1,6 @@
 #include "reports/ui/ZanReport.h"
 
-#include "core/ui/CommandBoundary.h"
+#include "platform/ui/CommandBoundary.h"
 #include "reports/ReportLayout.h"
 #include "reports/ui/RadioGroup.h"
 

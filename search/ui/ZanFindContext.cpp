@@ -1,7 +1,7 @@
 #include "search/ui/ZanFindContext.h"
 
-#include "core/ui/CommandBoundary.h"
 #include "platform/Platform.h"
+#include "platform/ui/CommandBoundary.h"
 #include "search/FoundCodesModel.h"
 #include "worklist/WorkingList.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/DbError.h"
-#include "core/ui/ZedoApplication.h"
 #include "platform/Platform.h"
+#include "platform/UnhandledErrors.h"
 
 #include <exception>
 
@@ -15,7 +15,7 @@ inline void tellDatabaseError(const DbError& e) noexcept {
     try {
         platform().error(QStringLiteral("Ошибка базы данных:\n%1").arg(e.message()));
     } catch (const std::exception& shown) {
-        ZedoApplication::reportException(QString::fromUtf8(shown.what()));
+        UnhandledErrors::report(QString::fromUtf8(shown.what()));
     } catch (...) {
     }
 }
@@ -29,12 +29,12 @@ template <class Work> bool runCommand(Work&& work) noexcept {
         work();
         return true;
     } catch (const DbError& e) {
-        ZedoApplication::reportException(e.message());
+        UnhandledErrors::report(e.message());
         tellDatabaseError(e);
     } catch (const std::exception& e) {
-        ZedoApplication::reportException(QString::fromUtf8(e.what()));
+        UnhandledErrors::report(QString::fromUtf8(e.what()));
     } catch (...) {
-        ZedoApplication::reportException(QStringLiteral("Неизвестная ошибка"));
+        UnhandledErrors::report(QStringLiteral("Неизвестная ошибка"));
     }
     return false;
 }
