@@ -12,9 +12,9 @@ struct DescriptionSource {
     Kind kind = Kind::None;
     int firstPosition = 0; // Columns: positions firstPosition .. firstPosition + count - 1
     int count = 0;
-    bool trimmed = false; // Columns: leading and trailing blanks removed
-    QString firstTable;   // AuxiliaryTables: row 0
-    QString secondTable;  // AuxiliaryTables: row 1
+    bool trimmed = false;  // Columns: leading and trailing blanks removed
+    QString firstTable{};  // AuxiliaryTables: row 0
+    QString secondTable{}; // AuxiliaryTables: row 1
 };
 
 // The starting width of the list panel (pixels at 96 dpi) and the rows of the
@@ -32,21 +32,22 @@ struct AuxiliaryTable {
     QStringList Columns; // the key column first
 };
 
-// Everything that differs between the fourteen classifiers.
+// Everything that differs between the fourteen classifiers. Every field has a default,
+// so the table names only what a classifier has.
 struct ClassifierInfo {
-    QString TableName;
-    QString MenuName;
-    QString Title;
-    QStringList LevelNames;
-    QStringList DescriptionNames;
-    DescriptionSource Source;
+    QString TableName{};
+    QString MenuName{};
+    QString Title{};
+    QStringList LevelNames{};
+    QStringList DescriptionNames{};
+    DescriptionSource Source{};
     // The caption of the view command for descriptions; empty = the command is hidden.
-    QString DescriptionMenu;
-    PanelGeometry Geometry;
+    QString DescriptionMenu{};
+    PanelGeometry Geometry{};
     // Names of the description columns at positions 4 onwards, as the import tool
     // creates them and the context search refers to them.
-    QStringList DescriptionColumns;
-    QList<AuxiliaryTable> AuxiliaryTables;
+    QStringList DescriptionColumns{};
+    QList<AuxiliaryTable> AuxiliaryTables{};
 };
 
 inline constexpr int ClassifierCount = 14;
