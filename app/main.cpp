@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     zedo::ZedoApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("ZEDO"));
+    app.setApplicationVersion(QStringLiteral(ZEDO_VERSION));
     // Lets the desktop match the window to the installed entry and its icon.
     app.setDesktopFileName(QStringLiteral("ru.zedo.Zedo"));
     QIcon own;

@@ -68,7 +68,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* title = new QLabel(QStringLiteral("ZEDO 1.0"), this);
+    auto* title = new QLabel(QStringLiteral("ZEDO " ZEDO_VERSION), this);
     title->setFixedSize(Width, TitleHeight);
     title->setAlignment(Qt::AlignCenter);
     title->setAutoFillBackground(true);
