@@ -178,7 +178,8 @@ lxw_error writeWorkbook(const QByteArray& file, QByteArray tmpdir, const QString
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    // The tab the user sees; without a name the library calls it "Sheet1".
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Отчет");
     lxw_format* text = workbook_add_format(book);
     if (!sheet || !text) {
         lxw_workbook_free(book);

@@ -411,6 +411,7 @@ struct SheetCell {
 // The cells of the first sheet by reference ("A1"), strings resolved; the styles of
 // the <col> ranges; the number format of every cell style.
 struct Sheet {
+    QString name; // as the spreadsheet program shows it on the sheet's tab
     QHash<QString, SheetCell> cells;
     QList<int> columnStyles;
     QList<int> numberFormats; // numFmtId of each cellXfs entry
@@ -454,6 +455,11 @@ Sheet readWorkbook(const QString& file) {
             inCellXfs = false;
         else if (inCellXfs && styles.isStartElement() && styles.name() == QLatin1String("xf"))
             sheet.numberFormats << styles.attributes().value(QStringLiteral("numFmtId")).toInt();
+    }
+    QXmlStreamReader book(unzip(file, QStringLiteral("xl/workbook.xml")));
+    while (!book.atEnd() && sheet.name.isEmpty()) {
+        if (book.readNext() == QXmlStreamReader::StartElement && book.name() == u"sheet")
+            sheet.name = book.attributes().value(QStringLiteral("name")).toString();
     }
     QXmlStreamReader xml(unzip(file, QStringLiteral("xl/worksheets/sheet1.xml")));
     QString ref;
@@ -521,6 +527,7 @@ TEST_F(ReportWorkbookTest, TheWorkbookHoldsEveryValueAsTextInTheTextFormat) {
     EXPECT_EQ(fake.clipboard, QStringLiteral("скопировано до отчета"));
 
     const Sheet sheet = readWorkbook(path);
+    EXPECT_EQ(sheet.name, QStringLiteral("Отчет"));
     EXPECT_EQ(sheet.maxRow, 7);
     EXPECT_TRUE(sheet.textCell("A1", Code));
     EXPECT_TRUE(sheet.textCell("D1", Iskl));
