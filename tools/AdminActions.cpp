@@ -8,11 +8,13 @@
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 #include "tools/ListsCommand.h"
+#include "tools/RosstatOkvedFile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
 
@@ -105,8 +107,25 @@ int runImport(const AdminInvocation& call) {
         !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
         return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
     const QString& table = call.arguments[0];
-    const QString& csv = call.arguments[1];
+    QString csv = call.arguments[1];
     const QString doc = call.value(QStringLiteral("doc"));
+    // A publisher's file is put into the program's own CSV shape first; its errors
+    // name the publisher's file and line.
+    QTemporaryDir converted;
+    if (RosstatOkvedFile::looksLike(csv)) {
+        if (table != QLatin1String("OKVED"))
+            return call.usageError(
+                QStringLiteral("%1 — файл ОКВЭД2 Росстата, он загружается в таблицу OKVED")
+                    .arg(csv));
+        RosstatOkvedFile official;
+        if (!official.read(csv))
+            return call.failure(official.error());
+        csv = converted.filePath(QStringLiteral("OKVED.csv"));
+        if (!converted.isValid() || !official.writeClassifierCsv(csv))
+            return call.failure(official.error().isEmpty() ? converted.errorString()
+                                                           : official.error());
+        encoding = CsvReader::Encoding::Utf8;
+    }
 
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))

@@ -1,0 +1,136 @@
+// The ОКВЭД2 file as Rosstat publishes it goes in as it is: the same codes, names,
+// parents and levels as the program's own CSV shape of the same edition.
+#include "core/Connection.h"
+#include "core/Query.h"
+#include "platform/SettingsStore.h"
+#include "support/AdminRun.h"
+#include "support/TestInstallation.h"
+#include "tools/CsvReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zedo;
+
+namespace {
+
+const QString Official =
+    QStringLiteral(ZEDO_SHARED_DATA "/../official/okved2-rosstat-20231201.csv");
+const QString OwnShape = QStringLiteral(ZEDO_SHARED_DATA "/okved2.csv");
+
+// code -> "name|parent|level"
+using Rows = QMap<QString, QString>;
+
+Rows ownShapeRows() {
+    Rows rows;
+    CsvReader csv;
+    EXPECT_TRUE(csv.load(OwnShape)) << csv.error().toStdString();
+    QStringList f;
+    csv.next(f); // header
+    while (csv.next(f))
+        rows.insert(f[0], f[1] + u'|' + f[2] + u'|' + f[3]);
+    return rows;
+}
+
+Rows importedRows(const TestInstallation& inst) {
+    Connection db;
+    db.open(inst.settings().classifierValue(QStringLiteral("OKVED"), QStringLiteral("Path")),
+            Connection::Mode::ReadOnly, inst.settings().databasePassword());
+    Query q(&db);
+    q.addLine(QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM OKVED"));
+    q.open();
+    Rows rows;
+    for (q.first(); !q.eof(); q.next())
+        rows.insert(q.fieldText(0), q.fieldText(1) + u'|' + q.fieldText(2) + u'|' + q.fieldText(3));
+    return rows;
+}
+
+// The official file with one line replaced (1-based), or cut after `cut` bytes.
+QString brokenCopy(const QTemporaryDir& dir, int line, const QString& text, qsizetype cut = -1) {
+    QFile in(Official);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    if (line > 0) {
+        QList<QByteArray> lines = bytes.split('\n');
+        QStringEncoder cp1251("windows-1251");
+        lines[line - 1] = QByteArray(cp1251(text)) + '\r';
+        bytes = lines.join('\n');
+    }
+    if (cut >= 0)
+        bytes.truncate(cut);
+    const QString path = dir.filePath(QStringLiteral("okved2.csv"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+}
+
+bool haveSharedData() {
+    return QFileInfo::exists(Official) && QFileInfo::exists(OwnShape);
+}
+
+} // namespace
+
+TEST(OfficialImport, RosstatOkved2GivesTheCodesNamesParentsAndLevelsOfTheEdition) {
+    if (!haveSharedData())
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    TestInstallation inst;
+    inst.install();
+    const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKVED"), Official});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const Rows expected = ownShapeRows();
+    const Rows imported = importedRows(inst);
+    EXPECT_EQ(imported.size(), 2899);
+    EXPECT_EQ(imported.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(imported.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+TEST(OfficialImport, BrokenRosstatFilesAreRefusedWithTheirLineAndInstallNothing) {
+    if (!haveSharedData())
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    struct Case {
+        int line;
+        const char* text;
+        qsizetype cut;
+        const char* needle;
+    };
+    const Case cases[] = {
+        // 01.1 is line 3: its children lose their parent.
+        {3, R"("A";"01.9";"Нет такого подкласса")", -1,
+         "строка 4: родительский код 01.1 кода 01.11 не существует"},
+        {5, R"("A";"01.11.1.1";"Лишний уровень")", -1,
+         "строка 5: код «01.11.1.1» раздела «A» не похож на код ОКВЭД2"},
+        {5, R"("A";"01.11";"Дважды")", -1, "строка 5: код 01.11 повторяется (впервые в строке 4)"},
+        {0, "", 200, "строка 3: строка не из трёх полей в кавычках"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        TestInstallation inst;
+        inst.install();
+        QTemporaryDir dir;
+        const QString file = brokenCopy(dir, c.line, QString::fromUtf8(c.text), c.cut);
+        const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKVED"), file});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.needle))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
+        EXPECT_TRUE(inst.settings()
+                        .classifierValue(QStringLiteral("OKVED"), QStringLiteral("Path"))
+                        .isEmpty());
+    }
+}
+
+TEST(OfficialImport, ARosstatFileGoesOnlyIntoOkved) {
+    if (!haveSharedData())
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    TestInstallation inst;
+    inst.install();
+    const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKPD"), Official});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("загружается в таблицу OKVED")))
+        << run.err.toStdString();
+}
