@@ -1,5 +1,6 @@
 #include "tools/AdminActions.h"
 
+#include "core/ClassifierInfo.h"
 #include "platform/ConfigFolder.h"
 #include "platform/ProgramData.h"
 #include "platform/SettingsStore.h"
@@ -117,11 +118,12 @@ int runImport(const AdminInvocation& call) {
             return call.usageError(
                 QStringLiteral("%1 — файл ОКВЭД2 Росстата, он загружается в таблицу OKVED")
                     .arg(csv));
-        RosstatOkvedFile official;
-        if (!official.read(csv))
+        OfficialRows official(csv);
+        if (!RosstatOkvedFile::read(csv, official))
             return call.failure(official.error());
         csv = converted.filePath(QStringLiteral("OKVED.csv"));
-        if (!converted.isValid() || !official.writeClassifierCsv(csv))
+        if (!converted.isValid() ||
+            !official.writeCsv(csv, classifierInfo(classifier::Okved).DescriptionColumns))
             return call.failure(official.error().isEmpty() ? converted.errorString()
                                                            : official.error());
         encoding = CsvReader::Encoding::Utf8;

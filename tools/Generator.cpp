@@ -259,8 +259,8 @@ void appendField(QByteArray& out, const QString& value) {
 
 class Writer {
 public:
-    Writer(SafeFileWriter& file, std::uint64_t seed, const std::array<std::vector<int>, 5>& children,
-           int classWidth)
+    Writer(SafeFileWriter& file, std::uint64_t seed,
+           const std::array<std::vector<int>, 5>& children, int classWidth)
         : m_file(file), m_rnd(seed), m_children(children), m_classWidth(classWidth) {
         for (std::size_t level = 0; level < children.size(); ++level) {
             std::vector<int>& first = m_firstChild[level];

@@ -1,10 +1,7 @@
 #include "tools/RosstatOkvedFile.h"
 
-#include "platform/SafeFileWriter.h"
-
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -41,14 +38,6 @@ QString parentOf(const QString& code, const QString& section, int level) {
     return p;
 }
 
-QString csvField(const QString& s) {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
-        return s;
-    QString q = s;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
 } // namespace
 
 bool RosstatOkvedFile::looksLike(const QString& path) {
@@ -60,25 +49,15 @@ bool RosstatOkvedFile::looksLike(const QString& path) {
            head[2] == '"' && head[3] == ';' && head[4] == '"';
 }
 
-bool RosstatOkvedFile::fail(int line, const QString& problem) {
-    m_error = line > 0 ? QStringLiteral("%1: строка %2: %3").arg(m_path).arg(line).arg(problem)
-                       : QStringLiteral("%1: %2").arg(m_path, problem);
-    m_rows.clear();
-    return false;
-}
-
-bool RosstatOkvedFile::read(const QString& path) {
-    m_path = path;
-    m_rows.clear();
-    m_error.clear();
+bool RosstatOkvedFile::read(const QString& path, OfficialRows& rows) {
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        return fail(0, QStringLiteral("не удалось открыть файл: %1").arg(f.errorString()));
+        return rows.fail(0, QStringLiteral("не удалось открыть файл: %1").arg(f.errorString()));
     QStringDecoder decode("windows-1251");
     const QString text = decode.isValid() ? QString(decode(f.readAll())) : QString();
     // The one byte the code page leaves undefined comes out as the replacement character.
     if (!decode.isValid() || decode.hasError() || text.contains(QChar::ReplacementCharacter))
-        return fail(0, QStringLiteral("файл не в кодировке Windows-1251"));
+        return rows.fail(0, QStringLiteral("файл не в кодировке Windows-1251"));
     const QStringList lines = text.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
@@ -86,68 +65,32 @@ bool RosstatOkvedFile::read(const QString& path) {
             line.chop(1);
         if (line.isEmpty() && i == lines.size() - 1)
             break;
-        if (!parseLine(line, i + 1))
+        if (!parseLine(line, i + 1, rows))
             return false;
     }
-    if (m_rows.empty())
-        return fail(0, QStringLiteral("в файле нет ни одной строки классификатора"));
-    return checkParents();
+    return rows.check();
 }
 
-bool RosstatOkvedFile::parseLine(const QString& text, int line) {
+bool RosstatOkvedFile::parseLine(const QString& text, int line, OfficialRows& rows) {
     // Every field is quoted and none holds a quote: "A";"01.1";"name".
     static const QRegularExpression row(QStringLiteral("^\"([^\"]*)\";\"([^\"]*)\";\"([^\"]*)\"$"));
     const QRegularExpressionMatch m = row.match(text);
     if (!m.hasMatch())
-        return fail(line, QStringLiteral("строка не из трёх полей в кавычках через «;» — "
-                                         "конец файла обрезан или это не файл ОКВЭД2"));
+        return rows.fail(line, QStringLiteral("строка не из трёх полей в кавычках через «;» — "
+                                              "конец файла обрезан или это не файл ОКВЭД2"));
     const QString section = m.captured(1).trimmed();
     QString code = m.captured(2).trimmed();
     if (code.isEmpty())
         code = section; // the section's own row
     const int level = levelOf(code);
     if (level == 0 || levelOf(section) != 1)
-        return fail(
+        return rows.fail(
             line,
             QStringLiteral("код «%1» раздела «%2» не похож на код ОКВЭД2").arg(code, section));
     const QString name = m.captured(3).simplified();
     if (name.isEmpty())
-        return fail(line, QStringLiteral("у кода %1 нет наименования").arg(code));
-    m_rows.push_back({code, name, parentOf(code, section, level), level, line});
-    return true;
-}
-
-bool RosstatOkvedFile::checkParents() {
-    QHash<QString, int> lines;
-    lines.reserve(qsizetype(m_rows.size()));
-    for (const Row& r : m_rows) {
-        const auto seen = lines.constFind(r.code);
-        if (seen != lines.cend())
-            return fail(
-                r.line,
-                QStringLiteral("код %1 повторяется (впервые в строке %2)").arg(r.code).arg(*seen));
-        lines.insert(r.code, r.line);
-    }
-    for (const Row& r : m_rows) {
-        if (!r.parent.isEmpty() && !lines.contains(r.parent))
-            return fail(
-                r.line,
-                QStringLiteral("родительский код %1 кода %2 не существует").arg(r.parent, r.code));
-    }
-    return true;
-}
-
-bool RosstatOkvedFile::writeClassifierCsv(const QString& path) {
-    QString csv = QStringLiteral("K_O_D,INTERPRET,REL_KOD,NUM_UR,GROUP_NAME,ISKL\n");
-    for (const Row& r : m_rows)
-        csv += QStringLiteral("%1,%2,%3,%4,,\n")
-                   .arg(csvField(r.code), csvField(r.name), csvField(r.parent))
-                   .arg(r.level);
-    QString problem;
-    if (!SafeFileWriter::writeFile(path, csv.toUtf8(), &problem)) {
-        m_error = QStringLiteral("%1: %2").arg(path, problem);
-        return false;
-    }
+        return rows.fail(line, QStringLiteral("у кода %1 нет наименования").arg(code));
+    rows.add({code, name, parentOf(code, section, level), level, {}, line});
     return true;
 }
 
