@@ -1,6 +1,5 @@
 #include "tools/AdminActions.h"
 
-#include "core/ClassifierInfo.h"
 #include "platform/ConfigFolder.h"
 #include "platform/ProgramData.h"
 #include "platform/SettingsStore.h"
@@ -9,7 +8,7 @@
 #include "tools/Generator.h"
 #include "tools/Installer.h"
 #include "tools/ListsCommand.h"
-#include "tools/RosstatOkvedFile.h"
+#include "tools/OfficialFormat.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -113,19 +112,19 @@ int runImport(const AdminInvocation& call) {
     // A publisher's file is put into the program's own CSV shape first; its errors
     // name the publisher's file and line.
     QTemporaryDir converted;
-    if (RosstatOkvedFile::looksLike(csv)) {
-        if (table != QLatin1String("OKVED"))
+    const OfficialFormat::Kind format = OfficialFormat::detect(csv);
+    if (format != OfficialFormat::Kind::OwnCsv) {
+        if (table != OfficialFormat::table(format))
             return call.usageError(
-                QStringLiteral("%1 — файл ОКВЭД2 Росстата, он загружается в таблицу OKVED")
-                    .arg(csv));
-        OfficialRows official(csv);
-        if (!RosstatOkvedFile::read(csv, official))
-            return call.failure(official.error());
-        csv = converted.filePath(QStringLiteral("OKVED.csv"));
-        if (!converted.isValid() ||
-            !official.writeCsv(csv, classifierInfo(classifier::Okved).DescriptionColumns))
-            return call.failure(official.error().isEmpty() ? converted.errorString()
-                                                           : official.error());
+                QStringLiteral("%1 — %2, он загружается в таблицу %3")
+                    .arg(csv, OfficialFormat::title(format), OfficialFormat::table(format)));
+        const QString own = converted.filePath(table + QStringLiteral(".csv"));
+        QString problem;
+        if (!converted.isValid())
+            return call.failure(converted.errorString());
+        if (!OfficialFormat::convert(format, csv, own, &problem))
+            return call.failure(problem);
+        csv = own;
         encoding = CsvReader::Encoding::Utf8;
     }
 

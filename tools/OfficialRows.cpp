@@ -19,8 +19,9 @@ QString csvField(const QString& s) {
 } // namespace
 
 bool OfficialRows::fail(int line, const QString& problem) {
-    m_error = line > 0 ? QStringLiteral("%1: строка %2: %3").arg(m_source).arg(line).arg(problem)
-                       : QStringLiteral("%1: %2").arg(m_source, problem);
+    m_error = line > 0
+                  ? QStringLiteral("%1: %2 %3: %4").arg(m_source, m_unit).arg(line).arg(problem)
+                  : QStringLiteral("%1: %2").arg(m_source, problem);
     m_rows.clear();
     return false;
 }
@@ -33,9 +34,9 @@ bool OfficialRows::check() {
     for (const Row& r : m_rows) {
         const auto seen = lines.constFind(r.code);
         if (seen != lines.cend())
-            return fail(
-                r.line,
-                QStringLiteral("код %1 повторяется (впервые в строке %2)").arg(r.code).arg(*seen));
+            return fail(r.line, QStringLiteral("код %1 повторяется (впервые: %2 %3)")
+                                    .arg(r.code, m_unit)
+                                    .arg(*seen));
         lines.insert(r.code, r.line);
     }
     for (const Row& r : m_rows) {

@@ -21,13 +21,16 @@ public:
         int line = 0;             // in the source file
     };
 
-    explicit OfficialRows(QString sourcePath) : m_source(std::move(sourcePath)) {}
+    // unit: what the source's positions count, "строка" or "запись" (an XML file
+    // may be one line).
+    explicit OfficialRows(QString sourcePath, QString unit = QStringLiteral("строка"))
+        : m_source(std::move(sourcePath)), m_unit(std::move(unit)) {}
 
     void add(Row row) { m_rows.push_back(std::move(row)); }
     std::vector<Row>& rows() { return m_rows; }
     const std::vector<Row>& rows() const { return m_rows; }
 
-    // "FILE: строка N: problem" (or without the line when it is 0); always false.
+    // "FILE: строка N: problem" (or without the position when it is 0); always false.
     bool fail(int line, const QString& problem);
     // Every code once, every parent among the codes; false with error() otherwise.
     bool check();
@@ -38,6 +41,7 @@ public:
 
 private:
     QString m_source;
+    QString m_unit;
     std::vector<Row> m_rows;
     QString m_error;
 };

@@ -36,12 +36,12 @@ Rows ownShapeRows() {
     return rows;
 }
 
-Rows importedRows(const TestInstallation& inst) {
+Rows importedRows(const TestInstallation& inst, const QString& table = QStringLiteral("OKVED")) {
     Connection db;
-    db.open(inst.settings().classifierValue(QStringLiteral("OKVED"), QStringLiteral("Path")),
+    db.open(inst.settings().classifierValue(table, QStringLiteral("Path")),
             Connection::Mode::ReadOnly, inst.settings().databasePassword());
     Query q(&db);
-    q.addLine(QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM OKVED"));
+    q.addLine(QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM ") + table);
     q.open();
     Rows rows;
     for (q.first(); !q.eof(); q.next())
@@ -105,7 +105,7 @@ TEST(OfficialImport, BrokenRosstatFilesAreRefusedWithTheirLineAndInstallNothing)
          "строка 4: родительский код 01.1 кода 01.11 не существует"},
         {5, R"("A";"01.11.1.1";"Лишний уровень")", -1,
          "строка 5: код «01.11.1.1» раздела «A» не похож на код ОКВЭД2"},
-        {5, R"("A";"01.11";"Дважды")", -1, "строка 5: код 01.11 повторяется (впервые в строке 4)"},
+        {5, R"("A";"01.11";"Дважды")", -1, "строка 5: код 01.11 повторяется (впервые: строка 4)"},
         {0, "", 200, "строка 3: строка не из трёх полей в кавычках"},
     };
     for (const Case& c : cases) {
@@ -133,4 +133,85 @@ TEST(OfficialImport, ARosstatFileGoesOnlyIntoOkved) {
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("загружается в таблицу OKVED")))
         << run.err.toStdString();
+}
+
+namespace {
+
+const QString OkpdXml = QStringLiteral(ZEDO_SHARED_DATA "/../official/okpd2-open-data-sample.xml");
+
+// The excerpt with one piece of text replaced: the file is a single line of XML.
+QString brokenXml(const QTemporaryDir& dir, const QByteArray& from, const QByteArray& to) {
+    QFile in(OkpdXml);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QStringEncoder cp1251("windows-1251");
+    const QByteArray a = cp1251(QString::fromUtf8(from)), b = cp1251(QString::fromUtf8(to));
+    EXPECT_TRUE(bytes.contains(a)) << from.toStdString();
+    bytes.replace(a, b);
+    const QString path = dir.filePath(QStringLiteral("okpd2.xml"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(OfficialImport, OkpdOpenDataXmlTakesItsLevelsParentsAndTextsFromTheCodes) {
+    if (!QFileInfo::exists(OkpdXml))
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    TestInstallation inst;
+    inst.install();
+    const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKPD"), OkpdXml});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const Rows rows = importedRows(inst, QStringLiteral("OKPD"));
+    EXPECT_EQ(rows.size(), 495);
+    const auto parentAndLevel = [&](const char* code) {
+        return rows.value(QString::fromLatin1(code)).section(u'|', 1);
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"A", "|1"},                        // a section from Razdel
+        {"01", "A|3"},                      // a class from Idx, its zero back
+        {"05", "B|3"},                      // no подраздел: level 2 stays empty
+        {"01.1", "01|4"},                   //
+        {"02.10", "02|5"},                  // the file has no подкласс 02.1
+        {"01.11.11.110", "01.11.11|8"},     // a категория under its вид
+        {"01.11.11.111", "01.11.11.110|9"}, // a подкатегория under its категория
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(parentAndLevel(code), QString::fromUtf8(expected)) << code;
+    EXPECT_TRUE(
+        rows.value(QStringLiteral("01.11"))
+            .startsWith(QStringLiteral(
+                "Культуры зерновые (кроме риса), зернобобовые, семена масличных культур|")));
+}
+
+TEST(OfficialImport, BrokenOkpdXmlIsRefusedWithItsRecordAndInstallsNothing) {
+    if (!QFileInfo::exists(OkpdXml))
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* needle;
+    };
+    const Case cases[] = {
+        // Class 01 gone: its подкласс has no parent.
+        {"<Kod>1</Kod>", "<Kod>09</Kod>", "родительский код 01 кода 01.1 не существует"},
+        {"<Kod>01.11.1</Kod>", "<Kod>01.11.1.1.1</Kod>", "не похож на код ОКПД2"},
+        {"<Kod>01.11.11.112</Kod>", "<Kod>01.11.11.111</Kod>", "код 01.11.11.111 повторяется"},
+        {"</catalog>", "", "файл XML поврежден или обрезан"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        TestInstallation inst;
+        inst.install();
+        QTemporaryDir dir;
+        const QString file = brokenXml(dir, c.from, c.to);
+        const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKPD"), file});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.needle))) << run.err.toStdString();
+        EXPECT_TRUE(inst.settings()
+                        .classifierValue(QStringLiteral("OKPD"), QStringLiteral("Path"))
+                        .isEmpty());
+    }
 }

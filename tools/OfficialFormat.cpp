@@ -1,0 +1,56 @@
+#include "tools/OfficialFormat.h"
+
+#include "core/ClassifierInfo.h"
+#include "tools/OfficialRows.h"
+#include "tools/OkpdXmlFile.h"
+#include "tools/RosstatOkvedFile.h"
+
+namespace zedo {
+
+OfficialFormat::Kind OfficialFormat::detect(const QString& path) {
+    if (RosstatOkvedFile::looksLike(path))
+        return Kind::RosstatOkved;
+    if (OkpdXmlFile::looksLike(path))
+        return Kind::OkpdXml;
+    return Kind::OwnCsv;
+}
+
+QString OfficialFormat::table(Kind kind) {
+    switch (kind) {
+    case Kind::RosstatOkved:
+        return QStringLiteral("OKVED");
+    case Kind::OkpdXml:
+        return QStringLiteral("OKPD");
+    case Kind::OwnCsv:
+        break;
+    }
+    return {};
+}
+
+QString OfficialFormat::title(Kind kind) {
+    switch (kind) {
+    case Kind::RosstatOkved:
+        return QStringLiteral("файл ОКВЭД2 Росстата");
+    case Kind::OkpdXml:
+        return QStringLiteral("файл XML ОКПД2 из открытых данных");
+    case Kind::OwnCsv:
+        break;
+    }
+    return QStringLiteral("CSV-файл");
+}
+
+bool OfficialFormat::convert(Kind kind, const QString& source, const QString& target,
+                             QString* error) {
+    const bool xml = kind == Kind::OkpdXml;
+    OfficialRows rows(source, xml ? QStringLiteral("запись") : QStringLiteral("строка"));
+    const bool read = xml ? OkpdXmlFile::read(source, rows) : RosstatOkvedFile::read(source, rows);
+    const int index = ClassifierIndexOf(table(kind));
+    if (!read || !rows.writeCsv(target, classifierInfo(index).DescriptionColumns)) {
+        if (error)
+            *error = rows.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zedo
