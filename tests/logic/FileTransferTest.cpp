@@ -49,17 +49,7 @@ private:
 QStringList rowsText(const std::vector<CatalogueEntry>& rows) {
     QStringList texts;
     for (const CatalogueEntry& e : rows)
-        texts << QStringList{e.Keyword,
-                             e.Path,
-                             e.Name,
-                             e.Ext,
-                             e.CreateDate,
-                             e.CreateTime,
-                             e.Comment,
-                             QString::number(e.CodeNum),
-                             QString::number(e.SelCodeNum),
-                             e.Type}
-                     .join(u'|');
+        texts << e.fields().join(u'|');
     return texts;
 }
 
@@ -81,14 +71,14 @@ protected:
         entry.SelCodeNum = 1;
         entry.Type = CatalogueEntry::ListType;
         entry.stamp(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-        store.InsertEntry(entry);
+        EXPECT_TRUE(store.registerEntry(entry));
         writeFile(entry.fullFileName(), content);
     }
     QString folder(const QString& name) const { return root.filePath(name); }
     // The catalogue and the source as SetUp left them.
     void reset() {
         db.exec(QStringLiteral("DELETE FROM Catalogue"));
-        store.InsertEntry(entry);
+        EXPECT_TRUE(store.registerEntry(entry));
         writeFile(entry.fullFileName(), content);
     }
     std::vector<CatalogueEntry> entries() { return store.SelectEntries("OKVED", "List"); }
@@ -103,8 +93,9 @@ protected:
         writeFile(other.fullFileName(),
                   "[List]\r\nBase=OKVED\r\nComment=\xF7\xF3\xE6\xEE\xE9\r\n" // "чужой"
                   "Unselect=('01','02','03')\r\nSelect=('A','C')\r\n");
-        if (registered)
-            store.InsertEntry(other);
+        if (registered) {
+            EXPECT_TRUE(store.registerEntry(other));
+        }
         return other;
     }
 
@@ -178,13 +169,17 @@ TEST_F(FileTransferTest, AFailedCopyChangesNothing) {
     EXPECT_TRUE(fake.allTexts().isEmpty());
 }
 
-// The catalogue refusing the new folder: told, and the source stays, since its
+// The catalogue refusing the new folder: kept for the window, and the source stays, since its
 // entry still names it.
 TEST_F(FileTransferTest, ARefusedMoveKeepsTheSource) {
     db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Catalogue "
                            "BEGIN SELECT RAISE(ABORT, 'no'); END"));
     EXPECT_EQ(transfer.moveEntry(entry, folder(QStringLiteral("to"))), Outcome::Done);
-    EXPECT_EQ(fake.errors, QStringList{CatalogueStore::UpdateFailed});
+    const CatalogueChange& refused = transfer.catalogueChange();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.kind(), CatalogueChange::Kind::Update);
+    EXPECT_TRUE(refused.cause().message().contains(QStringLiteral("no")));
+    EXPECT_TRUE(fake.allTexts().isEmpty()); // the window tells it
     EXPECT_EQ(readFile(entry.fullFileName()), content);
     EXPECT_EQ(entries()[0].Path, entry.Path);
 }
@@ -289,8 +284,8 @@ TEST_F(FileTransferTest, AMoveWhoseSourceCannotBeRemovedSaysTheOriginalStayed) {
     CatalogueEntry source = entry;
     if (readOnly.mounted()) {
         source.Path = folder(QStringLiteral("readonly"));
-        store.DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, entry.Path);
-        store.InsertEntry(source);
+        EXPECT_TRUE(store.deleteEntry(entry));
+        EXPECT_TRUE(store.registerEntry(source));
     } else {
         QFile::setPermissions(entry.Path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFile(entry.fullFileName()).remove())
