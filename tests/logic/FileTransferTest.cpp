@@ -1,6 +1,7 @@
 #include "catalogue/FileTransfer.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
+#include "support/BindMount.h"
 #include "support/FakePlatform.h"
 #include "support/TestFiles.h"
 
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace zedo;
@@ -17,33 +17,6 @@ using Outcome = FileTransfer::Outcome;
 using Answer = Platform::Answer;
 
 namespace {
-
-// A folder mounted a second time on another one for the lifetime of the object, as
-// a bind mount or a second mount of one share shows it; read-only when asked.
-// Mounting needs root: mounted() says whether it worked.
-class BindMount {
-public:
-    BindMount(const QString& folder, const QString& on, bool readOnly) : m_on(on) {
-        const QByteArray from = QFile::encodeName(folder), to = QFile::encodeName(on);
-        m_mounted = ::geteuid() == 0 && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted && readOnly &&
-            ::mount(nullptr, to, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount2(to, MNT_DETACH);
-            m_mounted = false;
-        }
-    }
-    ~BindMount() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_on).constData(), MNT_DETACH);
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_on;
-    bool m_mounted = false;
-};
 
 // Every column of each entry, to compare catalogues.
 QStringList rowsText(const std::vector<CatalogueEntry>& rows) {
