@@ -54,8 +54,6 @@ public:
 
     // What the controls ask for, as handed to the report generation.
     ReportRequest request() const;
-    // The offered parameters and the chosen columns the lists show.
-    const ReportColumns& columns() const { return m_columns; }
 
     // ---- Components ------------------------------------------------------------------
     QGroupBox* GroupBox1 = nullptr;
