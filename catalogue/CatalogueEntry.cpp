@@ -2,6 +2,34 @@
 
 namespace zedo {
 
+QStringList CatalogueEntry::fields() const {
+    return {Keyword,
+            Name,
+            Ext,
+            Path,
+            CreateDate,
+            CreateTime,
+            Comment,
+            QString::number(CodeNum),
+            QString::number(SelCodeNum),
+            Type};
+}
+
+CatalogueEntry CatalogueEntry::fromFields(const QStringList& row) {
+    CatalogueEntry e;
+    e.Keyword = row.value(0);
+    e.Name = row.value(1);
+    e.Ext = row.value(2);
+    e.Path = row.value(3);
+    e.CreateDate = row.value(4);
+    e.CreateTime = row.value(5);
+    e.Comment = row.value(6);
+    e.CodeNum = row.value(7).toInt();
+    e.SelCodeNum = row.value(8).toInt();
+    e.Type = row.value(9);
+    return e;
+}
+
 QString CatalogueEntry::fullFileName() const {
     QString name = Path;
     if (!name.endsWith(u'/'))

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace zedo {
 
@@ -21,6 +22,12 @@ struct CatalogueEntry {
 
     static inline const QString ListType = QStringLiteral("List");
     static inline const QString ReportType = QStringLiteral("Report");
+
+    // The ten columns as text, in the order of the catalogue table: Keyword, Name,
+    // Ext, Path, CreateDate, CreateTime, Comment, CodeNum, SelCodeNum, Type.
+    QStringList fields() const;
+    // The entry of such a row; a count that is no number reads as 0.
+    static CatalogueEntry fromFields(const QStringList& row);
 
     // Path, "/" unless Path already ends with one, Name, ".", Ext.
     QString fullFileName() const;

@@ -49,8 +49,11 @@ CommentedEntry::Outcome CommentedEntry::AppendReestr(const QString& comment, con
     entry.CodeNum = EntryCodeCount;
     entry.SelCodeNum = EntryMarkedCount;
     entry.Type = EntryType;
-    if (catalogue.registerEntry(entry))
+    const CatalogueChange change = catalogue.registerEntry(entry);
+    if (change)
         return Outcome::Saved;
+    if (refused)
+        refused(change);
     if (!list)
         return Outcome::NotRegistered;
     putBackFile(old);

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zedo {
 
+class CatalogueChange;
 class CatalogueStore;
 
 // A file being saved together with the user's comment: the list file (for a list)
@@ -23,6 +25,9 @@ public:
     QString SelectText;
     qint32 EntryCodeCount = 0;
     qint32 EntryMarkedCount = 0;
+    // Told of a refused catalogue change as soon as it is refused, before the list
+    // file is put back; the window tells the user.
+    std::function<void(const CatalogueChange&)> refused;
 
     // EntryFile and the three parts of its name.
     void setFile(const QString& fullName);
@@ -30,14 +35,15 @@ public:
     enum class Outcome {
         NotWritten,   // comment refused, file not written or put back; the catalogue untouched
         Saved,        // file written (a list) and entry registered
-        NotRegistered // a report's entry: the catalogue change failed (the user was told)
+        NotRegistered // a report's entry: the catalogue change was refused (see `refused`)
     };
     // Writes the list file (a list only) and registers the entry under the
     // classifier's table name, both stamped with `moment`. The file keeps the
     // comment as typed, the catalogue without its outer blanks. A write-protected
     // list file is replaced only when the user agrees; when the catalogue cannot
     // be changed, the list file is put back as it was, so that file and entry
-    // still agree. Every failure is told to the user.
+    // still agree. Every failure but the catalogue's is told to the user here; the
+    // catalogue's goes to `refused`.
     Outcome AppendReestr(const QString& comment, const QString& table, CatalogueStore& catalogue,
                          const QDateTime& moment) const;
 

@@ -123,6 +123,7 @@ std::optional<FileTransfer::Outcome>
 FileTransfer::prepare(const CatalogueEntry& entry, const QString& folder,
                       std::optional<CatalogueEntry>& replaced) {
     m_error.clear();
+    m_change = CatalogueChange::made();
     const QString source = entry.fullFileName();
     const QString target = destination(entry, folder);
     if (sameFile(source, target)) {
@@ -131,8 +132,7 @@ FileTransfer::prepare(const CatalogueEntry& entry, const QString& folder,
         return Outcome::Failed;
     }
     // A failing lookup reaches the command boundary before anything is copied.
-    replaced =
-        m_catalogue.SelectCopyTarget(entry.Keyword, cleanFolder(folder), entry.Name, entry.Ext);
+    replaced = m_catalogue.SelectEntry(entry.Keyword, cleanFolder(folder), entry.Name, entry.Ext);
     if (QFileInfo(target).isFile() && !confirmReplace(entry, target, replaced))
         return Outcome::Declined;
     return std::nullopt;
@@ -155,7 +155,7 @@ FileTransfer::Outcome FileTransfer::copyEntry(const CatalogueEntry& entry, const
         return Outcome::Failed;
     const QDateTime now = QDateTime::currentDateTime();
     if (!replaced) {
-        m_catalogue.registerCopy(entry, cleanFolder(folder), now);
+        m_change = m_catalogue.registerCopy(entry, cleanFolder(folder), now);
         return Outcome::Done;
     }
     // The file there is now the copy: so is what its entry says.
@@ -164,7 +164,7 @@ FileTransfer::Outcome FileTransfer::copyEntry(const CatalogueEntry& entry, const
     copy.CodeNum = entry.CodeNum;
     copy.SelCodeNum = entry.SelCodeNum;
     copy.stamp(now);
-    m_catalogue.registerEntry(copy);
+    m_change = m_catalogue.registerEntry(copy);
     return Outcome::Done;
 }
 
@@ -176,7 +176,8 @@ FileTransfer::Outcome FileTransfer::moveEntry(const CatalogueEntry& entry, const
         return Outcome::Failed;
     // Without the catalogue's new folder the old file is the one its entry names,
     // so it stays; the copy is there as well, and nothing is lost.
-    if (!m_catalogue.moveEntry(entry, cleanFolder(folder)))
+    m_change = m_catalogue.moveEntry(entry, cleanFolder(folder));
+    if (!m_change)
         return Outcome::Done;
     QFile source(entry.fullFileName());
     if (!source.remove() && source.exists())
@@ -187,7 +188,8 @@ FileTransfer::Outcome FileTransfer::moveEntry(const CatalogueEntry& entry, const
 FileTransfer::Outcome FileTransfer::keepSource(const CatalogueEntry& entry, const QString& folder,
                                                const QString& why) {
     // The original stays on disk, so it keeps an entry: the catalogue names both files.
-    const bool registered = m_catalogue.registerEntry(entry);
+    m_change = m_catalogue.registerEntry(entry);
+    const bool registered = m_change.ok();
     m_error = QStringLiteral("Файл скопирован в папку %1, но исходный файл %2 удалить не удалось: "
                              "%3.\r\nИсходный файл остался на месте%4")
                   .arg(shown(cleanFolder(folder)), shown(entry.fullFileName()), why,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueChange.h"
 #include "catalogue/CatalogueEntry.h"
 
 #include <QString>
@@ -30,12 +31,16 @@ public:
 
     // The file of `entry` into `folder`. A file of that name there is replaced only
     // when the user agrees, asked with both files' descriptions; the copy's entry
-    // then describes the copy. A refused catalogue change is told and the copy stays.
+    // then describes the copy. A refused catalogue change is kept in
+    // catalogueChange() and the copy stays.
     Outcome copyEntry(const CatalogueEntry& entry, const QString& folder);
     // The same, then the entry takes the new folder and the source goes.
     Outcome moveEntry(const CatalogueEntry& entry, const QString& folder);
 
     const QString& error() const { return m_error; }
+    // The catalogue change the last transfer made or had refused (made when it
+    // changed nothing), for the window to tell.
+    const CatalogueChange& catalogueChange() const { return m_change; }
 
     // The file name the entry's file gets in `folder`.
     static QString destination(const CatalogueEntry& entry, const QString& folder);
@@ -57,6 +62,7 @@ private:
 
     CatalogueStore& m_catalogue;
     QString m_error;
+    CatalogueChange m_change;
 };
 
 } // namespace zedo

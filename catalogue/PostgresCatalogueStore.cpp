@@ -1,13 +1,12 @@
 #include "catalogue/PostgresCatalogueStore.h"
 
 #include "core/DbError.h"
-#include "platform/Platform.h"
 
 namespace zedo {
 
 namespace {
 
-// The columns in the order entry() reads them.
+// The columns in the order of CatalogueEntry::fields().
 const QString Columns = QStringLiteral(
     "keyword, name, ext, path, createdate, createtime, comment, codenum, selcodenum, type");
 
@@ -43,62 +42,30 @@ const QString UpsertSql =
                                "codenum = EXCLUDED.codenum, selcodenum = EXCLUDED.selcodenum");
 // A copy onto a file that has an entry keeps that entry.
 const QString InsertCopySql = InsertSql + QStringLiteral(" ON CONFLICT DO NOTHING");
-const QString UpdateEntrySql =
-    QStringLiteral("UPDATE catalogue SET createdate = $1, createtime = $2, comment = $3, "
-                   "codenum = $4, selcodenum = $5 "
-                   "WHERE keyword = $6 AND path = $7 AND name = $8 AND ext = $9");
 const QString DeleteSql = QStringLiteral(
     "DELETE FROM catalogue WHERE keyword = $1 AND name = $2 AND ext = $3 AND path = $4");
 const QString UpdatePathSql = QStringLiteral(
     "UPDATE catalogue SET path = $1 WHERE keyword = $2 AND name = $3 AND ext = $4 AND path = $5");
 
-CatalogueEntry entry(const QStringList& row) {
-    CatalogueEntry e;
-    e.Keyword = row[0];
-    e.Name = row[1];
-    e.Ext = row[2];
-    e.Path = row[3];
-    e.CreateDate = row[4];
-    e.CreateTime = row[5];
-    e.Comment = row[6];
-    e.CodeNum = row[7].toInt();
-    e.SelCodeNum = row[8].toInt();
-    e.Type = row[9];
-    return e;
-}
-
 std::vector<CatalogueEntry> entries(const PgConnection::Rows& rows) {
     std::vector<CatalogueEntry> all;
     all.reserve(rows.values.size());
     for (const QStringList& row : rows.values)
-        all.push_back(entry(row));
+        all.push_back(CatalogueEntry::fromFields(row));
     return all;
 }
 
-QStringList values(const CatalogueEntry& e) {
-    return {e.Keyword,
-            e.Name,
-            e.Ext,
-            e.Path,
-            e.CreateDate,
-            e.CreateTime,
-            e.Comment,
-            QString::number(e.CodeNum),
-            QString::number(e.SelCodeNum),
-            e.Type};
-}
-
 // Runs the statements of one transaction; on a refusal nothing of them stays and
-// the user is told.
-template <typename F> bool transaction(PgConnection& db, F statements, const QString& failure) {
+// the change of `kind` is refused.
+template <typename F>
+CatalogueChange transaction(PgConnection& db, CatalogueChange::Kind kind, F statements) {
     try {
         db.transaction(statements);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         db.rollback();
-        platform().error(failure);
-        return false;
+        return CatalogueChange::refused(kind, error);
     }
-    return true;
+    return CatalogueChange::made();
 }
 
 // A change that reached no row although it should have: a trigger or a rule on the
@@ -167,17 +134,7 @@ std::optional<CatalogueEntry> PostgresCatalogueStore::SelectEntry(const QString&
     const auto rows = m_db.exec(SelectEntrySql, {keyword, path, name, ext});
     if (rows.values.empty())
         return std::nullopt;
-    return entry(rows.values.front());
-}
-
-void PostgresCatalogueStore::InsertEntry(const CatalogueEntry& entry) {
-    requireOneRow(m_db.execute(InsertSql, values(entry)));
-}
-
-void PostgresCatalogueStore::UpdateEntry(const CatalogueEntry& e) {
-    requireOneRow(m_db.execute(UpdateEntrySql,
-                               {e.CreateDate, e.CreateTime, e.Comment, QString::number(e.CodeNum),
-                                QString::number(e.SelCodeNum), e.Keyword, e.Path, e.Name, e.Ext}));
+    return CatalogueEntry::fromFields(rows.values.front());
 }
 
 void PostgresCatalogueStore::DeleteEntryRow(const QString& keyword, const QString& name,
@@ -185,18 +142,11 @@ void PostgresCatalogueStore::DeleteEntryRow(const QString& keyword, const QStrin
     m_db.execute(DeleteSql, {keyword, name, ext, path});
 }
 
-std::optional<CatalogueEntry> PostgresCatalogueStore::SelectCopyTarget(const QString& keyword,
-                                                                       const QString& folder,
-                                                                       const QString& name,
-                                                                       const QString& ext) {
-    return SelectEntry(keyword, folder, name, ext);
-}
-
 void PostgresCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
     // No row is also what an entry already there gives; the lookup in the same
     // transaction tells that from a row thrown away.
     m_db.transaction([&] {
-        if (m_db.execute(InsertCopySql, values(entry)) == 0 &&
+        if (m_db.execute(InsertCopySql, entry.fields()) == 0 &&
             !SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext))
             requireOneRow(0);
     });
@@ -208,8 +158,8 @@ void PostgresCatalogueStore::UpdateEntryPath(const QString& keyword, const QStri
     requireOneRow(m_db.execute(UpdatePathSql, {newFolder, keyword, name, ext, oldFolder}));
 }
 
-bool PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
-    // Whether the entry was there only chooses the message, as in the local catalogue;
+CatalogueChange PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
+    // Whether the entry was there only chooses the kind, as in the local catalogue;
     // a failing lookup is not the user's business and reaches the command boundary.
     // A connection found lost at the start leaves that unknown: the entry counts as new.
     bool begun = false;
@@ -219,29 +169,48 @@ bool PostgresCatalogueStore::registerEntry(const CatalogueEntry& entry) {
             begun = true;
             existed.reset();
             existed = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
-            requireOneRow(m_db.execute(UpsertSql, values(entry)));
+            requireOneRow(m_db.execute(UpsertSql, entry.fields()));
         });
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         m_db.rollback();
         // A closed catalogue refuses the lookup like any select.
         if (!existed && (begun || !m_db.isOpen()))
             throw;
-        platform().error(existed.value_or(false) ? UpdateFailed : InsertFailed);
-        return false;
+        return CatalogueChange::refused(existed.value_or(false) ? CatalogueChange::Kind::Update
+                                                                : CatalogueChange::Kind::Insert,
+                                        error);
     }
-    return true;
+    return CatalogueChange::made();
 }
 
-bool PostgresCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
+CatalogueChange PostgresCatalogueStore::addEntry(const CatalogueEntry& entry) {
+    return transaction(m_db, CatalogueChange::Kind::Insert,
+                       [&] { requireOneRow(m_db.execute(InsertSql, entry.fields())); });
+}
+
+CatalogueChange PostgresCatalogueStore::deleteEntry(const CatalogueEntry& entry) {
+    return transaction(m_db, CatalogueChange::Kind::Delete,
+                       [&] { DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, entry.Path); });
+}
+
+CatalogueChange PostgresCatalogueStore::registerCopy(const CatalogueEntry& source,
+                                                     const QString& folder,
+                                                     const QDateTime& moment) {
+    // The file copied over keeps the entry it had: its comment and counts describe it.
+    if (SelectEntry(source.Keyword, folder, source.Name, source.Ext))
+        return CatalogueChange::made();
+    const CatalogueEntry copy = copyOf(source, folder, moment);
+    return transaction(m_db, CatalogueChange::Kind::Insert, [&] { InsertCopy(copy); });
+}
+
+CatalogueChange PostgresCatalogueStore::moveEntry(const CatalogueEntry& entry,
+                                                  const QString& folder) {
     // The moved file replaced any file of its name there: so does its entry.
-    return transaction(
-        m_db,
-        [&] {
-            if (folder != entry.Path)
-                DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
-            UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
-        },
-        UpdateFailed);
+    return transaction(m_db, CatalogueChange::Kind::Update, [&] {
+        if (folder != entry.Path)
+            DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
+        UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
+    });
 }
 
 } // namespace zedo

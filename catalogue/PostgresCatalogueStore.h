@@ -26,24 +26,26 @@ public:
     std::vector<CatalogueEntry> SelectAllEntries() override;
     std::optional<CatalogueEntry> SelectEntry(const QString& keyword, const QString& path,
                                               const QString& name, const QString& ext) override;
-    void InsertEntry(const CatalogueEntry& entry) override;
-    void UpdateEntry(const CatalogueEntry& entry) override;
-    void DeleteEntryRow(const QString& keyword, const QString& name, const QString& ext,
-                        const QString& path) override;
-    std::optional<CatalogueEntry> SelectCopyTarget(const QString& keyword, const QString& folder,
-                                                   const QString& name,
-                                                   const QString& ext) override;
-    void InsertCopy(const CatalogueEntry& entry) override;
-    void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
-                         const QString& oldFolder, const QString& newFolder) override;
 
     // Insert or update in one statement: the later of two saves wins, never a double.
-    bool registerEntry(const CatalogueEntry& entry) override;
-    bool moveEntry(const CatalogueEntry& entry, const QString& folder) override;
+    CatalogueChange registerEntry(const CatalogueEntry& entry) override;
+    CatalogueChange addEntry(const CatalogueEntry& entry) override;
+    CatalogueChange deleteEntry(const CatalogueEntry& entry) override;
+    CatalogueChange registerCopy(const CatalogueEntry& source, const QString& folder,
+                                 const QDateTime& moment) override;
+    CatalogueChange moveEntry(const CatalogueEntry& entry, const QString& folder) override;
 
     PgConnection& connection() { return m_db; }
 
 private:
+    // The change statements; each throws DbError when refused, or when it reached no
+    // row although it should have.
+    void DeleteEntryRow(const QString& keyword, const QString& name, const QString& ext,
+                        const QString& path);
+    void InsertCopy(const CatalogueEntry& entry);
+    void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
+                         const QString& oldFolder, const QString& newFolder);
+
     QString m_connection;
     PgConnection m_db;
 };

@@ -3,7 +3,6 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Statement.h"
-#include "platform/Platform.h"
 
 #include <optional>
 
@@ -92,6 +91,16 @@ void bindEntry(Statement& st, const CatalogueEntry& e) {
     st.bindInt(e.CodeNum);
     st.bindInt(e.SelCodeNum);
     st.bindText(e.Type);
+}
+
+// The statements of one change; a refusal is returned as the change of `kind`.
+template <typename F> CatalogueChange attempt(CatalogueChange::Kind kind, F statements) {
+    try {
+        statements();
+    } catch (const DbError& error) {
+        return CatalogueChange::refused(kind, error);
+    }
+    return CatalogueChange::made();
 }
 
 std::vector<CatalogueEntry> allRows(Statement& st) {
@@ -198,19 +207,6 @@ void SqliteCatalogueStore::DeleteEntryRow(const QString& keyword, const QString&
     st.execute();
 }
 
-std::optional<CatalogueEntry> SqliteCatalogueStore::SelectCopyTarget(const QString& keyword,
-                                                                     const QString& folder,
-                                                                     const QString& name,
-                                                                     const QString& ext) {
-    // The destination's entry is looked up like any entry.
-    return SelectEntry(keyword, folder, name, ext);
-}
-
-// The copy's row has the shape of any new row.
-void SqliteCatalogueStore::InsertCopy(const CatalogueEntry& entry) {
-    InsertEntry(entry);
-}
-
 void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString& name,
                                            const QString& ext, const QString& oldFolder,
                                            const QString& newFolder) {
@@ -219,47 +215,58 @@ void SqliteCatalogueStore::UpdateEntryPath(const QString& keyword, const QString
     st.execute();
 }
 
-bool SqliteCatalogueStore::registerEntry(const CatalogueEntry& entry) {
+CatalogueChange SqliteCatalogueStore::registerEntry(const CatalogueEntry& entry) {
+    using Kind = CatalogueChange::Kind;
     // The lookup and the change are one: another program saving the same list cannot
     // add it in between. A failing lookup reaches the command boundary, as ever.
     std::optional<ChangeScope> change;
     try {
         change.emplace(m_db);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
         // A catalogue that cannot be written (read-only, or held too long by another
         // program): the lookup still tells which change failed.
         const bool exists =
             SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
-        platform().error(exists ? UpdateFailed : InsertFailed);
-        return false;
+        return CatalogueChange::refused(exists ? Kind::Update : Kind::Insert, error);
     }
     const bool exists = SelectEntry(entry.Keyword, entry.Path, entry.Name, entry.Ext).has_value();
-    try {
+    return attempt(exists ? Kind::Update : Kind::Insert, [&] {
         if (exists)
             UpdateEntry(entry);
         else
             InsertEntry(entry);
         change->commit();
-    } catch (const DbError&) {
-        platform().error(exists ? UpdateFailed : InsertFailed);
-        return false;
-    }
-    return true;
+    });
 }
 
-bool SqliteCatalogueStore::moveEntry(const CatalogueEntry& entry, const QString& folder) {
-    try {
+CatalogueChange SqliteCatalogueStore::addEntry(const CatalogueEntry& entry) {
+    return attempt(CatalogueChange::Kind::Insert, [&] { InsertEntry(entry); });
+}
+
+CatalogueChange SqliteCatalogueStore::deleteEntry(const CatalogueEntry& entry) {
+    return attempt(CatalogueChange::Kind::Delete,
+                   [&] { DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, entry.Path); });
+}
+
+CatalogueChange SqliteCatalogueStore::registerCopy(const CatalogueEntry& source,
+                                                   const QString& folder, const QDateTime& moment) {
+    // The destination's entry is looked up like any entry; the file copied over
+    // keeps the entry it had, as its comment and counts describe it.
+    if (SelectEntry(source.Keyword, folder, source.Name, source.Ext))
+        return CatalogueChange::made();
+    return attempt(CatalogueChange::Kind::Insert,
+                   [&] { InsertEntry(copyOf(source, folder, moment)); });
+}
+
+CatalogueChange SqliteCatalogueStore::moveEntry(const CatalogueEntry& entry,
+                                                const QString& folder) {
+    return attempt(CatalogueChange::Kind::Update, [&] {
         ChangeScope change(m_db);
-        // The moved file replaced any file of its name there: so does its entry.
         if (folder != entry.Path)
             DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, folder);
         UpdateEntryPath(entry.Keyword, entry.Name, entry.Ext, entry.Path, folder);
         change.commit();
-    } catch (const DbError&) {
-        platform().error(UpdateFailed);
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace zedo

@@ -19,24 +19,25 @@ public:
     std::vector<CatalogueEntry> SelectAllEntries() override;
     std::optional<CatalogueEntry> SelectEntry(const QString& keyword, const QString& path,
                                               const QString& name, const QString& ext) override;
-    void InsertEntry(const CatalogueEntry& entry) override;
-    void UpdateEntry(const CatalogueEntry& entry) override;
-    void DeleteEntryRow(const QString& keyword, const QString& name, const QString& ext,
-                        const QString& path) override;
-    std::optional<CatalogueEntry> SelectCopyTarget(const QString& keyword, const QString& folder,
-                                                   const QString& name,
-                                                   const QString& ext) override;
-    void InsertCopy(const CatalogueEntry& entry) override;
-    void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
-                         const QString& oldFolder, const QString& newFolder) override;
 
     // The lookup and the insert or update as one change, so that two programs saving
     // the same list at once leave one entry.
-    bool registerEntry(const CatalogueEntry& entry) override;
-    // The moved file replaced any file of its name in `folder`: so does its entry.
-    bool moveEntry(const CatalogueEntry& entry, const QString& folder) override;
+    CatalogueChange registerEntry(const CatalogueEntry& entry) override;
+    CatalogueChange addEntry(const CatalogueEntry& entry) override;
+    CatalogueChange deleteEntry(const CatalogueEntry& entry) override;
+    CatalogueChange registerCopy(const CatalogueEntry& source, const QString& folder,
+                                 const QDateTime& moment) override;
+    CatalogueChange moveEntry(const CatalogueEntry& entry, const QString& folder) override;
 
 private:
+    // The change statements; each throws DbError when refused.
+    void InsertEntry(const CatalogueEntry& entry);
+    void UpdateEntry(const CatalogueEntry& entry);
+    void DeleteEntryRow(const QString& keyword, const QString& name, const QString& ext,
+                        const QString& path);
+    void UpdateEntryPath(const QString& keyword, const QString& name, const QString& ext,
+                         const QString& oldFolder, const QString& newFolder);
+
     Connection& m_db;
 };
 

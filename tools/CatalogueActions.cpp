@@ -52,7 +52,8 @@ CopyResult copyNew(const std::vector<CatalogueEntry>& entries, CatalogueStore& t
             result.refused.push_back(&e);
             continue;
         }
-        to.InsertEntry(e);
+        if (const CatalogueChange change = to.addEntry(e); !change)
+            throw change.cause();
         present.insert(key);
         ++result.copied;
     }

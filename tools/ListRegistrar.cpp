@@ -244,10 +244,15 @@ bool ListRegistrar::registerNew(std::vector<Finding>& findings) {
                 f.status = Status::Present;
                 continue;
             }
-            m_catalogue.InsertEntry(e);
+            const CatalogueChange change = m_catalogue.addEntry(e);
+            if (!change) {
+                m_error = QStringLiteral("%1: %2 %3")
+                              .arg(f.fileName, change.text(), change.cause().message());
+                return false;
+            }
         } catch (const DbError& error) {
             m_error = QStringLiteral("%1: %2 %3")
-                          .arg(f.fileName, CatalogueStore::InsertFailed, error.message());
+                          .arg(f.fileName, CatalogueChange::InsertFailed, error.message());
             return false;
         }
         f.status = Status::Registered;

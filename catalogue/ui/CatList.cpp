@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueEntriesModel.h"
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/ui/CatalogueRefusal.h"
 #include "catalogue/ui/FCopyFile.h"
 #include "platform/FileKind.h"
 #include "platform/Platform.h"
@@ -284,15 +285,16 @@ bool TListCatalog::entryFileExists(const QString& file) {
     return false;
 }
 
-void TListCatalog::DeleteEntry() {
+bool TListCatalog::DeleteEntry(const QString& aftermath) {
     const CatalogueEntry* current = currentEntry();
     if (!current)
-        return;
+        return false;
     CatalogueEntry entry = *current;
     entry.Keyword = CatalogueKeyword;
     FrozenGrid frozen(DBGrid1);
-    m_catalogue.deleteEntry(entry);
+    const bool deleted = tellCatalogueChange(m_catalogue.deleteEntry(entry), aftermath);
     OpenCatalogue();
+    return deleted;
 }
 
 void TListCatalog::OpenCurrentEntry() {
@@ -384,10 +386,18 @@ void TListCatalog::MSDelClick() {
         !platform().confirm(QStringLiteral("Удалить файл ") + QDir::toNativeSeparators(file) +
                             QStringLiteral(" ?")))
         return;
-    DeleteEntry();
+    // The file goes only with its entry: a file the catalogue still names stays.
+    const QString shown = QDir::toNativeSeparators(file);
+    const bool deleted = DeleteEntry(QStringLiteral("Файл %1 не удален.").arg(shown));
     StatusPanel1->setText(countText());
+    if (!deleted)
+        return;
+    QFile gone(file);
     // A file already gone is no error.
-    QFile::remove(file);
+    if (!gone.remove() && gone.exists())
+        platform().error(QStringLiteral("Запись удалена из каталога, но файл %1 удалить не "
+                                        "удалось: %2.")
+                             .arg(shown, gone.errorString()));
 }
 
 void TListCatalog::MSCopyClick() {

@@ -95,7 +95,9 @@ private:
     void FormClose();
     // False after the deleted-by-hand prompt, when the file of the entry is gone.
     bool entryFileExists(const QString& file);
-    void DeleteEntry();
+    // Deletes the current row's entry and shows the catalogue again; false when the
+    // catalogue refused (the user was told, `aftermath` on a line of its own).
+    bool DeleteEntry(const QString& aftermath = QString());
     void showReport(const QString& file, bool hideTexts);
     void copyOrMove(bool move);
     void fitColumns();

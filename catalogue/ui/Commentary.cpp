@@ -1,5 +1,7 @@
 #include "catalogue/ui/Commentary.h"
 
+#include "catalogue/CatalogueChange.h"
+#include "catalogue/ui/CatalogueRefusal.h"
 #include "platform/ui/CommandBoundary.h"
 
 #include <QDateTime>
@@ -46,6 +48,7 @@ void TComment::Button1Click() {
 bool TComment::AppendReestr() {
     // A report's failed catalogue change was told and its file stays; a list file
     // whose entry failed was put back, so the dialog stays for another try.
+    Entry.refused = [](const CatalogueChange& change) { tellCatalogueChange(change); };
     return Entry.AppendReestr(Edit1->text(), m_table, m_catalogue, QDateTime::currentDateTime()) !=
            CommentedEntry::Outcome::NotWritten;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/ui/FCopyFile.h"
 
 #include "catalogue/FileTransfer.h"
+#include "catalogue/ui/CatalogueRefusal.h"
 #include "platform/Platform.h"
 #include "platform/ui/CommandBoundary.h"
 
@@ -115,6 +116,8 @@ void TCopyFileForm::CopyEntryFile() {
     using Outcome = FileTransfer::Outcome;
     const Outcome outcome =
         m_move ? transfer.moveEntry(m_entry, m_folder) : transfer.copyEntry(m_entry, m_folder);
+    // The file operation stays done whatever the catalogue said.
+    tellCatalogueChange(transfer.catalogueChange());
     if (outcome == Outcome::Failed)
         platform().error((m_move ? QStringLiteral("Файл не перемещен:\n%1")
                                  : QStringLiteral("Файл не скопирован:\n%1"))

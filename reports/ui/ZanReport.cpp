@@ -34,12 +34,17 @@ constexpr int VisibleRows = 9;
 // The help page on report settings.
 constexpr int HelpTopic = 4;
 
-QStringList texts(const QListWidget* list) {
-    QStringList out;
-    out.reserve(list->count());
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
+// The list shows `texts`; its items are reused, so its current row stays where it
+// was unless that row is gone.
+void showTexts(QListWidget* list, const QStringList& texts) {
+    while (list->count() > texts.size())
+        delete list->takeItem(list->count() - 1);
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() != texts[i])
+            list->item(i)->setText(texts[i]);
+    }
+    for (int i = list->count(); i < texts.size(); ++i)
+        list->addItem(texts[i]);
 }
 
 // The widest parameter name of any classifier: the lists of parameters and titles
@@ -324,8 +329,8 @@ int TReportClass::BuildParameterNames() {
 }
 
 void TReportClass::ClearColumnLists() {
-    for (QListWidget* l : {ColumnsName, Parameters, ReportParameters, ColumnsWidth})
-        l->clear();
+    m_columns.reset({});
+    showColumns();
     frComboEdit1->clear();
     SetColumnsEnabled(false);
     BRight->setEnabled(true);
@@ -333,19 +338,18 @@ void TReportClass::ClearColumnLists() {
     RxSpinEdit1->setValue(DefaultColumnWidth);
 }
 
-void TReportClass::AddDefaultWidth(const QString& parameter) {
-    ColumnsWidth->addItem(QString::number(ReportLayout::defaultWidth(parameter)));
-}
-
 void TReportClass::OfferParameters() {
-    Parameters->addItems(ParameterNames);
+    m_columns.reset(ParameterNames);
+    showColumns();
     Parameters->setCurrentRow(0);
 }
 
-void TReportClass::AppendColumn(const QString& parameter) {
-    ReportParameters->addItem(parameter);
-    ColumnsName->addItem(parameter); // the title starts as the parameter's name
-    AddDefaultWidth(parameter);
+// The lists only show the columns: item i of each is column i.
+void TReportClass::showColumns() {
+    showTexts(Parameters, m_columns.offered());
+    showTexts(ReportParameters, m_columns.parameters());
+    showTexts(ColumnsName, m_columns.titles());
+    showTexts(ColumnsWidth, m_columns.widths());
 }
 
 // "<", the arrows and "Сформировать отчет" need a chosen column.
@@ -360,16 +364,11 @@ void TReportClass::SelectColumn(int row) {
 }
 
 void TReportClass::LoadEditors(int row) {
-    if (row < 0 || row >= ColumnsName->count() || row >= ColumnsWidth->count())
+    if (!m_columns.isColumn(row))
         return;
-    RxSpinEdit1->setValue(ColumnsWidth->item(row)->text().toInt());
-    frComboEdit1->setText(ColumnsName->item(row)->text());
-}
-
-// The three lists of a column move together, so that item i of each stays column i.
-void TReportClass::MoveColumn(int from, int to) {
-    for (QListWidget* l : {ColumnsName, ColumnsWidth, ReportParameters})
-        l->insertItem(to, l->takeItem(from));
+    const ReportColumns::Column& column = m_columns.columns()[std::size_t(row)];
+    RxSpinEdit1->setValue(column.width);
+    frComboEdit1->setText(column.title);
 }
 
 ReportRequest TReportClass::request() const {
@@ -391,11 +390,7 @@ ReportRequest TReportClass::request() const {
         r.levels.push_back(item && item->checkState() == Qt::Checked);
     }
     r.allCodesOption = ReportAllCodes;
-    const QStringList parameters = texts(ReportParameters);
-    const QStringList titles = texts(ColumnsName);
-    const QStringList widths = texts(ColumnsWidth);
-    for (int i = 0; i < widths.size() && i < parameters.size() && i < titles.size(); ++i)
-        r.columns.push_back({parameters[i], titles[i], widths[i].toInt()});
+    r.columns = m_columns.columns();
     return r;
 }
 
@@ -432,11 +427,8 @@ void TReportClass::LevelsClickCheck(QListWidgetItem* item) {
 
 void TReportClass::BRightClick() {
     const QScopedValueRollback filling(m_filling, true);
-    const int i = Parameters->currentRow();
-    if (i >= 0) {
-        AppendColumn(Parameters->item(i)->text());
-        delete Parameters->takeItem(i);
-    }
+    if (m_columns.add(Parameters->currentRow()))
+        showColumns();
     Parameters->setFocus();
     Parameters->setCurrentRow(0);
     SelectColumn(0);
@@ -450,9 +442,8 @@ void TReportClass::BRightClick() {
 
 void TReportClass::BRightAllClick() {
     const QScopedValueRollback filling(m_filling, true);
-    for (int i = 0; i < Parameters->count(); ++i)
-        AppendColumn(Parameters->item(i)->text());
-    Parameters->clear();
+    m_columns.addAll();
+    showColumns();
     SetColumnsEnabled(ReportParameters->count() > 0);
     ReportParameters->setFocus();
     SelectColumn(0);
@@ -467,14 +458,9 @@ void TReportClass::BLeftClick() {
         BRight->setEnabled(true);
         BRightAll->setEnabled(true);
     }
-    const int i = ReportParameters->currentRow();
-    if (i >= 0) {
-        // The parameter goes back under its own name; its title and width are lost.
-        Parameters->addItem(ReportParameters->item(i)->text());
-        for (QListWidget* l : {ColumnsName, ColumnsWidth, ReportParameters})
-            delete l->takeItem(i);
-    }
-    if (ReportParameters->count() > 0) {
+    if (m_columns.remove(ReportParameters->currentRow()))
+        showColumns();
+    if (m_columns.count() > 0) {
         ReportParameters->setFocus();
         SelectColumn(0);
         ReportParametersClick();
@@ -495,21 +481,16 @@ void TReportClass::BDownClick() {
     MoveSelectedColumn(true);
 }
 
-// One place up or down; the first column moved up goes round to the end and the
-// last moved down to the front, the selection staying where the column left.
 void TReportClass::MoveSelectedColumn(bool down) {
-    const int n = ReportParameters->count();
-    if (n == 0)
+    if (m_columns.count() == 0)
         return;
     const QScopedValueRollback filling(m_filling, true);
     ReportParameters->setFocus();
-    const int i = ReportParameters->currentRow();
-    if (i < 0)
+    const int selected = m_columns.move(ReportParameters->currentRow(), down);
+    if (selected < 0)
         return;
-    const bool wraps = down ? i == n - 1 : i == 0;
-    const int to = wraps ? (down ? 0 : n - 1) : (down ? i + 1 : i - 1);
-    MoveColumn(i, to);
-    SelectColumn(wraps ? i : to);
+    showColumns();
+    SelectColumn(selected);
     ReportParametersClick();
 }
 
@@ -552,16 +533,13 @@ void TReportClass::ColumnsWidthClick() {
 }
 
 void TReportClass::frComboEdit1ButtonClick() {
-    if (ColumnsName->count() == 0)
+    if (m_columns.count() == 0)
         return;
     int i = ColumnsName->currentRow();
     if (i < 0)
         i = ColumnsWidth->currentRow();
-    if (i < 0 || i >= ColumnsName->count() || i >= ColumnsWidth->count())
-        return;
-    // Only the title and the width: the parameter, and so the database column, stays.
-    ColumnsName->item(i)->setText(frComboEdit1->text());
-    ColumnsWidth->item(i)->setText(QString::number(RxSpinEdit1->value()));
+    if (m_columns.edit(i, frComboEdit1->text(), RxSpinEdit1->value()))
+        showColumns();
 }
 
 void TReportClass::FormButtonClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/ReportColumns.h"
 #include "reports/ReportGenerator.h"
 #include "reports/ReportRequest.h"
 
@@ -115,16 +116,15 @@ private:
     void FillLevels();
     int BuildParameterNames();
     void ClearColumnLists();
-    void AddDefaultWidth(const QString& parameter);
     void OfferParameters();
-    void AppendColumn(const QString& parameter);
+    void showColumns();
     void SetColumnsEnabled(bool enabled);
     void SelectColumn(int row);
     void LoadEditors(int row);
-    void MoveColumn(int from, int to);
     void MoveSelectedColumn(bool down);
 
     ReportGenerator m_generator;
+    ReportColumns m_columns;
     // Set while the dialog itself changes lists, whose signals are then no user click.
     bool m_filling = false;
 };

@@ -70,7 +70,7 @@ void writeCatalogue(const QString& path, const std::vector<CatalogueEntry>& entr
     createCatalogueSchema(db);
     SqliteCatalogueStore store(db);
     for (const CatalogueEntry& e : entries)
-        store.InsertEntry(e);
+        ASSERT_TRUE(store.registerEntry(e));
 }
 
 std::vector<CatalogueEntry> fileEntries(const QString& path) {
@@ -85,24 +85,11 @@ QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-QStringList fields(const CatalogueEntry& e) {
-    return {e.Keyword,
-            e.Path,
-            e.Name,
-            e.Ext,
-            e.CreateDate,
-            e.CreateTime,
-            e.Comment,
-            QString::number(e.CodeNum),
-            QString::number(e.SelCodeNum),
-            e.Type};
-}
-
 void expectSameEntries(const std::vector<CatalogueEntry>& actual,
                        const std::vector<CatalogueEntry>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(fields(actual[i]), fields(expected[i])) << "entry " << i;
+        EXPECT_EQ(actual[i].fields(), expected[i].fields()) << "entry " << i;
 }
 
 // The connection string of the test cluster with the search path set to `schema`,

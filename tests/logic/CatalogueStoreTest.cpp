@@ -36,25 +36,11 @@ CatalogueEntry entry(const QString& path, const QString& name, const QString& ty
     return e;
 }
 
-// Every column, so that a comparison shows which one differs.
-QStringList columns(const CatalogueEntry& e) {
-    return {e.Keyword,
-            e.Name,
-            e.Ext,
-            e.Path,
-            e.CreateDate,
-            e.CreateTime,
-            e.Comment,
-            QString::number(e.CodeNum),
-            QString::number(e.SelCodeNum),
-            e.Type};
-}
-
 // Sorted: the catalogue gives its rows in the database's order, which is no promise.
 std::vector<QStringList> rows(const std::vector<CatalogueEntry>& entries) {
     std::vector<QStringList> all;
     for (const CatalogueEntry& e : entries)
-        all.push_back(columns(e));
+        all.push_back(e.fields()); // every column, to show which one differs
     std::sort(all.begin(), all.end());
     return all;
 }
@@ -183,12 +169,12 @@ TEST_P(CatalogueStoreTest, RegisteringTheSameFileAgainUpdatesItsOneEntry) {
         const auto found =
             store().SelectEntry(Okved, folder, QStringLiteral("лес"), QStringLiteral("lst"));
         ASSERT_TRUE(found);
-        EXPECT_EQ(columns(*found), columns(again));
+        EXPECT_EQ(found->fields(), again.fields());
         // Its namesake in capitals is untouched.
         const auto other =
             store().SelectEntry(Okved, folder, QStringLiteral("ЛЕС"), QStringLiteral("lst"));
         ASSERT_TRUE(other);
-        EXPECT_EQ(columns(*other), columns(entry(folder, QStringLiteral("ЛЕС"))));
+        EXPECT_EQ(other->fields(), entry(folder, QStringLiteral("ЛЕС")).fields());
     }
     EXPECT_EQ(listed().size(), std::size_t(2 * folders.size()));
     EXPECT_TRUE(fake.errors.isEmpty());
@@ -239,7 +225,7 @@ TEST_P(CatalogueStoreTest, CopyAddsAnEntryOnlyWhereNoneIsAndMoveChangesThePath) 
     EXPECT_TRUE(fake.errors.isEmpty());
 }
 
-TEST_P(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
+TEST_P(CatalogueStoreTest, AFailingChangeIsReturnedAsTheChangeRefused) {
     const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
     const CatalogueEntry fresh = entry(QStringLiteral("/a"), QStringLiteral("fresh"));
     ASSERT_TRUE(store().registerEntry(saved));
@@ -247,18 +233,18 @@ TEST_P(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
 
     const struct {
         const char* what;
-        std::function<bool()> run;
-        QString message;
+        std::function<CatalogueChange()> run;
+        CatalogueChange::Kind kind;
     } operations[] = {
         {"register new", [&] { return store().registerEntry(fresh); },
-         CatalogueStore::InsertFailed},
+         CatalogueChange::Kind::Insert},
         {"register again", [&] { return store().registerEntry(saved); },
-         CatalogueStore::UpdateFailed},
-        {"delete", [&] { return store().deleteEntry(saved); }, CatalogueStore::DeleteFailed},
+         CatalogueChange::Kind::Update},
+        {"delete", [&] { return store().deleteEntry(saved); }, CatalogueChange::Kind::Delete},
         {"copy", [&] { return store().registerCopy(saved, QStringLiteral("/b"), {}); },
-         CatalogueStore::InsertFailed},
+         CatalogueChange::Kind::Insert},
         {"move", [&] { return store().moveEntry(saved, QStringLiteral("/b")); },
-         CatalogueStore::UpdateFailed},
+         CatalogueChange::Kind::Update},
     };
     const struct {
         const char* what;
@@ -308,8 +294,10 @@ TEST_P(CatalogueStoreTest, AFailingChangeIsToldAndTheOperationGoesOn) {
         for (const auto& op : operations) {
             SCOPED_TRACE(op.what);
             fake.errors.clear();
-            EXPECT_FALSE(op.run());
-            EXPECT_EQ(fake.errors, QStringList{op.message});
+            const CatalogueChange change = op.run();
+            ASSERT_FALSE(change);
+            EXPECT_EQ(change.kind(), op.kind);
+            EXPECT_TRUE(fake.allTexts().isEmpty()); // the windows tell it
         }
         r.restore();
         EXPECT_EQ(listed(), before);
@@ -320,27 +308,29 @@ TEST_P(CatalogueStoreTest, AFailingSelectIsNotCaught) {
     const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("saved"));
     ASSERT_TRUE(store().registerEntry(saved));
 
+    using Refusals = std::vector<std::optional<CatalogueChange::Kind>>;
+    // What deleting and moving the entry were refused as.
+    const auto refusals = [&] {
+        Refusals kinds;
+        for (const CatalogueChange& c :
+             {store().deleteEntry(saved), store().moveEntry(saved, QStringLiteral("/b"))})
+            kinds.push_back(c ? std::nullopt : std::optional(c.kind()));
+        return kinds;
+    };
     sql(QStringLiteral("ALTER TABLE Catalogue RENAME TO Gone"));
     EXPECT_THROW(store().registerEntry(saved), DbError);
     EXPECT_THROW(store().registerCopy(saved, QStringLiteral("/b"), {}), DbError);
     EXPECT_THROW(store().SelectEntries(Okved, List), DbError);
-    // The changes fail too, and say so.
-    EXPECT_FALSE(store().deleteEntry(saved));
-    EXPECT_FALSE(store().moveEntry(saved, QStringLiteral("/b")));
-    EXPECT_EQ(fake.errors,
-              QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
+    // The changes fail too, and say which.
+    EXPECT_EQ(refusals(), Refusals({CatalogueChange::Kind::Delete, CatalogueChange::Kind::Update}));
     sql(QStringLiteral("ALTER TABLE Gone RENAME TO Catalogue"));
 
     // A catalogue that failed to open: every statement is refused the same way.
-    fake.errors.clear();
     closeCatalogue();
     EXPECT_FALSE(store().isOpen());
     EXPECT_THROW(store().registerEntry(saved), DbError);
     EXPECT_THROW(store().SelectEntries(Okved, List), DbError);
-    EXPECT_FALSE(store().deleteEntry(saved));
-    EXPECT_FALSE(store().moveEntry(saved, QStringLiteral("/b")));
-    EXPECT_EQ(fake.errors,
-              QStringList({CatalogueStore::DeleteFailed, CatalogueStore::UpdateFailed}));
+    EXPECT_EQ(refusals(), Refusals({CatalogueChange::Kind::Delete, CatalogueChange::Kind::Update}));
 
     reopenCatalogue();
     EXPECT_EQ(store().location(), location());
@@ -389,8 +379,8 @@ TEST_P(CatalogueStoreTest, EveryEntryInCreationOrderAndASecondSaveKeepsItsPlace)
 
     std::vector<QStringList> all;
     for (const CatalogueEntry& e : store().SelectAllEntries())
-        all.push_back(columns(e));
-    EXPECT_EQ(all, std::vector<QStringList>({columns(later), columns(report), columns(other)}));
+        all.push_back(e.fields());
+    EXPECT_EQ(all, std::vector<QStringList>({later.fields(), report.fields(), other.fields()}));
     EXPECT_TRUE(fake.errors.isEmpty());
 }
 

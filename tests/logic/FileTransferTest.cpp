@@ -1,6 +1,7 @@
 #include "catalogue/FileTransfer.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
+#include "support/BindMount.h"
 #include "support/FakePlatform.h"
 #include "support/TestFiles.h"
 
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace zedo;
@@ -18,48 +18,11 @@ using Answer = Platform::Answer;
 
 namespace {
 
-// A folder mounted a second time on another one for the lifetime of the object, as
-// a bind mount or a second mount of one share shows it; read-only when asked.
-// Mounting needs root: mounted() says whether it worked.
-class BindMount {
-public:
-    BindMount(const QString& folder, const QString& on, bool readOnly) : m_on(on) {
-        const QByteArray from = QFile::encodeName(folder), to = QFile::encodeName(on);
-        m_mounted = ::geteuid() == 0 && ::mount(from, to, nullptr, MS_BIND, nullptr) == 0;
-        if (m_mounted && readOnly &&
-            ::mount(nullptr, to, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            ::umount2(to, MNT_DETACH);
-            m_mounted = false;
-        }
-    }
-    ~BindMount() {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_on).constData(), MNT_DETACH);
-    }
-    BindMount(const BindMount&) = delete;
-    BindMount& operator=(const BindMount&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_on;
-    bool m_mounted = false;
-};
-
 // Every column of each entry, to compare catalogues.
 QStringList rowsText(const std::vector<CatalogueEntry>& rows) {
     QStringList texts;
     for (const CatalogueEntry& e : rows)
-        texts << QStringList{e.Keyword,
-                             e.Path,
-                             e.Name,
-                             e.Ext,
-                             e.CreateDate,
-                             e.CreateTime,
-                             e.Comment,
-                             QString::number(e.CodeNum),
-                             QString::number(e.SelCodeNum),
-                             e.Type}
-                     .join(u'|');
+        texts << e.fields().join(u'|');
     return texts;
 }
 
@@ -81,14 +44,14 @@ protected:
         entry.SelCodeNum = 1;
         entry.Type = CatalogueEntry::ListType;
         entry.stamp(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-        store.InsertEntry(entry);
+        EXPECT_TRUE(store.registerEntry(entry));
         writeFile(entry.fullFileName(), content);
     }
     QString folder(const QString& name) const { return root.filePath(name); }
     // The catalogue and the source as SetUp left them.
     void reset() {
         db.exec(QStringLiteral("DELETE FROM Catalogue"));
-        store.InsertEntry(entry);
+        EXPECT_TRUE(store.registerEntry(entry));
         writeFile(entry.fullFileName(), content);
     }
     std::vector<CatalogueEntry> entries() { return store.SelectEntries("OKVED", "List"); }
@@ -103,8 +66,9 @@ protected:
         writeFile(other.fullFileName(),
                   "[List]\r\nBase=OKVED\r\nComment=\xF7\xF3\xE6\xEE\xE9\r\n" // "чужой"
                   "Unselect=('01','02','03')\r\nSelect=('A','C')\r\n");
-        if (registered)
-            store.InsertEntry(other);
+        if (registered) {
+            EXPECT_TRUE(store.registerEntry(other));
+        }
         return other;
     }
 
@@ -178,13 +142,17 @@ TEST_F(FileTransferTest, AFailedCopyChangesNothing) {
     EXPECT_TRUE(fake.allTexts().isEmpty());
 }
 
-// The catalogue refusing the new folder: told, and the source stays, since its
+// The catalogue refusing the new folder: kept for the window, and the source stays, since its
 // entry still names it.
 TEST_F(FileTransferTest, ARefusedMoveKeepsTheSource) {
     db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Catalogue "
                            "BEGIN SELECT RAISE(ABORT, 'no'); END"));
     EXPECT_EQ(transfer.moveEntry(entry, folder(QStringLiteral("to"))), Outcome::Done);
-    EXPECT_EQ(fake.errors, QStringList{CatalogueStore::UpdateFailed});
+    const CatalogueChange& refused = transfer.catalogueChange();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.kind(), CatalogueChange::Kind::Update);
+    EXPECT_TRUE(refused.cause().message().contains(QStringLiteral("no")));
+    EXPECT_TRUE(fake.allTexts().isEmpty()); // the window tells it
     EXPECT_EQ(readFile(entry.fullFileName()), content);
     EXPECT_EQ(entries()[0].Path, entry.Path);
 }
@@ -289,8 +257,8 @@ TEST_F(FileTransferTest, AMoveWhoseSourceCannotBeRemovedSaysTheOriginalStayed) {
     CatalogueEntry source = entry;
     if (readOnly.mounted()) {
         source.Path = folder(QStringLiteral("readonly"));
-        store.DeleteEntryRow(entry.Keyword, entry.Name, entry.Ext, entry.Path);
-        store.InsertEntry(source);
+        EXPECT_TRUE(store.deleteEntry(entry));
+        EXPECT_TRUE(store.registerEntry(source));
     } else {
         QFile::setPermissions(entry.Path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFile(entry.fullFileName()).remove())

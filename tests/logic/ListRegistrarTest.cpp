@@ -277,7 +277,7 @@ TEST_F(ListRegistrarTest, ARefusedStatementLeavesTheCatalogueAsItWas) {
     db.close();
     EXPECT_EQ(run(registerSavedLists), 1);
     EXPECT_TRUE(
-        errors.contains(QStringLiteral("Старый список.lst: ") + CatalogueStore::InsertFailed))
+        errors.contains(QStringLiteral("Старый список.lst: ") + CatalogueChange::InsertFailed))
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("refused here")));
     db.open(inst.cataloguePath(), Connection::Mode::ReadWrite);

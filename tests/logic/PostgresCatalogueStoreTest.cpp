@@ -270,12 +270,12 @@ TEST(PostgresCatalogueStoreTest, ALostConnectionIsOpenedAgainAndAHalfMadeChangeL
         std::function<bool()> run;
         QStringList after;
     } operations[] = {
-        {"register", [&] { return store.registerEntry(fresh); },
+        {"register", [&] { return store.registerEntry(fresh).ok(); },
          kept + QStringList{"/a/fresh:список"}},
-        {"delete", [&] { return store.deleteEntry(fresh); }, kept},
-        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}); },
+        {"delete", [&] { return store.deleteEntry(fresh).ok(); }, kept},
+        {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}).ok(); },
          kept + QStringList{"/c/saved:список"}},
-        {"move", [&] { return store.moveEntry(copied, QStringLiteral("/d")); },
+        {"move", [&] { return store.moveEntry(copied, QStringLiteral("/d")).ok(); },
          kept + QStringList{"/d/saved:список"}},
         {"read", [&] { return store.SelectEntries("OKVED", CatalogueEntry::ListType).size() == 3; },
          kept + QStringList{"/d/saved:список"}},
@@ -312,23 +312,25 @@ TEST(PostgresCatalogueStoreTest, ALostConnectionIsOpenedAgainAndAHalfMadeChangeL
             .arg(schema.name()));
     const struct {
         const char* what;
-        std::function<bool()> run;
-        QString message;
+        std::function<CatalogueChange()> run;
+        CatalogueChange::Kind kind;
     } halfway[] = {
-        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
+        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueChange::Kind::Insert},
         {"register again", [&] { return store.registerEntry(later); },
-         CatalogueStore::UpdateFailed},
+         CatalogueChange::Kind::Update},
         {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}); },
-         CatalogueStore::InsertFailed},
-        {"delete", [&] { return store.deleteEntry(saved); }, CatalogueStore::DeleteFailed},
+         CatalogueChange::Kind::Insert},
+        {"delete", [&] { return store.deleteEntry(saved); }, CatalogueChange::Kind::Delete},
         {"move onto an entry", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
-         CatalogueStore::UpdateFailed},
+         CatalogueChange::Kind::Update},
     };
     for (const auto& op : halfway) {
         SCOPED_TRACE(op.what);
         fake.errors.clear();
-        EXPECT_FALSE(op.run());
-        EXPECT_EQ(fake.errors, QStringList{op.message});
+        const CatalogueChange change = op.run();
+        ASSERT_FALSE(change);
+        EXPECT_EQ(change.kind(), op.kind);
+        EXPECT_TRUE(fake.allTexts().isEmpty()); // the windows tell it
         EXPECT_EQ(comments(store), before);
     }
     schema.admin().execute(
@@ -345,8 +347,8 @@ TEST(PostgresCatalogueStoreTest, ALostConnectionIsOpenedAgainAndAHalfMadeChangeL
 }
 
 // A trigger or a rule on the server that throws the row away: the change did not
-// happen, and the user is told so rather than left with an entry that is not there.
-TEST(PostgresCatalogueStoreTest, ARowTheServerThrowsAwayIsAFailureTold) {
+// happen, and it is refused rather than the user left with an entry that is not there.
+TEST(PostgresCatalogueStoreTest, ARowTheServerThrowsAwayIsARefusedChange) {
     REQUIRE_SERVER();
     PgTestSchema schema;
     PostgresCatalogueStore store(schema.connection());
@@ -377,16 +379,16 @@ TEST(PostgresCatalogueStoreTest, ARowTheServerThrowsAwayIsAFailureTold) {
     const CatalogueEntry later = entry(QStringLiteral("/a"), QStringLiteral("saved"), "позже");
     const struct {
         const char* what;
-        std::function<bool()> run;
-        QString message;
+        std::function<CatalogueChange()> run;
+        CatalogueChange::Kind kind;
     } operations[] = {
-        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueStore::InsertFailed},
+        {"register new", [&] { return store.registerEntry(fresh); }, CatalogueChange::Kind::Insert},
         {"register again", [&] { return store.registerEntry(later); },
-         CatalogueStore::UpdateFailed},
+         CatalogueChange::Kind::Update},
         {"copy", [&] { return store.registerCopy(saved, QStringLiteral("/c"), {}); },
-         CatalogueStore::InsertFailed},
+         CatalogueChange::Kind::Insert},
         {"move", [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
-         CatalogueStore::UpdateFailed},
+         CatalogueChange::Kind::Update},
     };
     for (const auto& d : discarding) {
         SCOPED_TRACE(d.what);
@@ -396,8 +398,10 @@ TEST(PostgresCatalogueStoreTest, ARowTheServerThrowsAwayIsAFailureTold) {
         for (const auto& op : operations) {
             SCOPED_TRACE(op.what);
             fake.errors.clear();
-            EXPECT_FALSE(op.run());
-            EXPECT_EQ(fake.errors, QStringList{op.message});
+            const CatalogueChange change = op.run();
+            ASSERT_FALSE(change);
+            EXPECT_EQ(change.kind(), op.kind);
+            EXPECT_TRUE(fake.allTexts().isEmpty()); // the windows tell it
             EXPECT_EQ(comments(store), before);
         }
     }

@@ -120,10 +120,10 @@ private:
         m_own.erase(key.first);
         m_own[{to, key.first.second}] = key.second;
     }
-    bool count(bool done) {
-        if (!done)
+    bool count(const CatalogueChange& change) {
+        if (!change)
             ++m_failures;
-        return done;
+        return change.ok();
     }
 
     CatalogueStore& m_store;

@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueChange.h"
 #include "catalogue/CatalogueEntriesModel.h"
 #include "catalogue/CatalogueStore.h"
 #include "catalogue/ui/CatList.h"
@@ -8,6 +9,7 @@
 #include "search/CodeSearch.h"
 #include "search/FoundCodesModel.h"
 #include "search/ui/SearchCode.h"
+#include "support/BindMount.h"
 #include "support/FakePlatform.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
@@ -159,6 +161,86 @@ private slots:
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].fullFileName(), third);
         QVERIFY(QFile::exists(third));
+    }
+
+    // "Удалить" removes the file only when its entry went: a refused entry keeps its
+    // file and says so (the reason logged); a file that cannot be removed (a folder
+    // of its name here, which no one can unlink) is named once its entry has gone.
+    void aDeletionSaysWhatFailed() {
+        const QString kept = saveList(QStringLiteral("Оставить"));
+        const QString stuck = saveList(QStringLiteral("Застрявший"));
+        QFile::remove(stuck);
+        QDir().mkpath(stuck);
+        form->ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON "
+                                                 "Catalogue BEGIN SELECT RAISE(ABORT, "
+                                                 "'refused'); END"));
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, kept));
+            fake->answers = {Platform::Answer::Yes};
+            c->MSDelClick();
+            QVERIFY(QFile::exists(kept));
+            QVERIFY(rowOf(c, kept) >= 0);
+            QCOMPARE(
+                fake->errors,
+                QStringList{
+                    CatalogueChange::DeleteFailed +
+                    QStringLiteral("\r\nФайл %1 не удален.").arg(QDir::toNativeSeparators(kept))});
+            form->ADOConnection2.exec(QStringLiteral("DROP TRIGGER refuse"));
+
+            c->selectRow(rowOf(c, stuck));
+            fake->answers = {Platform::Answer::Yes};
+            c->MSDelClick();
+            QCOMPARE(rowOf(c, stuck), -1);
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
+            QCOMPARE(fake->errors.size(), 2);
+            QVERIFY2(fake->errors[1].startsWith(
+                         QStringLiteral("Запись удалена из каталога, но файл %1 удалить не удалось")
+                             .arg(QDir::toNativeSeparators(stuck))),
+                     qPrintable(fake->errors[1]));
+            c->MExitClick();
+        });
+        const QString log = inst->takeErrorLog();
+        QVERIFY2(log.contains(CatalogueChange::DeleteFailed) &&
+                     log.contains(QStringLiteral("refused")),
+                 qPrintable(log));
+    }
+
+    // A move out of a folder where the original cannot be removed (mounted read-only):
+    // the copy is made and registered, and the user learns that the original stayed.
+    void aMoveThatCannotRemoveTheOriginalSaysSo() {
+        saveList(QStringLiteral("Выборка"));
+        const QString readOnly = inst->root() + QStringLiteral("/только чтение");
+        const QString moved = inst->root() + QStringLiteral("/перенос");
+        QDir().mkpath(readOnly);
+        QDir().mkpath(moved);
+        const BindMount mount(folder, readOnly, true);
+        if (!mount.mounted())
+            QSKIP("no read-only folder can be made here (needs root)");
+        // The entry names the file as the read-only folder shows it.
+        CatalogueEntry entry = *form->catalogue().SelectEntry(
+            QStringLiteral("OKVED"), folder, QStringLiteral("Выборка"), QStringLiteral("lst"));
+        QVERIFY(form->catalogue().deleteEntry(entry));
+        entry.Path = readOnly;
+        QVERIFY(form->catalogue().registerEntry(entry));
+        const QString original = entry.fullFileName();
+
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, original));
+            fake->folderNames = {moved};
+            c->MSMoveClick();
+            QVERIFY(rowOf(c, original) >= 0);
+            QVERIFY(rowOf(c, moved + QStringLiteral("/Выборка.lst")) >= 0);
+            c->MExitClick();
+        });
+        QCOMPARE(fake->errors.size(), 1);
+        const QString told = fake->errors[0];
+        for (const QString& part :
+             {QStringLiteral("Файл скопирован в папку ") + QDir::toNativeSeparators(moved),
+              QDir::toNativeSeparators(original) + QStringLiteral(" удалить не удалось"),
+              QStringLiteral("Исходный файл остался на месте")})
+            QVERIFY2(told.contains(part), qPrintable(told));
+        QVERIFY(QFile::exists(original));
+        QVERIFY(QFile::exists(moved + QStringLiteral("/Выборка.lst")));
     }
 
     // Viewing shows the unmarked codes, then the marked ones; the details are the

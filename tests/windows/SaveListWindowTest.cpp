@@ -113,9 +113,9 @@ private slots:
     }
 
     // The catalogue refusing the entry (as a read-only Catalog.db does) is told with
-    // its message, and the list file is put back as it was, so that file and entry
-    // still agree: a new file goes again, an older one keeps its bytes. The comment
-    // dialog stays open for another try.
+    // its message (the reason logged), and the list file is put back as it was, so that file and
+    // entry still agree: a new file goes again, an older one keeps its bytes. The comment dialog
+    // stays open for another try.
     void refusedEntryPutsTheFileBack_data() {
         QTest::addColumn<bool>("existing");
         QTest::newRow("new file") << false;
@@ -133,8 +133,12 @@ private slots:
                            "BEGIN SELECT RAISE(ABORT, 'no'); END")
                 .arg(existing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")));
         QCOMPARE(save(QStringLiteral("новый")), int(QDialog::Rejected));
-        QCOMPARE(fake->errors, QStringList{existing ? CatalogueStore::UpdateFailed
-                                                    : CatalogueStore::InsertFailed});
+        const QString told =
+            existing ? CatalogueChange::UpdateFailed : CatalogueChange::InsertFailed;
+        QCOMPARE(fake->errors, QStringList{told});
+        // The database's reason goes to the log.
+        const QString log = inst->takeErrorLog();
+        QVERIFY2(log.contains(told) && log.contains(QStringLiteral("no")), qPrintable(log));
         QCOMPARE(fake->messages.size(), 1);
         QVERIFY2(fake->messages[0].contains(QStringLiteral("Выборка.lst")),
                  qPrintable(fake->messages[0]));
