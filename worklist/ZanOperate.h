@@ -5,8 +5,9 @@
 namespace zedo {
 
 // Combines an incoming set of codes with the working list's two sets, the unmarked
-// and the marked codes. The sets belong to the main window, so the operations
-// write them through the references they are given. Callers set the incoming
+// and the marked codes. The sets belong to the working list, which hands them to
+// an operation (WorkingList::Combine); the operations write them through the
+// references they are given. Callers set the incoming
 // fields before every operation: Cross and Exclude consume IncomingCodes.
 class TOperation {
 public:
