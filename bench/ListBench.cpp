@@ -26,9 +26,9 @@ QString listNote(const Query& list, const WorkingList& wl) {
 // As a user has it after walking branches: marks from all over the classifier in
 // the list, and the cursor on the code to step into.
 void prepareStepDown(const ListInput& in, int marks) {
-    in.wl.MarkedCodes = spread(in.allCodes, marks, in.parent);
-    in.wl.UnmarkedCodes.clear();
-    in.wl.UnmarkedCodes.AddCode(in.parent);
+    CodeSet parent;
+    parent.AddCode(in.parent);
+    in.wl.setCodeSets(std::move(parent), spread(in.allCodes, marks, in.parent));
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     if (!in.list.locate(CodeField, in.parent, false))
@@ -91,9 +91,9 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario) {
         prepareStepDown(in, marks);
         rowsBefore = in.list.recordCount();
         int expected = int(in.children.size());
-        in.wl.MarkedCodes.forEach(
+        in.wl.MarkedCodes().forEach(
             [&](const QString& c) { expected += childSet.contains(c) ? 0 : 1; });
-        const QStringList marked = in.wl.MarkedCodes.codes();
+        const QStringList marked = in.wl.MarkedCodes().codes();
         // Its own cache of the whole file goes with it, before the next line.
         BareEngine bare(in.database, in.password, Classifier);
         int bareRows = 0;
@@ -118,8 +118,7 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario) {
 void measureListSteps(const ListInput& in, Scenario& scenario) {
     const int listSize = listSizeFor(scenario.size);
     WorkingList& wl = in.wl;
-    wl.MarkedCodes.clear();
-    wl.UnmarkedCodes = spread(in.allCodes, listSize, QString());
+    wl.setCodeSets(spread(in.allCodes, listSize, QString()), CodeSet());
     wl.RebuildList();
     wl.RestoreMarks();
     const QString suffix = QStringLiteral("_%1").arg(listSize);
@@ -127,8 +126,8 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         return QStringLiteral("rows %1, marked %2 (MarkedCodes %3, UnmarkedCodes %4)")
             .arg(in.list.recordCount())
             .arg(wl.MarkedCount)
-            .arg(wl.MarkedCodes.size())
-            .arg(wl.UnmarkedCodes.size());
+            .arg(wl.MarkedCodes().size())
+            .arg(wl.UnmarkedCodes().size());
     };
 
     scenario.run(
@@ -142,7 +141,7 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         for (int r = 0; r < rows->rowCount(); r += 2)
             half.AddCode(rows->text(r, c));
     }
-    wl.MarkedCodes = half;
+    wl.setCodeSets(wl.UnmarkedCodes(), half);
     wl.RestoreMarks();
     scenario.run(
         QStringLiteral("invert") + suffix, [&] { wl.InvertMarks(); }, marked);
@@ -152,7 +151,7 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         QStringLiteral("collect_code_sets") + suffix, [&] { wl.CollectCodeSets(); }, marked);
     {
         // The bare statement takes both sets in one IN: the least a rebuild can read.
-        const QStringList codes = wl.MarkedCodes.codes() + wl.UnmarkedCodes.codes();
+        const QStringList codes = wl.MarkedCodes().codes() + wl.UnmarkedCodes().codes();
         BareEngine bare(in.database, in.password, Classifier);
         int bareRows = 0;
         // A rebuild leaves the marks to RestoreMarks, so only the rows and sets tell here.
@@ -162,8 +161,8 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
                 return QStringLiteral("rows %1 from MarkedCodes %2 and UnmarkedCodes %3; "
                                       "bare rows %4")
                     .arg(in.list.recordCount())
-                    .arg(wl.MarkedCodes.size())
-                    .arg(wl.UnmarkedCodes.size())
+                    .arg(wl.MarkedCodes().size())
+                    .arg(wl.UnmarkedCodes().size())
                     .arg(bareRows);
             },
             [&] { bareRows = bare.rebuild(codes); });

@@ -32,8 +32,7 @@ ReportRequest wholeList() {
 
 void measureReports(const ReportInput& in, Scenario& scenario) {
     // The list of the list scenarios: 40 % of the classifier, none marked.
-    in.wl.MarkedCodes.clear();
-    in.wl.UnmarkedCodes = spread(in.allCodes, listSizeFor(scenario.size), QString());
+    in.wl.setCodeSets(spread(in.allCodes, listSizeFor(scenario.size), QString()), CodeSet());
     in.wl.RebuildList();
     in.wl.RestoreMarks();
 

@@ -41,8 +41,7 @@ StartList startList(const QStringList& allCodes, int size) {
 
 // Fresh sets rather than copies, so that no step pays for detaching a shared index.
 void restore(WorkingList& wl, const StartList& start) {
-    wl.UnmarkedCodes = CodeSet::fromCodes(start.unmarked);
-    wl.MarkedCodes = CodeSet::fromCodes(start.marked);
+    wl.setCodeSets(CodeSet::fromCodes(start.unmarked), CodeSet::fromCodes(start.marked));
     wl.RebuildList();
     wl.RestoreMarks();
 }
@@ -82,17 +81,16 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
             [&] { bareFound = bare.contextSearch(Word); });
     }
 
-    in.wl.UnmarkedCodes = CodeSet::fromCodes(start.unmarked + start.marked);
-    in.wl.MarkedCodes.clear();
+    in.wl.setCodeSets(CodeSet::fromCodes(start.unmarked + start.marked), CodeSet());
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     QStringList foundAmong;
     scenario.run(
         QStringLiteral("context_search_among") + suffix,
-        [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes); },
+        [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes()); },
         [&] {
             return foundNote(foundAmong) +
-                   QStringLiteral(" among %1 unmarked").arg(in.wl.UnmarkedCodes.size());
+                   QStringLiteral(" among %1 unmarked").arg(in.wl.UnmarkedCodes().size());
         });
     return found;
 }
@@ -100,8 +98,7 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
 // Each operation as the dialog applies the found codes, from the same starting list.
 void measureOperations(const SavedListsInput& in, const StartList& start, const QStringList& found,
                        const QString& suffix, Scenario& scenario) {
-    using Combine = bool (TOperation::*)(CodeSet&, CodeSet&);
-    const std::pair<const char*, Combine> operations[] = {
+    const std::pair<const char*, TOperation::Combine> operations[] = {
         {"context_replace", &TOperation::Replace},
         {"context_add", &TOperation::Add},
         {"context_cross", &TOperation::Cross},
@@ -117,9 +114,7 @@ void measureOperations(const SavedListsInput& in, const StartList& start, const 
                 // The found codes always come in unmarked.
                 operation.SetIncomingCodes(CodeSet::fromCodes(found));
                 operation.SetIncomingMarked(CodeSet());
-                changed = (operation.*combine)(in.wl.UnmarkedCodes, in.wl.MarkedCodes);
-                in.wl.RebuildList();
-                in.wl.RestoreMarks();
+                changed = in.wl.Combine(operation, combine);
             },
             [&] {
                 return QStringLiteral("%1 found on %2 + %3 marked: rows %4, marked %5%6")
@@ -143,8 +138,8 @@ void measureListFile(const SavedListsInput& in, const StartList& start, const QS
         [&] {
             const ListFile::Values values{
                 Table, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")),
-                QStringLiteral("zedo-bench"), in.wl.UnmarkedCodes.literal(),
-                in.wl.MarkedCodes.literal()};
+                QStringLiteral("zedo-bench"), in.wl.UnmarkedCodes().literal(),
+                in.wl.MarkedCodes().literal()};
             QString error;
             if (!ListFile::write(path, values, &error))
                 throw Failure{path + QStringLiteral(": ") + error};
@@ -152,8 +147,8 @@ void measureListFile(const SavedListsInput& in, const StartList& start, const QS
         [&] {
             return QStringLiteral("%1 MB, %2 unmarked + %3 marked")
                 .arg(fileMb(path), 0, 'f', 2)
-                .arg(in.wl.UnmarkedCodes.size())
-                .arg(in.wl.MarkedCodes.size());
+                .arg(in.wl.UnmarkedCodes().size())
+                .arg(in.wl.MarkedCodes().size());
         });
     ListFile::Contents contents;
     QString error;
@@ -163,8 +158,8 @@ void measureListFile(const SavedListsInput& in, const StartList& start, const QS
         [&] {
             if (!contents.readable || !contents.baseMatches)
                 return QStringLiteral("NOT READ: ") + error;
-            const bool same =
-                contents.Unselect == in.wl.UnmarkedCodes && contents.Select == in.wl.MarkedCodes;
+            const bool same = contents.Unselect == in.wl.UnmarkedCodes() &&
+                              contents.Select == in.wl.MarkedCodes();
             return QStringLiteral("%1 MB, read %2 unmarked + %3 marked, %4")
                 .arg(fileMb(path), 0, 'f', 2)
                 .arg(contents.Unselect.size())

@@ -68,28 +68,22 @@ ListLoader::Outcome ListLoader::LoadListFile(const QString& path, const QString&
     if (!ReadListFile(path, keyword) || !acceptMissingCodes(path, keyword))
         return Outcome::NotLoaded;
     WaitCursor wait;
-    m_work.SaveUndo();
-    bool notEmpty = true;
+    TOperation::Combine combine = &TOperation::Replace;
     switch (mode) {
     case Mode::Replace:
     case Mode::Add:
         m_operation.SetIncomingCodes(ListUnselect);
         m_operation.SetIncomingMarked(ListSelect);
-        notEmpty = mode == Mode::Replace
-                       ? m_operation.Replace(m_work.UnmarkedCodes, m_work.MarkedCodes)
-                       : m_operation.Add(m_work.UnmarkedCodes, m_work.MarkedCodes);
+        combine = mode == Mode::Replace ? &TOperation::Replace : &TOperation::Add;
         break;
     case Mode::Cross:
     case Mode::Exclude:
         m_operation.SetIncomingCodes(MergeListSets());
         m_operation.SetIncomingMarked(CodeSet());
-        notEmpty = mode == Mode::Cross
-                       ? m_operation.Cross(m_work.UnmarkedCodes, m_work.MarkedCodes)
-                       : m_operation.Exclude(m_work.UnmarkedCodes, m_work.MarkedCodes);
+        combine = mode == Mode::Cross ? &TOperation::Cross : &TOperation::Exclude;
         break;
     }
-    m_work.RebuildAndShow();
-    return notEmpty ? Outcome::Loaded : Outcome::EmptyResult;
+    return m_work.Combine(m_operation, combine) ? Outcome::Loaded : Outcome::EmptyResult;
 }
 
 } // namespace zedo

@@ -14,7 +14,8 @@ QString catalogueMissingMessage();
 
 // Opens the classifier database read-only, keyed with the password, and checks
 // that it holds the table of the classifier (an index of classifiers()). On
-// failure shows the start-up message and returns false; the caller ends the program.
+// failure logs the cause, tells the user whether the file is missing, does not open
+// with the password or is damaged, and returns false; the caller ends the program.
 bool OpenClassifierDatabase(Connection& connection, const QString& databasePath,
                             const QByteArray& password, int classifierIndex);
 

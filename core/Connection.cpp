@@ -15,7 +15,7 @@ namespace zedo {
 namespace {
 
 int noCaseCollation(void*, int aLen, const void* a, int bLen, const void* b) {
-    return textfold::compare(static_cast<const char*>(a), aLen, static_cast<const char*>(b), bLen);
+    return textfold::collate(static_cast<const char*>(a), aLen, static_cast<const char*>(b), bLen);
 }
 
 QString argText(sqlite3_value* v) {

@@ -19,4 +19,15 @@ bool DbError::damaged() const {
     }
 }
 
+bool DbError::tooLarge() const {
+    switch (m_code & 0xff) {
+    case SQLITE_TOOBIG:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace zedo

@@ -14,6 +14,9 @@ public:
     // The file itself could not be read (damaged, not a database, an I/O error), as
     // opposed to a statement the engine refused: the user is told which.
     bool damaged() const;
+    // The engine refused for size: a statement, a value or the memory for them too
+    // large, or no room left for its temporary tables.
+    bool tooLarge() const;
 
 private:
     int m_code;

@@ -1,7 +1,11 @@
 #include "core/TextFold.h"
 
+#include "core/ErrorLog.h"
+
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <exception>
 
 namespace zedo::textfold {
 
@@ -44,6 +48,46 @@ int compare(const char* a, int aLen, const char* b, int bLen) {
     const QString sb = QString::fromUtf8(b, bLen).toCaseFolded();
     const int r = sa.compare(sb);
     return r == 0 ? 0 : (r < 0 ? -1 : 1);
+}
+
+namespace {
+
+int byteCompare(const char* a, int aLen, const char* b, int bLen) {
+    const int n = aLen < bLen ? aLen : bLen;
+    const int r = n > 0 ? std::memcmp(a, b, std::size_t(n)) : 0;
+    if (r != 0)
+        return r < 0 ? -1 : 1;
+    return aLen == bLen ? 0 : (aLen < bLen ? -1 : 1);
+}
+
+void logFirstFailure(const char* what) noexcept {
+    static std::atomic_flag logged = ATOMIC_FLAG_INIT;
+    if (logged.test_and_set())
+        return;
+    try {
+        ErrorLog::append(QStringLiteral("Сравнение текста без учета регистра не выполнено (%1): "
+                                        "порядок строк взят по байтам")
+                             .arg(QString::fromUtf8(what)));
+    } catch (...) {
+        // Without memory even for the log line there is nothing more to do.
+    }
+}
+
+} // namespace
+
+int collate(const char* a, int aLen, const char* b, int bLen) noexcept {
+    return collateWith(compare, a, aLen, b, bLen);
+}
+
+int collateWith(Compare compare, const char* a, int aLen, const char* b, int bLen) noexcept {
+    try {
+        return compare(a, aLen, b, bLen);
+    } catch (const std::exception& e) {
+        logFirstFailure(e.what());
+    } catch (...) {
+        logFirstFailure("неизвестная ошибка");
+    }
+    return byteCompare(a, aLen, b, bLen);
 }
 
 bool contains(QStringView foldedNeedle, const char* text, int textLen) {

@@ -12,6 +12,13 @@ namespace zedo::textfold {
 // classifier databases were compared when they were made: "лес" equals "ЛЕС".
 int compare(const char* a, int aLen, const char* b, int bLen);
 
+using Compare = int (*)(const char* a, int aLen, const char* b, int bLen);
+// `compare` for a callback of the database engine, which is C code that an
+// exception must not unwind: should the comparison fail (folding Cyrillic
+// allocates), the bytes decide, a defined order, and the first failure is logged.
+int collate(const char* a, int aLen, const char* b, int bLen) noexcept;
+int collateWith(Compare compare, const char* a, int aLen, const char* b, int bLen) noexcept;
+
 // True when `text` contains `needle`, letter case ignored. Both in UTF-8.
 bool contains(QStringView foldedNeedle, const char* text, int textLen);
 

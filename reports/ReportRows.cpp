@@ -2,6 +2,7 @@
 
 #include "core/ClassifierInfo.h"
 #include "core/DbError.h"
+#include "core/ErrorLog.h"
 #include "core/Query.h"
 #include "core/ResultSet.h"
 #include "platform/Platform.h"
@@ -91,8 +92,8 @@ void ReportRows::keepWorkingListLevels() {
 // codes alone decide.
 void ReportRows::selectByStatement() {
     const int index = m_request.classifierIndex;
-    const CodeSet& set =
-        m_request.codes == ReportRequest::Codes::Marked ? m_work.MarkedCodes : m_work.UnmarkedCodes;
+    const CodeSet& set = m_request.codes == ReportRequest::Codes::Marked ? m_work.MarkedCodes()
+                                                                         : m_work.UnmarkedCodes();
     const qsizetype levelItems = ReportLayout::levelItems(index).size();
     auto add = [this](const QString& line) {
         m_query.addLine(line);
@@ -127,9 +128,16 @@ void ReportRows::selectByStatement() {
         add(QStringLiteral(" ORDER BY K_O_D"));
         m_query.open();
         m_rows = m_query.rows();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         m_rows.reset();
+        m_query.clear();
+        // Only a list too large for the engine is the user's to change; anything
+        // else goes on to the command boundary.
+        if (!e.tooLarge())
+            throw;
+        ErrorLog::append(e.message());
         platform().error(QStringLiteral("Операции с таким большим списком невозможны..."));
+        return;
     }
     // The rows are read: the temporary table of the codes is no longer needed.
     m_query.clear();

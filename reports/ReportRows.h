@@ -22,8 +22,9 @@ public:
     ReportRows(Query& query, const WorkingList& work);
 
     // Opens the report rows for the request. The whole working list is shared, not
-    // read again. False when there is no row. A statement the database refuses is
-    // told ("Операции с таким большим списком невозможны...") and gives no rows.
+    // read again. False when there is no row. A statement the database refuses as
+    // too large for the engine is told ("Операции с таким большим списком
+    // невозможны...") and gives no rows; any other refusal throws DbError.
     bool SelectReportRows(const ReportRequest& request);
     int rowCount() const;
     // The rows the report reads: the working list's own when the whole list or some

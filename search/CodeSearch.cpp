@@ -278,7 +278,7 @@ void CodeSearch::FindNextInClassifier() {
         m_nextResult = 0;
     }
     int r = m_nextResult;
-    while (r < count && m_work.UnmarkedCodes.contains(rows->text(r, 0)))
+    while (r < count && m_work.UnmarkedCodes().contains(rows->text(r, 0)))
         ++r;
     // The code found is looked at again by the next press: a code the list did not
     // take is offered again, a code it took is passed over in one step.
@@ -294,11 +294,7 @@ void CodeSearch::FindNextInClassifier() {
 
 void CodeSearch::AddCodeToList(const QString& code) {
     WaitCursor wait;
-    m_work.UnmarkedCodes.AddCode(code);
-    m_work.RebuildList();
-    m_work.RestoreMarks();
-    if (m_work.view())
-        m_work.view()->FillNamesPanel();
+    m_work.AddFoundCode(code);
     LocateInList(code);
 }
 

@@ -1,6 +1,7 @@
 #include "worklist/ExitRestore.h"
 
 #include "core/DbError.h"
+#include "core/ErrorLog.h"
 #include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
 
@@ -38,7 +39,8 @@ void syncFolderOf(const QString& path) {
 qint64 generationOrNone(const QString& path) {
     try {
         return Snapshot::generation(path);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        ErrorLog::append(e.message());
         return -1;
     }
 }
@@ -99,12 +101,16 @@ QString ExitRestore::putBackupBack(const QString& exitPath, const QString& backu
 }
 
 ExitRestore::Result ExitRestore::rebuild(const QString& problem) {
+    // The saved list could not be taken as it was: the user is told, and the cause
+    // stays in the log for whoever restores the files.
+    ErrorLog::append(problem);
     try {
         m_list.RebuildFromSets();
         m_message = problem + QStringLiteral(".\nСписок восстановлен по кодам из файла %1.")
                                   .arg(native(m_iniFilePath));
         return Result::Rebuilt;
     } catch (const DbError& e) {
+        ErrorLog::append(e.message());
         m_keptReason = QStringLiteral("список не удалось восстановить по кодам из файла %1: %2")
                            .arg(native(m_iniFilePath), e.message());
     }

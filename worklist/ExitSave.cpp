@@ -63,8 +63,8 @@ bool ExitSave::save() {
     }
     QByteArray state;
     SafeFileWriter ini(m_config.iniFilePath());
-    if (!m_config.WorkStateContent(m_table, m_list.UnmarkedCodes.literal(),
-                                   m_list.MarkedCodes.literal(), generation, state, &m_error) ||
+    if (!m_config.WorkStateContent(m_table, m_list.UnmarkedCodes().literal(),
+                                   m_list.MarkedCodes().literal(), generation, state, &m_error) ||
         !(ini.open() && ini.write(state) && ini.finish())) {
         if (m_error.isEmpty())
             m_error = ini.error();

@@ -103,76 +103,46 @@ ExpansionSelection SelectBelow(int classifierIndex, const QString& code, int lev
     return SelectPrefix(code);
 }
 
+namespace {
+
+// The refusals before anything is read: OKPD above level 3, and a code on the
+// deepest level.
+bool expansionRefused(const WorkingList& work, int classifierIndex, int level) {
+    if (classifierIndex == Okpd && level < 3) {
+        platform().error(QStringLiteral("Построение списка возможно только с 3 уровня"));
+        return true;
+    }
+    if (level >= work.DeepestLevel) {
+        TellNothingBelow();
+        return true;
+    }
+    return false;
+}
+
+// After marking or unmarking, back on the code; its row number before the rebuild
+// serves should it have gone. After listing, the first row.
+void returnToCode(Query& list, const QString& code, int remembered, bool keep) {
+    if (!keep)
+        list.first();
+    else if (!list.locate(CodeField, code, false))
+        list.setRecNo(remembered);
+}
+
+} // namespace
+
 void ExpandDown(WorkingList& work, int classifierIndex, ExpandDirection direction, bool keep) {
     Query& list = work.list();
     if (list.isEmpty())
         return;
     const QString code = work.currentCode();
     const int level = int(list.fieldInt(QStringLiteral("NUM_UR")));
-    if (classifierIndex == Okpd && level < 3) {
-        platform().error(QStringLiteral("Построение списка возможно только с 3 уровня"));
+    if (expansionRefused(work, classifierIndex, level))
         return;
-    }
-    if (level >= work.DeepestLevel) {
-        TellNothingBelow();
-        return;
-    }
-    work.SaveUndo();
-    if (keep) {
-        work.CollectCodeSets();
-    } else {
-        work.MarkedCodes.clear();
-        work.UnmarkedCodes.clear();
-    }
-    WorkingListView* view = work.view();
     const int remembered = list.recNo();
-    {
-        StatusGuard status(view, QStringLiteral("Формируется список. Ждите..."));
-        WaitCursor wait;
-        Query below(list.connection());
-        // The table name comes from the fixed classifier table only.
-        below.addLine(QStringLiteral("SELECT * FROM ") + classifierInfo(classifierIndex).TableName);
-        const ExpansionSelection selection = SelectBelow(classifierIndex, code, level);
-        for (const QString& line : selection.lines)
-            below.addLine(line);
-        for (const QVariant& value : selection.values)
-            below.addValue(value);
-        below.open();
-        // The code alone (or, in a table that lost it, nothing) leaves the list as it is.
-        if (below.recordCount() <= 1) {
-            TellNothingBelow();
-        } else {
-            if (keep) {
-                const auto rows = below.rows();
-                const int column = rows->columnIndex(CodeField);
-                for (int r = 0; r < rows->rowCount(); ++r) {
-                    const QString k = rows->text(r, column);
-                    if (direction == ExpandDirection::Marking) {
-                        work.UnmarkedCodes.RemoveCode(k);
-                        work.MarkedCodes.AddCode(k);
-                    } else if (work.MarkedCodes.RemoveCode(k)) {
-                        // Codes that were not in the list stay out of it.
-                        work.UnmarkedCodes.AddCode(k);
-                    }
-                }
-                work.RebuildList();
-            } else {
-                work.replaceRows(below.rows());
-            }
-            work.RestoreMarks();
-            if (view)
-                view->FillNamesPanel();
-        }
-    }
-    if (keep) {
-        // Back on the code; its row number before the rebuild serves should it have gone.
-        if (!list.locate(CodeField, code, false))
-            list.setRecNo(remembered);
-    } else {
-        list.first();
-    }
-    if (view)
-        view->ShowCurrentCode();
+    work.ExpandBelow(SelectBelow(classifierIndex, code, level), direction, keep);
+    returnToCode(list, code, remembered, keep);
+    if (work.view())
+        work.view()->ShowCurrentCode();
 }
 
 } // namespace zedo

@@ -29,7 +29,7 @@ ExpansionSelection SelectBelow(int classifierIndex, const QString& code, int lev
 
 // Shows and marks (Marking, keep), unmarks (Unmarking, keep) or lists (keep = false)
 // every code below the current code of the working list. Messages through platform();
-// refreshes through work.view().
+// refreshes through work.view(). A read that fails throws DbError with nothing changed.
 void ExpandDown(WorkingList& work, int classifierIndex, ExpandDirection direction, bool keep);
 
 } // namespace zedo

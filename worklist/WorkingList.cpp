@@ -3,9 +3,11 @@
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
+#include "core/ErrorLog.h"
 #include "core/Query.h"
 #include "core/Statement.h"
 #include "platform/Platform.h"
+#include "worklist/Expansion.h"
 #include "worklist/Snapshot.h"
 
 #include <QDir>
@@ -125,10 +127,10 @@ void WorkingList::flipRow(int row) {
     m_marks[row] = !m_marks[row];
     if (m_marks[row]) {
         ++MarkedCount;
-        MarkedCodes.addUtf8(code);
+        m_markedCodes.addUtf8(code);
     } else {
         --MarkedCount;
-        MarkedCodes.removeUtf8(code);
+        m_markedCodes.removeUtf8(code);
     }
 }
 
@@ -196,8 +198,8 @@ void WorkingList::MarkAll() {
         return;
     std::fill(m_marks.begin(), m_marks.end(), 1);
     CollectAllCodes();
-    MarkedCodes = UnmarkedCodes;
-    UnmarkedCodes.clear();
+    m_markedCodes = m_unmarkedCodes;
+    m_unmarkedCodes.clear();
     RangeAnchor = -1;
     MarkedCount = m_list.recordCount();
     showMarkedCount();
@@ -207,7 +209,7 @@ void WorkingList::MarkAll() {
 
 void WorkingList::UnmarkAll() {
     std::fill(m_marks.begin(), m_marks.end(), 0);
-    MarkedCodes.clear();
+    m_markedCodes.clear();
     RangeAnchor = -1;
     MarkedCount = 0;
     showMarkedCount();
@@ -227,7 +229,7 @@ void WorkingList::InvertMarks() {
 }
 
 bool WorkingList::marksFromDerivation() {
-    const CodeSet::Derivation* d = MarkedCodes.derivation();
+    const CodeSet::Derivation* d = m_markedCodes.derivation();
     const auto rows = m_list.rows();
     if (!d || !rows)
         return false;
@@ -254,10 +256,10 @@ bool WorkingList::marksFromDerivation() {
 void WorkingList::RestoreMarks() {
     std::fill(m_marks.begin(), m_marks.end(), 0);
     MarkedCount = 0;
-    if (!MarkedCodes.isEmpty() && marksFromDerivation()) {
+    if (!m_markedCodes.isEmpty() && marksFromDerivation()) {
         SuspendDisplay suspend(m_list);
         m_list.first();
-    } else if (!MarkedCodes.isEmpty()) {
+    } else if (!m_markedCodes.isEmpty()) {
         const auto rows = m_list.rows();
         const int column = rows ? rows->columnIndex(CodeField) : -1;
         if (column >= 0) {
@@ -265,7 +267,7 @@ void WorkingList::RestoreMarks() {
             for (int r = 0; r < rows->rowCount(); ++r) {
                 int length = 0;
                 const char* p = rows->data(r, column, &length);
-                if (MarkedCodes.containsUtf8(std::string_view(p, std::size_t(length)))) {
+                if (m_markedCodes.containsUtf8(std::string_view(p, std::size_t(length)))) {
                     m_marks[r] = 1;
                     ++MarkedCount;
                 }
@@ -289,28 +291,32 @@ void WorkingList::CellClick() {
 // ---- Collecting ---------------------------------------------------------------
 
 void WorkingList::CollectCodeSets() {
-    if (m_list.isEmpty()) {
-        MarkedCodes.clear();
-        UnmarkedCodes.clear();
-    } else {
-        StatusGuard status(m_view,
-                           UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
-        MarkedCodes = codesOfRows(true, true);
-        UnmarkedCodes = codesOfRows(true, false);
-    }
+    takeCollectedSets(collectedSets());
+}
+
+WorkingList::CollectedSets WorkingList::collectedSets() const {
+    if (m_list.isEmpty())
+        return {};
+    StatusGuard status(m_view,
+                       UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
+    return {codesOfRows(true, false), codesOfRows(true, true)};
+}
+
+void WorkingList::takeCollectedSets(CollectedSets sets) {
+    setCodeSets(std::move(sets.unmarked), std::move(sets.marked));
     setUndoAvailable(UndoEnabled);
-    UndoUnmarkedCodes = UnmarkedCodes;
-    UndoMarkedCodes = MarkedCodes;
+    UndoUnmarkedCodes = m_unmarkedCodes;
+    UndoMarkedCodes = m_markedCodes;
 }
 
 void WorkingList::CollectMarkedCodes() {
     StatusGuard status(m_view,
                        UndoEnabled ? QStringLiteral("Сохранение списка. Ждите...") : QString());
-    MarkedCodes = codesOfRows(true, true);
+    m_markedCodes = codesOfRows(true, true);
 }
 
 void WorkingList::CollectAllCodes() {
-    UnmarkedCodes = codesOfRows(false, false);
+    m_unmarkedCodes = codesOfRows(false, false);
 }
 
 // ---- Levels ---------------------------------------------------------------------
@@ -330,20 +336,30 @@ void WorkingList::openLevel(const QString& parent) {
             held.read(QStringLiteral("SELECT * FROM ") + tableName() +
                           QStringLiteral(" WHERE REL_KOD = ? ORDER BY K_O_D"),
                       {parent});
-        if (MarkedCodes.isEmpty())
+        if (m_markedCodes.isEmpty())
             return rows;
-        const ClassifierRows::Rows marked = held.rowsOf(MarkedCodes);
+        const ClassifierRows::Rows marked = held.rowsOf(m_markedCodes);
         rows.insert(rows.end(), marked.begin(), marked.end());
         return held.ordered(rows, previous.get());
     });
 }
 
 void WorkingList::levelRefused(const DbError& e) {
-    platform().error(
-        e.damaged()
-            ? classifierUnreadable(e)
-            : QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
+    if (tellRefusal(e, QStringLiteral("Операции с таким большим числом отмеченных кодов "
+                                      "невозможны...")))
+        return;
+    // The list the step left empty comes back before the error goes on.
     MUndoClick();
+    throw e;
+}
+
+bool WorkingList::tellRefusal(const DbError& e, const QString& tooLarge) {
+    if (!e.tooLarge() && !e.damaged())
+        return false;
+    ErrorLog::append(e.message());
+    platform().error(e.damaged() ? classifierUnreadable(e) : tooLarge);
+    MUndoClick();
+    return true;
 }
 
 QString WorkingList::classifierUnreadable(const DbError& e) {
@@ -390,7 +406,7 @@ void WorkingList::GoNextLevel() {
     WaitCursor wait;
     CollectMarkedCodes();
     SaveUndoIfEnabled();
-    UnmarkedCodes.clear();
+    m_unmarkedCodes.clear();
     {
         SuspendDisplay suspend(m_list);
         try {
@@ -432,7 +448,7 @@ void WorkingList::GoPriorLevel() {
         m_parents.close();
         CollectMarkedCodes();
         SaveUndoIfEnabled();
-        UnmarkedCodes.clear();
+        m_unmarkedCodes.clear();
         try {
             openLevel(g);
         } catch (const DbError& e) {
@@ -466,8 +482,8 @@ void WorkingList::DeleteCurrentCode() {
     const QString code = currentCode();
     CollectCodeSets();
     SaveUndo();
-    if (!MarkedCodes.RemoveCode(code))
-        UnmarkedCodes.RemoveCode(code);
+    if (!m_markedCodes.RemoveCode(code))
+        m_unmarkedCodes.RemoveCode(code);
     WaitCursor wait;
     RebuildList();
     RestoreMarks();
@@ -505,7 +521,7 @@ void WorkingList::DeleteMarkedCodes() {
         platform().message(AllCodesRefused);
         return;
     }
-    removeSetAndRebuild(MarkedCodes);
+    removeSetAndRebuild(m_markedCodes);
 }
 
 void WorkingList::DeleteUnmarkedCodes() {
@@ -514,7 +530,7 @@ void WorkingList::DeleteUnmarkedCodes() {
         return;
     }
     if (m_list.recordCount() > 1 && MarkedCount != 0) {
-        removeSetAndRebuild(UnmarkedCodes);
+        removeSetAndRebuild(m_unmarkedCodes);
         return;
     }
     platform().message(AllCodesRefused);
@@ -523,32 +539,29 @@ void WorkingList::DeleteUnmarkedCodes() {
 // ---- Rebuilding, undo, snapshots ------------------------------------------------
 
 void WorkingList::RebuildList() {
-    QString refusal;
-    {
+    try {
         SuspendDisplay suspend(m_list);
-        try {
-            showRowsOfSets();
-            return;
-        } catch (const DbError& e) {
-            refusal = e.damaged()
-                          ? classifierUnreadable(e)
-                          : QStringLiteral("Операции с таким большим списком невозможны...");
-        }
-    }
-    // A rebuild inside an undo that fails in turn starts no second undo.
-    if (m_undoing)
+        showRowsOfSets();
         return;
-    platform().error(refusal);
-    MUndoClick();
+    } catch (const DbError& e) {
+        // A rebuild inside an undo that fails in turn starts no second undo.
+        if (m_undoing)
+            throw;
+        if (tellRefusal(e, QStringLiteral("Операции с таким большим списком невозможны...")))
+            return;
+        // The list the rebuild left empty comes back before the error goes on.
+        MUndoClick();
+        throw;
+    }
 }
 
 void WorkingList::showRowsOfSets() {
     const auto previous = m_list.rows();
     showRows([&] {
         ClassifierRows& held = heldRows();
-        if (MarkedCodes.isEmpty() && UnmarkedCodes.isEmpty())
+        if (m_markedCodes.isEmpty() && m_unmarkedCodes.isEmpty())
             return held.read(topLevelStatement());
-        return held.ordered(held.rowsOf(MarkedCodes, &UnmarkedCodes), previous.get());
+        return held.ordered(held.rowsOf(m_markedCodes, &m_unmarkedCodes), previous.get());
     });
 }
 
@@ -569,6 +582,84 @@ void WorkingList::RebuildAndShow() {
     }
 }
 
+bool WorkingList::Combine(TOperation& operation, TOperation::Combine combine) {
+    SaveUndo();
+    // An operation that would leave nothing changes neither set.
+    const bool notEmpty = (operation.*combine)(m_unmarkedCodes, m_markedCodes);
+    RebuildAndShow();
+    return notEmpty;
+}
+
+void WorkingList::AddFoundCode(const QString& code) {
+    m_unmarkedCodes.AddCode(code);
+    RebuildList();
+    RestoreMarks();
+    if (m_view)
+        m_view->FillNamesPanel();
+}
+
+std::shared_ptr<const ResultSet> WorkingList::readBelow(const ExpansionSelection& selection) const {
+    Query below(m_list.connection());
+    // The table name comes from the fixed classifier table only.
+    below.addLine(QStringLiteral("SELECT * FROM ") + tableName());
+    for (const QString& line : selection.lines)
+        below.addLine(line);
+    for (const QVariant& value : selection.values)
+        below.addValue(value);
+    below.open();
+    return below.rows();
+}
+
+void WorkingList::moveCodesBelow(const ResultSet& below, ExpandDirection direction) {
+    const int column = below.columnIndex(CodeField);
+    for (int r = 0; r < below.rowCount(); ++r) {
+        const QString k = below.text(r, column);
+        if (direction == ExpandDirection::Marking) {
+            m_unmarkedCodes.RemoveCode(k);
+            m_markedCodes.AddCode(k);
+        } else if (m_markedCodes.RemoveCode(k)) {
+            // Codes that were not in the list stay out of it.
+            m_unmarkedCodes.AddCode(k);
+        }
+    }
+}
+
+bool WorkingList::ExpandBelow(const ExpansionSelection& selection, ExpandDirection direction,
+                              bool keep) {
+    // Collected before the read, as the user sees the list, but taken only once the
+    // rows below are read.
+    CollectedSets collected = keep ? collectedSets() : CollectedSets();
+    StatusGuard status(m_view, QStringLiteral("Формируется список. Ждите..."));
+    WaitCursor wait;
+    const std::shared_ptr<const ResultSet> below = readBelow(selection);
+    SaveUndo();
+    if (keep)
+        takeCollectedSets(std::move(collected));
+    // The code alone (or, in a table that lost it, nothing) leaves the list as it is.
+    if (below->rowCount() <= 1) {
+        platform().beep();
+        platform().message(QStringLiteral("Ниже уровней нет"));
+        return false;
+    }
+    if (keep) {
+        moveCodesBelow(*below, direction);
+        RebuildList();
+    } else {
+        m_markedCodes.clear();
+        m_unmarkedCodes.clear();
+        replaceRows(below);
+    }
+    RestoreMarks();
+    if (m_view)
+        m_view->FillNamesPanel();
+    return true;
+}
+
+void WorkingList::setCodeSets(CodeSet unmarked, CodeSet marked) {
+    m_unmarkedCodes = std::move(unmarked);
+    m_markedCodes = std::move(marked);
+}
+
 void WorkingList::saveListTo(const QString& path, qint64 generation) {
     // No copy of the rows: a list of 200 000 codes is a hundred megabytes.
     if (const auto rows = m_list.rows())
@@ -580,7 +671,7 @@ void WorkingList::saveListTo(const QString& path, qint64 generation) {
 void WorkingList::SaveUndo() {
     // Undo never outlives the run, so the list version itself is kept, not a file.
     m_undoRows = m_list.rows();
-    UndoMarkedCodes = MarkedCodes;
+    UndoMarkedCodes = m_markedCodes;
     if (UndoEnabled)
         setUndoAvailable(true);
 }
@@ -591,8 +682,8 @@ void WorkingList::SaveUndoIfEnabled() {
 }
 
 void WorkingList::MUndoClick() {
-    UnmarkedCodes = UndoUnmarkedCodes;
-    MarkedCodes = UndoMarkedCodes;
+    m_unmarkedCodes = UndoUnmarkedCodes;
+    m_markedCodes = UndoMarkedCodes;
     WaitCursor wait;
     StatusGuard status(m_view, QStringLiteral("Откат списка. Ждите..."));
     m_undoing = true;
@@ -629,7 +720,7 @@ void WorkingList::MGTopClick() {
     WaitCursor wait;
     CollectMarkedCodes();
     SaveUndo();
-    MarkedCodes.clear();
+    m_markedCodes.clear();
     OpenTopLevel();
     if (m_view) {
         m_view->ShowLevelChain();
@@ -652,7 +743,8 @@ bool WorkingList::RestoreExitSnapshot() {
         return false;
     try {
         loadExitSnapshot(exitPath());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        ErrorLog::append(e.message());
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/ResultSet.h"
 #include "worklist/ClassifierRows.h"
 #include "worklist/CodeSet.h"
+#include "worklist/ZanOperate.h"
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@ namespace zedo {
 
 class DbError;
 class Query;
+enum class ExpandDirection;
+struct ExpansionSelection;
 
 // What the working list asks of its window: the refreshes that follow a change.
 class WorkingListView {
@@ -72,9 +75,14 @@ public:
     bool UndoEnabled = true;
     bool NavigationReady = false;
 
-    // The sets that describe the list, and the copies undo brings back.
-    CodeSet MarkedCodes;
-    CodeSet UnmarkedCodes;
+    // The sets that describe the list; only the list's own operations change them.
+    const CodeSet& MarkedCodes() const { return m_markedCodes; }
+    const CodeSet& UnmarkedCodes() const { return m_unmarkedCodes; }
+    // The sets of a saved state (Doda.ini at start-up): the list is then built from
+    // them (RebuildList, RebuildFromSets) or shown with their marks (the exit snapshot).
+    void setCodeSets(CodeSet unmarked, CodeSet marked);
+
+    // The copies undo brings back.
     CodeSet UndoMarkedCodes;
     CodeSet UndoUnmarkedCodes;
     int MarkedCount = 0;
@@ -115,9 +123,22 @@ public:
     // ---- Rebuilding, undo, snapshots ------------------------------------------------
     // Re-opens the list from the two sets; on refusal tells the user and undoes.
     void RebuildList();
-    // RebuildList, the marks restored and the panels shown again: what follows a
-    // change of the sets made from outside the list (a loaded list, found codes).
+    // RebuildList, the marks restored and the panels shown again.
     void RebuildAndShow();
+    // A saved list or found codes combined with the list: the undo snapshot saved,
+    // the operation (Replace, Add, Cross or Exclude, given its incoming sets) applied
+    // to the two sets, the list rebuilt and shown. False when the result would be
+    // empty: the sets stay, and the list is rebuilt as it was.
+    bool Combine(TOperation& operation, TOperation::Combine combine);
+    // A code found in the classifier joins the list unmarked; the list is rebuilt
+    // with its marks and the names panel refilled.
+    void AddFoundCode(const QString& code);
+    // Every code of `selection` (the current code and those below it) read first;
+    // only then the undo snapshot saved and the list changed: marked or unmarked
+    // (keep), or replaced by them. False, with the user told, when nothing lies
+    // below. A read that fails throws and leaves the list, its marks, its sets and
+    // undo as they were.
+    bool ExpandBelow(const ExpansionSelection& selection, ExpandDirection direction, bool keep);
     void SaveUndo();
     void SaveUndoIfEnabled();
     void MUndoClick();
@@ -135,7 +156,7 @@ public:
     // puts it in place of Exit.db together with Doda.ini.
     void SaveExitSnapshot(const QString& path, qint64 generation = 0);
     // At start-up: the list of Exit.db with the marks of MarkedCodes; false (and
-    // nothing changed) when there is none or it cannot be read.
+    // nothing changed) when there is none or it cannot be read, the cause logged.
     bool RestoreExitSnapshot();
     // The same from this snapshot file; throws DbError naming it when it cannot be
     // read or holds a row without a code, and nothing changes then.
@@ -156,6 +177,14 @@ public:
     WorkingListView* view() const { return m_view; }
 
 private:
+    // The two sets as the marks of the list's rows give them.
+    struct CollectedSets {
+        CodeSet unmarked;
+        CodeSet marked;
+    };
+    CollectedSets collectedSets() const;
+    // The collected sets become the list's sets and the copies undo brings back.
+    void takeCollectedSets(CollectedSets sets);
     void listReopened();
     // The rows of the classifier held so far, for the connection and table of now.
     ClassifierRows& heldRows();
@@ -180,9 +209,20 @@ private:
     static QString classifierUnreadable(const DbError& e);
     // Empties one of the two sets of a freshly collected list and rebuilds.
     void removeSetAndRebuild(CodeSet& removed);
+    // A read of the list refused: told and undone when the user can do something
+    // about it (a list too large for the engine, a damaged classifier), its cause
+    // logged; false for anything else, which the caller passes on.
+    bool tellRefusal(const DbError& e, const QString& tooLarge);
+    // The rows of the code and every code below it.
+    std::shared_ptr<const ResultSet> readBelow(const ExpansionSelection& selection) const;
+    // The codes below move into the marked set (Marking) or, those marked, into the
+    // unmarked set (Unmarking).
+    void moveCodesBelow(const ResultSet& below, ExpandDirection direction);
     void saveListTo(const QString& path, qint64 generation);
     QString topLevelStatement() const;
 
+    CodeSet m_markedCodes;
+    CodeSet m_unmarkedCodes;
     Query& m_list;
     Query& m_probe;
     Query& m_parents;

@@ -32,7 +32,7 @@ bool TOperation::Exclude(CodeSet& unmarked, CodeSet& marked) {
     return ApplyToBoth(&TOperation::ExcludeSet, unmarked, marked);
 }
 
-bool TOperation::ApplyToBoth(Combine combine, CodeSet& unmarked, CodeSet& marked) {
+bool TOperation::ApplyToBoth(CombineSet combine, CodeSet& unmarked, CodeSet& marked) {
     // Computed aside, so that an operation that would leave nothing changes nothing.
     CodeSet u = unmarked.isEmpty() ? CodeSet() : (this->*combine)(unmarked);
     CodeSet m = marked.isEmpty() ? CodeSet() : (this->*combine)(marked);

@@ -5,11 +5,15 @@
 namespace zedo {
 
 // Combines an incoming set of codes with the working list's two sets, the unmarked
-// and the marked codes. The sets belong to the main window, so the operations
-// write them through the references they are given. Callers set the incoming
+// and the marked codes. The sets belong to the working list, which hands them to
+// an operation (WorkingList::Combine); the operations write them through the
+// references they are given. Callers set the incoming
 // fields before every operation: Cross and Exclude consume IncomingCodes.
 class TOperation {
 public:
+    // One of Replace, Add, Cross and Exclude.
+    using Combine = bool (TOperation::*)(CodeSet& unmarked, CodeSet& marked);
+
     // Replace and Add: the incoming unmarked codes. Cross and Exclude: all
     // incoming codes.
     void SetIncomingCodes(const CodeSet& codes);
@@ -32,8 +36,8 @@ public:
     bool Exclude(CodeSet& unmarked, CodeSet& marked);
 
 private:
-    using Combine = CodeSet (TOperation::*)(const CodeSet&) const;
-    bool ApplyToBoth(Combine combine, CodeSet& unmarked, CodeSet& marked);
+    using CombineSet = CodeSet (TOperation::*)(const CodeSet&) const;
+    bool ApplyToBoth(CombineSet combine, CodeSet& unmarked, CodeSet& marked);
     CodeSet CrossSet(const CodeSet& set) const;
     CodeSet ExcludeSet(const CodeSet& set) const;
 

@@ -107,8 +107,8 @@ void TZanForm::FormCreate() {
         const ClassifierChoice choice = config.ChooseClassifier(ClassifierInstalled);
         ClassifierTable = choice.ClassifierTable;
         DatabasePath = choice.DatabasePath;
-        m_work->UnmarkedCodes = CodeSet::fromLiteral(choice.UnmarkedCodes);
-        m_work->MarkedCodes = CodeSet::fromLiteral(choice.MarkedCodes);
+        m_work->setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                            CodeSet::fromLiteral(choice.MarkedCodes));
         IniFilePath = choice.IniFilePath;
 
         // 7-8. The classifier database; without it the program ends.

@@ -13,7 +13,7 @@ namespace zedo {
 
 void TZanForm::MLSaveClick() {
     m_work->CollectCodeSets();
-    SaveCodeList(m_work->UnmarkedCodes, m_work->MarkedCodes, ADOQuery1->recordCount(),
+    SaveCodeList(m_work->UnmarkedCodes(), m_work->MarkedCodes(), ADOQuery1->recordCount(),
                  m_work->MarkedCount);
 }
 

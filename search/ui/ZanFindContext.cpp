@@ -261,7 +261,7 @@ void TContextFinding::BSearchClick() {
         WaitCursor wait;
         // A refusal throws before anything shown changes.
         found = m_search.find(text, checked, MFOb->isChecked(),
-                              WholeClassifier ? nullptr : &m_work.UnmarkedCodes);
+                              WholeClassifier ? nullptr : &m_work.UnmarkedCodes());
     }
     showFound(std::move(found));
 }
@@ -284,25 +284,33 @@ void TContextFinding::BuildFoundCodes() {
 void TContextFinding::ApplyFoundCodes(Combine combine) {
     {
         WaitCursor wait;
-        m_work.SaveUndo();
         BuildFoundCodes();
         // The found codes always come in unmarked.
         Operation.SetIncomingCodes(FoundCodes);
         Operation.SetIncomingMarked(CodeSet());
-        ResultNotEmpty = (Operation.*combine)(m_work.UnmarkedCodes, m_work.MarkedCodes);
+        // An empty result leaves the sets unchanged: the current list is rebuilt.
+        ResultNotEmpty = m_work.Combine(Operation, combine);
+        ClearFound();
     }
-    FinishCommand();
+    CloseOrTellEmpty();
 }
 
 void TContextFinding::FinishCommand() {
     {
         WaitCursor wait;
-        m_found->clear();
-        Label2->setText(QStringLiteral("0"));
-        MFExec->menuAction()->setEnabled(false);
-        // An empty result left the sets unchanged: this rebuilds the current list.
+        ClearFound();
         m_work.RebuildAndShow();
     }
+    CloseOrTellEmpty();
+}
+
+void TContextFinding::ClearFound() {
+    m_found->clear();
+    Label2->setText(QStringLiteral("0"));
+    MFExec->menuAction()->setEnabled(false);
+}
+
+void TContextFinding::CloseOrTellEmpty() {
     if (ResultNotEmpty)
         accept();
     else

@@ -81,7 +81,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    using Combine = bool (TOperation::*)(CodeSet& unmarked, CodeSet& marked);
+    using Combine = TOperation::Combine;
 
     void createMenu();
     void createComponents();
@@ -93,6 +93,10 @@ private:
     void ApplyFoundCodes(Combine combine);
     void BuildFoundCodes();
     void FinishCommand();
+    // DList emptied, its count 0 and the Execute menu off.
+    void ClearFound();
+    // The dialog closes after a non-empty result; otherwise the user is told.
+    void CloseOrTellEmpty();
 
     WorkingList& m_work;
     ContextSearch m_search;

@@ -6,6 +6,8 @@
 #include "core/TextFold.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
+#include "support/OkvedSuite.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "tools/Installer.h"
 
@@ -20,15 +22,9 @@ QByteArray password() {
     return defaultProgramSetting(QString::fromUtf16(setting::DatabasePassword)).toUtf8();
 }
 
-class ConnectionTest : public ::testing::Test {
+class ConnectionTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
-
+    // The connection alone, without a working list.
     void SetUp() override {
         db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadOnly,
                 password());
@@ -41,11 +37,8 @@ protected:
         return out;
     }
 
-    static TestInstallation* inst;
     Connection db;
-    FakePlatform fake;
 };
-TestInstallation* ConnectionTest::inst = nullptr;
 
 } // namespace
 
@@ -68,22 +61,71 @@ TEST_F(ConnectionTest, OpeningFailsForMissingDamagedOrWrongKey) {
     EXPECT_FALSE(c.isOpen());
 }
 
-TEST_F(ConnectionTest, StartupOpenShowsTheMessageOnFailure) {
-    Connection c;
-    EXPECT_TRUE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), password(),
-                                       classifier::Okved));
+// At start-up a missing file, a wrong key and a damaged file are told apart, and
+// the engine's own words go to Error.log.
+TEST_F(ConnectionTest, StartupOpenTellsWhyTheClassifierDoesNotOpen) {
+    const QString okved = inst->databasePath(QStringLiteral("OKVED"));
+    const QString file = inst->root() + QStringLiteral("/copy.db");
+    const QString restore =
+        QStringLiteral("Целесообразно восстановить БД с дистрибутивного диска.");
+    const QString missing = QStringLiteral("Завершение работы.\nКлассификатор отсутствует: %1.\n");
+    const QString damaged =
+        QStringLiteral("Завершение работы.\nБаза классификатора %1 повреждена!\n");
+    const QString wrongKey =
+        QStringLiteral("Завершение работы.\nБаза классификатора %1 не открывается паролем баз "
+                       "данных из настроек (значение Password раздела [ZEDO] в ZEDO.ini).\nЕсли "
+                       "пароль верен, восстановите БД с дистрибутивного диска.")
+            .arg(file);
+    struct Case {
+        const char* name;
+        QByteArray content; // of the copy; empty: no file there
+        QByteArray key;
+        int classifierIndex;
+        QString told;
+    };
+    const QByteArray whole = readFile(okved);
+    QByteArray plain("SQLite format 3");
+    plain.append('\0');
+    plain.append(QByteArray(Connection::CipherPageSize - plain.size(), '\0'));
+    const Case cases[] = {
+        {"missing file",
+         {},
+         password(),
+         classifier::Okved,
+         missing.arg(QStringLiteral("нет файла ") + file) + restore},
+        {"wrong key", whole, "не тот", classifier::Okved, wrongKey},
+        {"garbage", QByteArray(5000, '\x7f'), password(), classifier::Okved,
+         damaged.arg(file) + restore},
+        {"zeroed", QByteArray(whole.size(), '\0'), password(), classifier::Okved,
+         damaged.arg(file) + restore},
+        {"a plain database", plain, password(), classifier::Okved, damaged.arg(file) + restore},
+        {"without the classifier's table", whole, password(), classifier::Okp,
+         damaged.arg(file) + restore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (!c.content.isEmpty())
+            writeFile(file, c.content);
+        fake.messages.clear();
+        Connection db;
+        EXPECT_FALSE(OpenClassifierDatabase(db, file, c.key, c.classifierIndex));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(fake.messages, QStringList{c.told});
+        // The engine's words on a file that is there; a missing one is told in full.
+        EXPECT_EQ(takeErrorLog().isEmpty(), c.content.isEmpty());
+    }
+    fake.messages.clear();
+    Connection db;
+    EXPECT_FALSE(OpenClassifierDatabase(db, QString(), password(), classifier::Okved));
+    EXPECT_EQ(fake.messages,
+              QStringList{missing.arg(QStringLiteral("в настройках не указан путь к его базе")) +
+                          restore});
+
+    // The right file opens without a word.
+    fake.messages.clear();
+    EXPECT_TRUE(OpenClassifierDatabase(db, okved, password(), classifier::Okved));
     EXPECT_TRUE(fake.messages.isEmpty());
-    // A database that lacks the classifier's table counts as damaged.
-    EXPECT_FALSE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), password(),
-                                        classifier::Okp));
-    EXPECT_FALSE(OpenClassifierDatabase(c, inst->databasePath(QStringLiteral("OKVED")), "bad",
-                                        classifier::Okved));
-    EXPECT_FALSE(OpenClassifierDatabase(c, QString(), password(), classifier::Okved));
-    ASSERT_EQ(fake.messages.size(), 3);
-    EXPECT_EQ(fake.messages[0], QStringLiteral("Завершение работы.\nКлассификатор отсутствует или "
-                                               "поврежден!\nЦелесообразно восстановить БД с "
-                                               "дистрибутивного диска."));
-    EXPECT_FALSE(c.isOpen());
 }
 
 TEST_F(ConnectionTest, CatalogueOpenFailureIsReportedOnce) {

@@ -158,7 +158,7 @@ TEST_F(ContextSearchTest, AmongTheListOnlyUnmarkedListedCodesAreFound) {
     use(QStringLiteral("OKVED"));
     session.show({"02", "02.2", "16"}, {"02.1"});
     session.work.CollectCodeSets();
-    const CodeSet& unmarked = session.work.UnmarkedCodes;
+    const CodeSet& unmarked = session.work.UnmarkedCodes();
     // 02.1 matches but is marked; A matches but is not listed.
     EXPECT_EQ(find(QStringLiteral("лес"), {R::Group}, true, &unmarked),
               QStringList({"02", "02.2"}));

@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "worklist/ExitSave.h"
@@ -54,17 +55,11 @@ void replaceBytes(const QString& path, const std::function<QByteArray(QByteArray
     writeFile(path, change(readFile(path)));
 }
 
-class ExitRestoreTest : public ::testing::Test {
+class ExitRestoreTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
     void SetUp() override {
         QFile::remove(inst->iniFilePath());
-        session.open(*inst, QStringLiteral("OKVED"));
+        OkvedSuite::SetUp();
     }
 
     QString exitPath() const { return session.work.exitPath(); }
@@ -89,11 +84,13 @@ protected:
         EXPECT_TRUE(choice.WorkStateRead);
         EXPECT_TRUE(choice.KeptReason.isEmpty()) << choice.KeptReason.toStdString();
         session.work.OpenTopLevel();
-        session.work.UnmarkedCodes = CodeSet::fromLiteral(choice.UnmarkedCodes);
-        session.work.MarkedCodes = CodeSet::fromLiteral(choice.MarkedCodes);
+        session.work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                                 CodeSet::fromLiteral(choice.MarkedCodes));
         ExitRestore restore(session.work, inst->iniFilePath(), choice.Generation);
         const Result result = restore.restore();
         message = restore.message();
+        // What the user is told of a saved list not brought back is also logged.
+        EXPECT_EQ(takeErrorLog().isEmpty(), message.isEmpty());
         return result;
     }
     void expectOldList() {
@@ -101,15 +98,10 @@ protected:
         EXPECT_EQ(session.marked(), QStringList{"16.10"});
     }
 
-    static TestInstallation* inst;
-    FakePlatform fake;
-    ListSession session;
     SettingsStore settings = inst->settings();
     Configuration config{settings, inst->iniFilePath()};
     QString message;
 };
-
-TestInstallation* ExitRestoreTest::inst = nullptr;
 
 } // namespace
 
@@ -261,5 +253,5 @@ TEST_F(ExitRestoreTest, FilesSavedWithoutAGenerationStillLoad) {
     QFile::remove(exitPath());
     EXPECT_EQ(startAgain(), Result::TopLevel);
     EXPECT_EQ(session.codes(), QStringList({"A", "C"}));
-    EXPECT_EQ(session.work.MarkedCodes.literal(), QStringLiteral("('16')"));
+    EXPECT_EQ(session.work.MarkedCodes().literal(), QStringLiteral("('16')"));
 }

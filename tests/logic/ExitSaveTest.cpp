@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
@@ -17,19 +18,16 @@ using Step = SafeFileWriter::Step;
 
 namespace {
 
-class ExitSaveTest : public ::testing::Test {
+class ExitSaveTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
     void SetUp() override {
         QFile::remove(inst->iniFilePath());
-        session.open(*inst, QStringLiteral("OKVED"));
+        OkvedSuite::SetUp();
     }
-    void TearDown() override { SafeFileWriter::clearInjectedFailures(); }
+    void TearDown() override {
+        SafeFileWriter::clearInjectedFailures();
+        OkvedSuite::TearDown();
+    }
 
     bool save(QString* error = nullptr) {
         ExitSave exit(session.work, config, QStringLiteral("OKVED"));
@@ -40,14 +38,9 @@ protected:
     }
     QString exitPath() const { return session.work.exitPath(); }
 
-    static TestInstallation* inst;
-    FakePlatform fake;
-    ListSession session;
     SettingsStore settings = inst->settings();
     Configuration config{settings, inst->iniFilePath()};
 };
-
-TestInstallation* ExitSaveTest::inst = nullptr;
 
 } // namespace
 

@@ -3,10 +3,12 @@
 #include "core/ClassifierDatabase.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Query.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "worklist/WorkingList.h"
 
@@ -176,7 +178,7 @@ TEST_F(ExpansionTest, ShowAndMarkBelowOkpClassAddsAndMarksItsCodes) {
     // The unmarked 02 1100 is marked now; marks outside the class are kept.
     EXPECT_EQ(marked(),
               QStringList({"01 0000", "02 0000", "02 1000", "02 1100", "02 1110", "02 2000"}));
-    EXPECT_FALSE(s->work.UnmarkedCodes.contains(QStringLiteral("02 1100")));
+    EXPECT_FALSE(s->work.UnmarkedCodes().contains(QStringLiteral("02 1100")));
     EXPECT_EQ(s->work.currentCode(), QStringLiteral("02 0000"));
     EXPECT_EQ(s->list.recNo(), 3);
     EXPECT_TRUE(undoWritten());
@@ -195,9 +197,9 @@ TEST_F(ExpansionTest, UnmarkBelowUnmarksOnlyCodesOfTheList) {
 
     EXPECT_EQ(codes(), before);
     EXPECT_EQ(marked(), QStringList({"02 0000"}));
-    EXPECT_FALSE(s->work.MarkedCodes.contains(QStringLiteral("01 1000")));
-    EXPECT_TRUE(s->work.UnmarkedCodes.contains(QStringLiteral("01 1110")));
-    EXPECT_FALSE(s->work.UnmarkedCodes.contains(QStringLiteral("01 1200")));
+    EXPECT_FALSE(s->work.MarkedCodes().contains(QStringLiteral("01 1000")));
+    EXPECT_TRUE(s->work.UnmarkedCodes().contains(QStringLiteral("01 1110")));
+    EXPECT_FALSE(s->work.UnmarkedCodes().contains(QStringLiteral("01 1200")));
     EXPECT_EQ(s->work.currentCode(), QStringLiteral("01 0000"));
     EXPECT_TRUE(fake.allTexts().isEmpty());
     expectFinishedWithRefresh();
@@ -213,8 +215,8 @@ TEST_F(ExpansionTest, ListAllBelowOkofSubsectionReplacesTheList) {
               QStringList({"11 0000000", "11 4500000", "11 4500010", "11 4500011", "11 4500012",
                            "11 4500020", "11 4500021", "11 4510000", "11 4510010"}));
     EXPECT_TRUE(marked().isEmpty());
-    EXPECT_TRUE(s->work.MarkedCodes.isEmpty());
-    EXPECT_TRUE(s->work.UnmarkedCodes.isEmpty());
+    EXPECT_TRUE(s->work.MarkedCodes().isEmpty());
+    EXPECT_TRUE(s->work.UnmarkedCodes().isEmpty());
     EXPECT_EQ(s->list.recNo(), 1);
     expectFinishedWithRefresh();
 }
@@ -332,7 +334,8 @@ TEST_F(ExpansionTest, OkpdAboveLevelThreeIsRefused) {
 TEST_F(ExpansionTest, UndoAfterEachCommandRestoresListAndMarks) {
     open(Zedo);
     // Marks made by hand, as the user does.
-    s->work.UnmarkedCodes = CodeSet::fromCodes({"1 000000", "1 010000", "1 011000", "2 000000"});
+    s->work.setCodeSets(CodeSet::fromCodes({"1 000000", "1 010000", "1 011000", "2 000000"}),
+                        s->work.MarkedCodes());
     s->work.RebuildList();
     for (const char* code : {"1 010000", "2 000000"}) {
         at(QString::fromUtf8(code));
@@ -355,4 +358,50 @@ TEST_F(ExpansionTest, UndoAfterEachCommandRestoresListAndMarks) {
         EXPECT_EQ(s->work.MarkedCount, marksBefore.size());
     }
     EXPECT_TRUE(fake.allTexts().isEmpty());
+}
+
+// A read that fails, here through a damaged index of the classifier, changes
+// nothing: the list, its marks, both sets and undo stay as they were, and the error
+// goes on to the command boundary.
+TEST(ExpansionFailure, AFailedReadLeavesTheListAsItWas) {
+    TestInstallation inst;
+    inst.install();
+    inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
+    // The index a section's classes are found by, which showing the list does not need.
+    const int page = inst.rootPage(QStringLiteral("OKVED"), QStringLiteral("OKVED_REL_KOD"));
+    ASSERT_GT(page, 0);
+    ASSERT_TRUE(damageDatabasePages(inst.databasePath(QStringLiteral("OKVED")), {page}));
+    const CurrentFolder current(inst.root());
+    FakePlatform fake;
+    ListSession s;
+    s.open(inst, QStringLiteral("OKVED"));
+    // 99 is not in the classifier: a collection of the list would drop it.
+    s.show({"A", "C", "99"}, {"01"});
+    ASSERT_TRUE(s.locate(QStringLiteral("C")));
+    s.work.ToggleMark(false);
+    ASSERT_TRUE(s.locate(QStringLiteral("A")));
+    const QStringList codes = s.codes();
+    const QStringList marked = s.marked();
+    const QString unmarkedSet = s.work.UnmarkedCodes().literal();
+    const QString markedSet = s.work.MarkedCodes().literal();
+
+    const std::pair<ExpandDirection, bool> commands[] = {{ExpandDirection::Marking, true},
+                                                         {ExpandDirection::Unmarking, true},
+                                                         {ExpandDirection::Marking, false}};
+    for (const auto& [direction, keep] : commands) {
+        SCOPED_TRACE(keep ? int(direction) : -1);
+        EXPECT_THROW(ExpandDown(s.work, Okved, direction, keep), DbError);
+        EXPECT_EQ(s.codes(), codes);
+        EXPECT_EQ(s.marked(), marked);
+        EXPECT_EQ(s.work.UnmarkedCodes().literal(), unmarkedSet);
+        EXPECT_EQ(s.work.MarkedCodes().literal(), markedSet);
+        EXPECT_FALSE(s.work.hasUndoSnapshot());
+        EXPECT_FALSE(s.work.undoAvailable());
+        EXPECT_EQ(s.work.currentCode(), QStringLiteral("A"));
+        EXPECT_EQ(s.view.status[2], QString());
+        EXPECT_EQ(fake.waitDepth, 0);
+    }
+    EXPECT_TRUE(fake.allTexts().isEmpty());
+    // Nothing was caught on the way: the boundary logs it.
+    EXPECT_EQ(inst.takeErrorLog(), QString());
 }

@@ -1,6 +1,7 @@
 // The working list as a selection of rows held once: lists merged in memory must
 // equal what the database's own statement gives, whatever was held before.
 #include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Query.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
@@ -45,8 +46,7 @@ protected:
     }
     QStringList allCodes() { return databaseOrder(QString()); }
     void showSets(const QStringList& unmarked, const QStringList& marked) {
-        work.UnmarkedCodes = CodeSet::fromCodes(unmarked);
-        work.MarkedCodes = CodeSet::fromCodes(marked);
+        work.setCodeSets(CodeSet::fromCodes(unmarked), CodeSet::fromCodes(marked));
         work.RebuildList();
         work.RestoreMarks();
     }
@@ -89,8 +89,10 @@ TEST_F(HeldRowsTest, MarksSurviveAFetchAndLevelStepsMergeHeldMarks) {
     showSets({QStringLiteral("Z"), QStringLiteral("Я")}, {QStringLiteral("A1")});
     // A rebuild that reads new codes keeps the marks on the codes held before.
     work.CollectCodeSets();
-    work.UnmarkedCodes.AddCode(QStringLiteral("1"));
-    work.UnmarkedCodes.AddCode(QStringLiteral("b1"));
+    CodeSet unmarked = work.UnmarkedCodes();
+    unmarked.AddCode(QStringLiteral("1"));
+    unmarked.AddCode(QStringLiteral("b1"));
+    work.setCodeSets(unmarked, work.MarkedCodes());
     work.RebuildList();
     work.RestoreMarks();
     EXPECT_EQ(session.codes(),
@@ -163,10 +165,14 @@ TEST_F(HeldRowsTest, ARestoredListIsHeldUnlessTheClassifierChangedSince) {
         // Held rows need no statement; rows of a changed classifier are read again.
         sqlite3_set_authorizer(db.handle(), refuseReads, nullptr);
         work.CollectCodeSets();
-        work.UnmarkedCodes.RemoveCode(QStringLiteral("Z"));
-        work.RebuildList();
+        CodeSet unmarked = work.UnmarkedCodes();
+        unmarked.RemoveCode(QStringLiteral("Z"));
+        work.setCodeSets(unmarked, work.MarkedCodes());
+        // A refused read is no list too large: it goes on to the command boundary.
+        if (classifierNewer)
+            EXPECT_THROW(work.RebuildList(), DbError);
+        else
+            EXPECT_NO_THROW(work.RebuildList());
         sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
-        EXPECT_EQ(fake.errors.isEmpty(), !classifierNewer);
-        fake.errors.clear();
     }
 }

@@ -5,6 +5,7 @@
 #include "details/TreeCodeList.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestInstallation.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,10 @@ using namespace zedo;
 
 namespace {
 
-class HierarchyTreeModelTest : public ::testing::Test {
+class HierarchyTreeModelTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
-
     void SetUp() override {
-        session.open(*inst, QStringLiteral("OKVED"));
+        OkvedSuite::SetUp();
         QObject::connect(&model, &HierarchyTreeModel::loadingStarted, [this] { ++started; });
         QObject::connect(&model, &HierarchyTreeModel::loadingFinished, [this] { ++finished; });
         QObject::connect(&model, &HierarchyTreeModel::readFailed,
@@ -52,15 +46,11 @@ protected:
         return {};
     }
 
-    static TestInstallation* inst;
-    FakePlatform fake;
-    ListSession session;
     HierarchyTreeModel model;
     int started = 0;
     int finished = 0;
     QStringList failures;
 };
-TestInstallation* HierarchyTreeModelTest::inst = nullptr;
 
 } // namespace
 

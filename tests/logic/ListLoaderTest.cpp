@@ -2,6 +2,7 @@
 #include "catalogue/ListFile.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
@@ -15,19 +16,10 @@ using Outcome = ListLoader::Outcome;
 
 namespace {
 
-class ListLoaderTest : public ::testing::Test {
+class ListLoaderTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() {
-        delete inst;
-        inst = nullptr;
-    }
     void SetUp() override {
-        session.open(*inst, QStringLiteral("OKVED"));
+        OkvedSuite::SetUp();
         // The working list: A, C and 01, with C marked.
         session.show({"A", "01"}, {"C"});
     }
@@ -44,13 +36,9 @@ protected:
         return loader.LoadListFile(path, QStringLiteral("OKVED"), mode);
     }
 
-    static TestInstallation* inst;
-    FakePlatform fake;
     QTemporaryDir folder;
-    ListSession session;
     ListLoader loader{session.work};
 };
-TestInstallation* ListLoaderTest::inst = nullptr;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/ClassifierInfo.h"
+#include "core/DbError.h"
 #include "core/Query.h"
 #include "core/ResultSet.h"
 #include "reports/ReportGenerator.h"
@@ -8,6 +9,7 @@
 #include "support/FakePlatform.h"
 #include "support/FullFileSystem.h"
 #include "support/ListSession.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <xlsxwriter.h>
 
@@ -299,21 +302,33 @@ TEST_F(ReportTest, AClassifierWithoutLevelItemsReportsItsCodesWithoutALevelCondi
     ASSERT_TRUE(rows.SelectReportRows(request(classifier::Okonx, Codes::All, {})));
     EXPECT_EQ(rows.source(), session.list.rows().get());
 
-    session.work.MarkedCodes.clear();
+    session.work.setCodeSets(session.work.UnmarkedCodes(), {});
     EXPECT_FALSE(rows.SelectReportRows(request(classifier::Okonx, Codes::Marked, {})));
     EXPECT_EQ(lines(rows), (QStringList{"SELECT * FROM OKONX WHERE ", "(", "NUM_UR = 0", ")",
                                         " ORDER BY K_O_D"}));
 }
 
-TEST_F(ReportTest, ARefusedStatementIsToldAndGivesNoRows) {
+// Only a statement too large for the engine (here: a value longer than the
+// connection allows) is told, its cause logged; any other refusal goes on.
+TEST_F(ReportTest, ATooLargeStatementIsToldAndGivesNoRowsOthersGoOn) {
+    const CurrentFolder current(inst->root());
     session.open(*inst, QStringLiteral("OKVED"));
     session.show({"A"}, {"01"});
+    const int length = sqlite3_limit(session.db.handle(), SQLITE_LIMIT_LENGTH, 8);
+    EXPECT_FALSE(
+        rows.SelectReportRows(request(classifier::Okved, Codes::Marked, std::vector(6, true))));
+    sqlite3_limit(session.db.handle(), SQLITE_LIMIT_LENGTH, length);
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_EQ(fake.errors, QStringList{"Операции с таким большим списком невозможны..."});
+    EXPECT_FALSE(inst->takeErrorLog().isEmpty());
+
     Query unconnected;
     ReportRows refused(unconnected, session.work);
-    EXPECT_FALSE(
-        refused.SelectReportRows(request(classifier::Okved, Codes::Marked, std::vector(6, true))));
+    EXPECT_THROW(
+        refused.SelectReportRows(request(classifier::Okved, Codes::Marked, std::vector(6, true))),
+        DbError);
     EXPECT_EQ(refused.rowCount(), 0);
-    EXPECT_EQ(fake.errors, QStringList{"Операции с таким большим списком невозможны..."});
+    EXPECT_EQ(fake.errors.size(), 1);
 }
 
 // ---- Text rules ---------------------------------------------------------------------------
@@ -579,7 +594,7 @@ TEST_F(ReportWorkbookTest, NoProgramToOpenItTellsWhereTheWorkbookIs) {
 }
 
 TEST_F(ReportWorkbookTest, AnEmptyReportIsToldAndWritesNothing) {
-    session.work.MarkedCodes.clear();
+    session.work.setCodeSets(session.work.UnmarkedCodes(), {});
     EXPECT_EQ(generator.FormButtonClick(
                   request(classifier::Okved, Codes::Marked, std::vector(6, true)), "OKVED"),
               ReportGenerator::Outcome::Empty);

@@ -5,6 +5,7 @@
 #include "core/Statement.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestInstallation.h"
 
 #include <QDir>
@@ -332,16 +333,8 @@ TEST(SnapshotTest, ChunksHoldWholeRowsWhateverTheirSize) {
 namespace {
 
 // The top level of a small classifier, ready for snapshots of its own and of others.
-class SnapshotColumnsTest : public ::testing::Test {
+class SnapshotColumnsTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
-    void SetUp() override { session.open(*inst, QStringLiteral("OKVED")); }
-
     // The classifier's rows with the columns rearranged: each entry names a column
     // of the classifier, or is a column of its own (filled with "x").
     ResultSet rearranged(const QStringList& columns) const {
@@ -356,12 +349,7 @@ protected:
         }
         return out;
     }
-
-    static TestInstallation* inst;
-    FakePlatform fake;
-    ListSession session;
 };
-TestInstallation* SnapshotColumnsTest::inst = nullptr;
 
 } // namespace
 
@@ -386,8 +374,9 @@ TEST_F(SnapshotColumnsTest, SnapshotWithOtherColumnsIsRefusedAndTheListStays) {
         Snapshot::save(rearranged(c.columns), work.exitPath());
         expectDbErrorNaming(work.exitPath(), [&] { Snapshot::load(work.exitPath(), own); });
 
-        work.MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+        work.setCodeSets(work.UnmarkedCodes(), CodeSet::fromLiteral(QStringLiteral("('A')")));
         EXPECT_FALSE(work.RestoreExitSnapshot());
+        EXPECT_TRUE(takeErrorLog().contains(QDir::toNativeSeparators(work.exitPath())));
         EXPECT_EQ(session.codes(), QStringList({"A", "C"})); // the top level, as before
         EXPECT_EQ(session.list.fieldNames(), own);
         session.list.first();

@@ -1,6 +1,11 @@
 #include "core/TextFold.h"
 
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <new>
 
 using namespace zedo;
 
@@ -132,4 +137,28 @@ TEST(TextFold, OnlyPercentLiteralPercentIsALiteralSearch) {
             EXPECT_EQ(literal, QString::fromUtf16(c.literal)) << pattern.toStdString();
         }
     }
+}
+
+// The collation the engine calls never lets an exception through its C frames: a
+// comparison that fails (out of memory while folding) orders by bytes, and only
+// the first failure is logged.
+TEST(TextFold, ACollationThatFailsOrdersByBytesAndLogsOnce) {
+    QTemporaryDir folder;
+    const CurrentFolder current(folder.path());
+    const textfold::Compare failing = [](const char*, int, const char*, int) -> int {
+        throw std::bad_alloc();
+    };
+    const auto collate = [&](const char* a, const char* b) {
+        return textfold::collateWith(failing, a, int(strlen(a)), b, int(strlen(b)));
+    };
+    EXPECT_EQ(collate("лес", "лес"), 0);
+    EXPECT_GT(collate("лес", "ЛЕС"), 0); // no fold: the bytes of "л" follow those of "Л"
+    EXPECT_LT(collate("01", "011"), 0);
+    EXPECT_GT(collate("b", "a"), 0);
+    QFile log(folder.filePath(QStringLiteral("Error.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 2) << text.toStdString();
+    // The working comparison goes through untouched.
+    EXPECT_EQ(textfold::collate("лес", 6, "ЛЕС", 6), 0);
 }

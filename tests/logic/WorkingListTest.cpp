@@ -1,11 +1,13 @@
 #include "worklist/WorkingList.h"
 #include "core/ClassifierDatabase.h"
 #include "core/Connection.h"
+#include "core/DbError.h"
 #include "core/Query.h"
 #include "details/NamesPanelModel.h"
 #include "platform/DefaultSettings.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/OkvedSuite.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 
@@ -18,24 +20,15 @@ using namespace zedo;
 
 namespace {
 
-class WorkingListTest : public ::testing::Test {
+class WorkingListTest : public OkvedSuite {
 protected:
-    static void SetUpTestSuite() {
-        inst = new TestInstallation();
-        inst->install();
-        inst->importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    }
-    static void TearDownTestSuite() { delete inst; }
-
-    void SetUp() override { session.open(*inst, QStringLiteral("OKVED")); }
-
     QStringList codes() const { return session.codes(); }
     QStringList marked() const { return session.marked(); }
     // Marks always equal MarkedCodes restricted to the list, and the count matches.
     void expectMarksFollowSet() {
         QStringList fromSet;
         for (const QString& c : codes()) {
-            if (work.MarkedCodes.contains(c))
+            if (work.MarkedCodes().contains(c))
                 fromSet << c;
         }
         EXPECT_EQ(marked(), fromSet);
@@ -44,15 +37,11 @@ protected:
     }
     void at(const QString& code) { ASSERT_TRUE(session.locate(code)) << code.toStdString(); }
 
-    static TestInstallation* inst;
-    FakePlatform fake;
-    ListSession session;
     Connection& db = session.db;
     Query& list = session.list;
     RecordingView& view = session.view;
     WorkingList& work = session.work;
 };
-TestInstallation* WorkingListTest::inst = nullptr;
 
 } // namespace
 
@@ -76,7 +65,7 @@ TEST_F(WorkingListTest, LevelStepsKeepMarksFromOtherBranches) {
     EXPECT_EQ(work.currentCode(), QStringLiteral("01.11"));
     expectMarksFollowSet();
     // Collected again at each step, in list order.
-    EXPECT_EQ(work.MarkedCodes.literal(), QStringLiteral("('01.1','C')"));
+    EXPECT_EQ(work.MarkedCodes().literal(), QStringLiteral("('01.1','C')"));
 
     work.GoPriorLevel(); // back to the children of 01, on 01.1
     EXPECT_EQ(codes(), QStringList({"01.1", "C"}));
@@ -89,7 +78,7 @@ TEST_F(WorkingListTest, LevelStepsKeepMarksFromOtherBranches) {
     EXPECT_EQ(codes(), QStringList({"01.1", "A", "C"}));
     EXPECT_EQ(work.currentCode(), QStringLiteral("A"));
     expectMarksFollowSet();
-    EXPECT_TRUE(work.UnmarkedCodes.isEmpty());
+    EXPECT_TRUE(work.UnmarkedCodes().isEmpty());
     EXPECT_TRUE(fake.messages.isEmpty());
 }
 
@@ -116,7 +105,8 @@ TEST_F(WorkingListTest, NoLevelBelowOrAboveIsToldWithABeep) {
 }
 
 TEST_F(WorkingListTest, MarksRangesAllAndInvert) {
-    work.UnmarkedCodes = CodeSet::fromCodes({"01", "01.1", "01.11", "01.12", "02", "02.1", "16"});
+    work.setCodeSets(CodeSet::fromCodes({"01", "01.1", "01.11", "01.12", "02", "02.1", "16"}),
+                     work.MarkedCodes());
     work.RebuildList();
     ASSERT_EQ(codes().size(), 7);
     // Shift+right click on row 3, then on row 6: rows 3..6 flip once (row 4 was marked).
@@ -152,7 +142,7 @@ TEST_F(WorkingListTest, MarksRangesAllAndInvert) {
     EXPECT_EQ(marked().size(), 7);
     work.UnmarkAll();
     EXPECT_EQ(view.status[1], QStringLiteral("Выделено: 0"));
-    EXPECT_TRUE(work.MarkedCodes.isEmpty());
+    EXPECT_TRUE(work.MarkedCodes().isEmpty());
 
     // Insert on the last row flips it and stays there.
     list.last();
@@ -165,19 +155,19 @@ TEST_F(WorkingListTest, MarksRangesAllAndInvert) {
 
 TEST_F(WorkingListTest, CollectedSetsAndRebuild) {
     work.CollectCodeSets();
-    EXPECT_EQ(work.MarkedCodes.literal(), QString()); // never "()"
-    EXPECT_EQ(work.UnmarkedCodes.literal(), QStringLiteral("('A','C')"));
+    EXPECT_EQ(work.MarkedCodes().literal(), QString()); // never "()"
+    EXPECT_EQ(work.UnmarkedCodes().literal(), QStringLiteral("('A','C')"));
     EXPECT_TRUE(view.undoEnabled);
     // Only marked codes: ordered by code, not by the set.
-    work.UnmarkedCodes.clear();
-    work.MarkedCodes = CodeSet::fromCodes({"16.10", "01", "a"});
+    work.setCodeSets({}, work.MarkedCodes());
+    work.setCodeSets(work.UnmarkedCodes(), CodeSet::fromCodes({"16.10", "01", "a"}));
     work.RebuildList();
     work.RestoreMarks();
     // The database compares codes without regard to case; the marks are exact.
     EXPECT_EQ(codes(), QStringList({"01", "16.10", "A"}));
     EXPECT_EQ(work.MarkedCount, 2);
     // Both empty: the top level.
-    work.MarkedCodes.clear();
+    work.setCodeSets(work.UnmarkedCodes(), {});
     work.RebuildList();
     EXPECT_EQ(codes(), QStringList({"A", "C"}));
 }
@@ -228,7 +218,9 @@ int refuseCodeSets(void*, int action, const char* a, const char*, const char*, c
 }
 } // namespace
 
-TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
+// A list too large for the engine (here: a value longer than the connection allows)
+// is told with the message of each step, its cause logged, and undone.
+TEST_F(WorkingListTest, TooLargeAListIsToldAndUndone) {
     at(QStringLiteral("A"));
     work.GoNextLevel();
     at(QStringLiteral("02"));
@@ -236,15 +228,19 @@ TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
     const QStringList before = codes();
     work.CollectCodeSets();
     work.SaveUndo();
-    // Rows held are not read again, so the steps below read afresh to meet the refusal.
+    // Rows held are not read again, so the steps below read afresh to meet the limit.
     work.forgetHeldRows();
-    sqlite3_set_authorizer(db.handle(), refuseCodeSets, nullptr);
-    work.UnmarkedCodes.RemoveCode(QStringLiteral("01"));
+    // Longer than a code, shorter than a row.
+    const int length = sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, 20);
+    CodeSet unmarked = work.UnmarkedCodes();
+    unmarked.RemoveCode(QStringLiteral("01"));
+    work.setCodeSets(unmarked, work.MarkedCodes());
     work.RebuildList();
     EXPECT_EQ(fake.errors, QStringList{"Операции с таким большим списком невозможны..."});
     EXPECT_EQ(codes(), before);
     expectMarksFollowSet();
     EXPECT_EQ(marked(), QStringList{"02"});
+    EXPECT_FALSE(takeErrorLog().isEmpty());
 
     // A level step with marks is refused the same way, with its own message.
     at(QStringLiteral("02"));
@@ -253,11 +249,38 @@ TEST_F(WorkingListTest, RefusedStatementsAreToldAndUndone) {
               QStringLiteral("Операции с таким большим числом отмеченных кодов невозможны..."));
     EXPECT_EQ(codes(), before);
     EXPECT_TRUE(work.NavigationReady);
+    EXPECT_FALSE(takeErrorLog().isEmpty());
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, length);
+}
+
+// Any other refusal is no list too large: the list comes back by undo and the error
+// goes on to the command boundary, which tells and logs it.
+TEST_F(WorkingListTest, OtherRefusalsAreUndoneAndPassedOn) {
+    at(QStringLiteral("A"));
+    work.GoNextLevel();
+    at(QStringLiteral("02"));
+    work.ToggleMark(false);
+    const QStringList before = codes();
+    work.CollectCodeSets();
+    work.SaveUndo();
+    work.forgetHeldRows();
+    sqlite3_set_authorizer(db.handle(), refuseCodeSets, nullptr);
+    CodeSet unmarked = work.UnmarkedCodes();
+    unmarked.RemoveCode(QStringLiteral("01"));
+    work.setCodeSets(unmarked, work.MarkedCodes());
+    EXPECT_THROW(work.RebuildList(), DbError);
+    EXPECT_EQ(codes(), before);
+    expectMarksFollowSet();
+
+    at(QStringLiteral("02"));
+    EXPECT_THROW(work.GoNextLevel(), DbError);
+    EXPECT_EQ(codes(), before);
+    EXPECT_TRUE(work.NavigationReady);
     // An undo whose rebuild is refused in turn starts no second undo (the step's
-    // undo used the snapshot, so this one rebuilds).
+    // undo used the snapshot, so this one rebuilds): the error goes on.
     ASSERT_FALSE(work.hasUndoSnapshot());
-    work.MUndoClick();
-    EXPECT_EQ(fake.errors.size(), 2);
+    EXPECT_THROW(work.MUndoClick(), DbError);
+    EXPECT_TRUE(fake.errors.isEmpty());
     sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
 }
 
@@ -268,7 +291,7 @@ TEST_F(WorkingListTest, ExitSnapshotRoundTripAndDamagedFile) {
     work.ToggleMark(false);
     const QStringList before = codes();
     work.SaveExitSnapshot();
-    EXPECT_EQ(work.MarkedCodes.literal(), QStringLiteral("('02')"));
+    EXPECT_EQ(work.MarkedCodes().literal(), QStringLiteral("('02')"));
 
     work.OpenTopLevel();
     ASSERT_TRUE(work.RestoreExitSnapshot());
@@ -282,11 +305,12 @@ TEST_F(WorkingListTest, ExitSnapshotRoundTripAndDamagedFile) {
     f.close();
     work.OpenTopLevel();
     EXPECT_FALSE(work.RestoreExitSnapshot());
+    EXPECT_TRUE(takeErrorLog().contains(QDir::toNativeSeparators(work.exitPath())));
     EXPECT_EQ(codes(), QStringList({"A", "C"}));
 }
 
 TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
-    work.UnmarkedCodes = CodeSet::fromCodes({"01", "01.1", "01.11", "02", "16"});
+    work.setCodeSets(CodeSet::fromCodes({"01", "01.1", "01.11", "02", "16"}), work.MarkedCodes());
     work.RebuildList();
     at(QStringLiteral("01.1"));
     work.ToggleMark(false);
@@ -311,7 +335,7 @@ TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
     at(QStringLiteral("01.1"));
     work.DeleteCurrentCode();
     EXPECT_EQ(work.MarkedCount, 0);
-    EXPECT_FALSE(work.MarkedCodes.contains(QStringLiteral("01.1")));
+    EXPECT_FALSE(work.MarkedCodes().contains(QStringLiteral("01.1")));
     EXPECT_EQ(codes(), QStringList({"01", "01.11", "02"}));
     // A deleted code stays away through further deletions...
     at(QStringLiteral("01"));
@@ -334,7 +358,7 @@ TEST_F(WorkingListTest, DeletingCodesAndTheirRefusals) {
 }
 
 TEST_F(WorkingListTest, DeletingMarkedAndUnmarkedCodes) {
-    work.UnmarkedCodes = CodeSet::fromCodes({"01", "02", "16"});
+    work.setCodeSets(CodeSet::fromCodes({"01", "02", "16"}), work.MarkedCodes());
     work.RebuildList();
     work.DeleteMarkedCodes();
     EXPECT_EQ(fake.messages.last(), QStringLiteral("Нет кодов для удаления"));
@@ -394,6 +418,7 @@ TEST(WorkingListDamage, AnUnreadablePageIsToldAsSuchAndUndone) {
     const int page = inst.rootPage(QStringLiteral("OKVED"), QStringLiteral("OKVED_REL_KOD"));
     ASSERT_GT(page, 0);
     ASSERT_TRUE(damageDatabasePages(inst.databasePath(QStringLiteral("OKVED")), {page}));
+    const CurrentFolder current(inst.root());
     FakePlatform fake;
     ListSession s;
     s.open(inst, QStringLiteral("OKVED"));
@@ -408,4 +433,5 @@ TEST(WorkingListDamage, AnUnreadablePageIsToldAsSuchAndUndone) {
     EXPECT_EQ(s.codes(), before);
     EXPECT_FALSE(s.work.readFailed());
     EXPECT_TRUE(s.work.NavigationReady);
+    EXPECT_FALSE(inst.takeErrorLog().isEmpty());
 }

@@ -72,8 +72,8 @@ int show(WorkingList& work, const ClassifierChoice& choice) {
 
 int save(WorkingList& work, const Configuration& config, const ClassifierChoice& choice,
          const QStringList& args) {
-    work.UnmarkedCodes = CodeSet::fromCodes(codesOf(args.value(2)));
-    work.MarkedCodes = CodeSet::fromCodes(codesOf(args.value(3)));
+    work.setCodeSets(CodeSet::fromCodes(codesOf(args.value(2))),
+                     CodeSet::fromCodes(codesOf(args.value(3))));
     work.RebuildList();
     work.RestoreMarks();
     ExitSave exit(work, config, choice.ClassifierTable);
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
         work.DeepestLevel = ReadDeepestLevel(probe, work.ClassifierIndex);
         work.WorkFolder = program.WorkFolder;
         work.NavigationReady = true;
-        work.UnmarkedCodes = CodeSet::fromLiteral(choice.UnmarkedCodes);
-        work.MarkedCodes = CodeSet::fromLiteral(choice.MarkedCodes);
+        work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                         CodeSet::fromLiteral(choice.MarkedCodes));
         return command == QLatin1String("save") ? save(work, config, choice, args)
                                                 : show(work, choice);
     } catch (const DbError& e) {

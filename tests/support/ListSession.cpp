@@ -17,8 +17,7 @@ void ListSession::open(const TestInstallation& inst, const QString& table) {
 }
 
 void ListSession::show(const QStringList& unmarked, const QStringList& marked) {
-    work.UnmarkedCodes = zedo::CodeSet::fromCodes(unmarked);
-    work.MarkedCodes = zedo::CodeSet::fromCodes(marked);
+    work.setCodeSets(zedo::CodeSet::fromCodes(unmarked), zedo::CodeSet::fromCodes(marked));
     work.RebuildList();
     work.RestoreMarks();
 }

@@ -60,3 +60,12 @@ bool dropSnapshotCodes(const QString& path, bool asNull) {
         return false;
     }
 }
+
+CurrentFolder::CurrentFolder(const QString& folder) : m_previous(QDir::currentPath()) {
+    if (!QDir::setCurrent(folder))
+        throw std::runtime_error("cannot enter " + folder.toStdString());
+}
+
+CurrentFolder::~CurrentFolder() {
+    QDir::setCurrent(m_previous);
+}

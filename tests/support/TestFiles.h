@@ -25,3 +25,16 @@ bool damageDatabasePages(const QString& path, const QList<int>& pages);
 // Rewrites a snapshot file with the code (its first column) of every second row
 // NULL or empty, keeping its generation. False when the file could not be rewritten.
 bool dropSnapshotCodes(const QString& path, bool asNull);
+
+// Makes a folder the current one for the life of the object, so that Error.log
+// lands there; the previous one comes back after.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString& folder);
+    ~CurrentFolder();
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    QString m_previous;
+};

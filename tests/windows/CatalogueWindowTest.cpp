@@ -446,8 +446,7 @@ private:
     }
 
     void setList(const QString& unmarked, const QString& marked) {
-        form->work().UnmarkedCodes = CodeSet::fromLiteral(unmarked);
-        form->work().MarkedCodes = CodeSet::fromLiteral(marked);
+        form->work().setCodeSets(CodeSet::fromLiteral(unmarked), CodeSet::fromLiteral(marked));
         form->work().RebuildList();
         form->work().RestoreMarks();
     }

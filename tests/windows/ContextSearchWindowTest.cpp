@@ -64,7 +64,7 @@ private slots:
         QVERIFY(execEnabled);
         QVERIFY(!dialog()->isVisible()); // a non-empty result closes it
         QCOMPARE(codes(), found);
-        QVERIFY(form->work().MarkedCodes.isEmpty());
+        QVERIFY(form->work().MarkedCodes().isEmpty());
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
         QVERIFY(fake->messages.isEmpty());
 
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(!execEnabled);
         QVERIFY(!dialog()->isVisible());
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"C"});
+        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"C"});
     }
 
     void searchInTheFoundSkipsMarkedCodes() {
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Поиск в найденном")});
         QCOMPARE(found, QStringList{"02.2"}); // 02.1 matches, but is marked
         QCOMPARE(codes(), QStringList({"02.1", "02.2", "02.3"}));
-        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"02.1"});
+        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"02.1"});
     }
 
     void theSearchButtonNeedsThreeCharacters() {
@@ -186,7 +186,7 @@ private slots:
                               QStringLiteral("Нет найденных кодов для замены")}));
         QVERIFY(stillOpen);
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->work().MarkedCodes.codes(), QStringList{"C"});
+        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"C"});
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
     }
 

@@ -134,7 +134,8 @@ private:
     void saveListInAnEarlierRun() {
         TZanForm form;
         QVERIFY(!form.terminated());
-        form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+        form.work().setCodeSets(form.work().UnmarkedCodes(),
+                                CodeSet::fromLiteral(QStringLiteral("('A')")));
         form.work().RestoreMarks();
         fake->answers = {Platform::Answer::Yes};
         QVERIFY(form.close());

@@ -120,6 +120,9 @@ private slots:
 
         auto form = std::make_unique<TZanForm>();
         QVERIFY2(fake->errors.filter(told).size() == 1, qPrintable(fake->errors.join(u'|')));
+        // A snapshot that could not be taken as saved leaves its cause in the log.
+        if (outcome == Outcome::Rebuilt || outcome == Outcome::Unsaveable)
+            QVERIFY(!inst->takeErrorLog().isEmpty());
         QCOMPARE(files(), before);
         if (outcome == Outcome::Terminated) {
             QVERIFY(form->terminated());
@@ -178,8 +181,8 @@ private:
     void saveAtExit() {
         {
             TZanForm form;
-            form.work().UnmarkedCodes = CodeSet::fromCodes({"01", "16"});
-            form.work().MarkedCodes = CodeSet::fromCodes({"01.1", "16.10"});
+            form.work().setCodeSets(CodeSet::fromCodes({"01", "16"}),
+                                    CodeSet::fromCodes({"01.1", "16.10"}));
             form.work().RebuildList();
             form.work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};

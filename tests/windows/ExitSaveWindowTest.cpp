@@ -43,7 +43,8 @@ private slots:
         const QString exitPath = inst->workFolder() + QStringLiteral("Exit.db");
         {
             TZanForm form;
-            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            form.work().setCodeSets(form.work().UnmarkedCodes(),
+                                    CodeSet::fromLiteral(QStringLiteral("('A')")));
             form.work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
@@ -54,7 +55,8 @@ private slots:
 
         TZanForm form;
         form.show();
-        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
+        form.work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
+                                form.work().MarkedCodes());
         form.work().RebuildList();
         if (fullDisk)
             QVERIFY(fs.fill());

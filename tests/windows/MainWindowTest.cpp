@@ -86,8 +86,8 @@ private slots:
         TZanForm form;
         QCOMPARE(form.ClassifierTable, QStringLiteral("TNVD"));
         QCOMPARE(form.windowTitle(), classifierInfo(9).Title);
-        QCOMPARE(form.work().UnmarkedCodes.literal(), QStringLiteral("('01')"));
-        QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('0101')"));
+        QCOMPARE(form.work().UnmarkedCodes().literal(), QStringLiteral("('01')"));
+        QCOMPARE(form.work().MarkedCodes().literal(), QStringLiteral("('0101')"));
         QCOMPARE(form.ADOQuery1->recordCount(), 1); // no exit snapshot: the top level
     }
 
@@ -124,6 +124,8 @@ private slots:
         }
         QVERIFY(fake->questions.isEmpty());
         QVERIFY(!QFile::exists(inst->iniFilePath()));
+        // The engine's words on a file that is there, for whoever restores it.
+        QCOMPARE(inst->takeErrorLog().isEmpty(), how == "missing" || how == "none");
     }
 
     void missingCatalogueHidesListAndReportMenus() {
@@ -219,7 +221,8 @@ private slots:
         QVERIFY(!QFile::exists(inst->iniFilePath()));
 
         fake->answers = {Platform::Answer::Yes};
-        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
+        form.work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
+                                form.work().MarkedCodes());
         QVERIFY(form.close());
         QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
         QVERIFY(!QFile::exists(undo));
@@ -233,7 +236,8 @@ private slots:
     void answeringNoKeepsTheStateOfTheLastYes() {
         {
             TZanForm form;
-            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            form.work().setCodeSets(form.work().UnmarkedCodes(),
+                                    CodeSet::fromLiteral(QStringLiteral("('A')")));
             form.work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
@@ -241,8 +245,9 @@ private slots:
         const QByteArray saved = readFile(inst->iniFilePath());
         {
             TZanForm form;
-            QCOMPARE(form.work().MarkedCodes.literal(), QStringLiteral("('A')"));
-            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('C')"));
+            QCOMPARE(form.work().MarkedCodes().literal(), QStringLiteral("('A')"));
+            form.work().setCodeSets(form.work().UnmarkedCodes(),
+                                    CodeSet::fromLiteral(QStringLiteral("('C')")));
             form.work().RestoreMarks();
             fake->answers = {Platform::Answer::No};
             QVERIFY(form.close());

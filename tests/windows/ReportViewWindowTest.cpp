@@ -329,7 +329,8 @@ private:
     }
 
     void showTwoCodes() {
-        form->work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','C')"));
+        form->work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','C')")),
+                                 form->work().MarkedCodes());
         form->work().RebuildList();
         QTRY_COMPARE(form->NamesPanel->codeCount(), 2);
     }

@@ -35,9 +35,10 @@ private slots:
         form = std::make_unique<TZanForm>();
         form->show();
         // Three codes, the first marked.
-        form->work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','01','C')"));
+        form->work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','01','C')")), {});
         form->work().RebuildList();
-        form->work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01')"));
+        form->work().setCodeSets(form->work().UnmarkedCodes(),
+                                 CodeSet::fromLiteral(QStringLiteral("('01')")));
         form->work().RestoreMarks();
         listPath = inst->root() + QStringLiteral("/мои списки/Выборка.lst");
         QDir().mkpath(inst->root() + QStringLiteral("/мои списки"));

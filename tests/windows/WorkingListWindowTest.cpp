@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
         QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
         QTest::keyClick(grid(), Qt::Key_Asterisk, Qt::KeypadModifier); // invert
-        QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('02')"));
+        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
         QTest::keyClick(grid(), Qt::Key_Plus, Qt::KeypadModifier);
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 2"));
         QTest::keyClick(grid(), Qt::Key_Minus, Qt::KeypadModifier);
@@ -82,16 +82,16 @@ private slots:
 
         // Ctrl+left click toggles; a plain left click changes no mark.
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
-        QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('01')"));
+        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('01')"));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
-        QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('01')"));
+        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('01')"));
         QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
         QVERIFY(grid()->model()->index(0, 0).data(WorkingListModel::MarkRole).toBool());
         QVERIFY(qobject_cast<MarkDelegate*>(grid()->itemDelegate())); // draws the marks
         // Shift+right click twice: a range.
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(0));
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(1));
-        QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('02')"));
+        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
         // A plain right click goes up, keeping the mark of 02 in the new list.
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, {}, rowCentre(0));
         QCOMPARE(codes(), QStringList({"02", "A", "C"}));
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(QFile::exists(inst->workFolder() + QStringLiteral("Exit.db")));
         form = std::make_unique<TZanForm>();
         QCOMPARE(codes(), QStringList({"01", "02"}));
-        QCOMPARE(form->work().MarkedCodes.literal(), QStringLiteral("('02')"));
+        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
         QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
     }
 
