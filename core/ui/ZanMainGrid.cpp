@@ -21,13 +21,13 @@ bool TZanForm::filterEvent(QObject* watched, QEvent* event) {
     if (RichEdit1 && watched == RichEdit1->viewport() && event->type() == QEvent::Resize) {
         // Quick mode shows as many codes as fit, so a new height refills it: once,
         // after the view has finished its own layout, however many resizes came.
-        if (NamesQuickMode && !FirstActivation && !m_namesRefillQueued) {
+        if (m_session.NamesQuickMode && !FirstActivation && !m_namesRefillQueued) {
             m_namesRefillQueued = true;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     m_namesRefillQueued = false;
-                    if (NamesQuickMode)
+                    if (m_session.NamesQuickMode)
                         runCommand([this] { FillNamesPanel(); });
                 },
                 Qt::QueuedConnection);

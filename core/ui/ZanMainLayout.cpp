@@ -290,7 +290,7 @@ void TZanForm::createWorkingArea() {
     g1->setContentsMargins(2, 2, 2, 2);
     RxDBGrid1 = new QTableView(GroupBox1);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    DataSource1 = new WorkingListModel(ADOQuery1, this);
+    DataSource1 = new WorkingListModel(&m_session.ADOQuery1, this);
     RxDBGrid1->setModel(DataSource1);
     RxDBGrid1->setItemDelegate(new MarkDelegate(RxDBGrid1));
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

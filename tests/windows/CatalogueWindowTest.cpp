@@ -9,6 +9,7 @@
 #include "search/FoundCodesModel.h"
 #include "search/ui/SearchCode.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -67,7 +68,7 @@ private slots:
         QVERIFY(fake->messages.isEmpty());
         QCOMPARE(sets(), (QStringList{"A,C", "01"}));
 
-        form->MUndoClick();
+        inside(form).MUndoClick();
         QCOMPARE(sets(), before);
 
         // Codes 02 and 16 are not in the saved list.
@@ -87,7 +88,7 @@ private slots:
         CatalogueEntry entry = CatalogueEntry::fromFileName(foreign);
         entry.Keyword = QStringLiteral("OKVED");
         entry.Type = CatalogueEntry::ListType;
-        form->catalogue().registerEntry(entry);
+        inside(form).catalogue().registerEntry(entry);
         openLists([&](TListCatalog* c) {
             QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
             QVERIFY(c->MMr->isChecked());
@@ -155,7 +156,8 @@ private slots:
             QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
             c->MExitClick();
         });
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].fullFileName(), third);
         QVERIFY(QFile::exists(third));
@@ -171,7 +173,7 @@ private slots:
             c->MSFindClick();
             QCOMPARE(fake->dialogs.last(), QStringLiteral("Поиск списка"));
             QCOMPARE(c->currentEntry()->Name, QStringLiteral("Выборка"));
-            QCOMPARE(form->search().SearchText, QStringLiteral("ВЫБОРКА"));
+            QCOMPARE(inside(form).search().SearchText, QStringLiteral("ВЫБОРКА"));
 
             script.findText = QStringLiteral("АЛЬФ");
             c->MSFindClick();
@@ -219,7 +221,7 @@ private slots:
         report.Keyword = QStringLiteral("OKVED");
         report.Type = CatalogueEntry::ReportType;
         report.CodeNum = 5;
-        form->catalogue().registerEntry(report);
+        inside(form).catalogue().registerEntry(report);
 
         bool opened = false;
         script.catalogue = [&](TListCatalog* c) {
@@ -231,13 +233,14 @@ private slots:
             c->OpenCurrentEntry();
             opened = c->isHidden();
         };
-        form->MReportCatalogClick();
+        inside(form).MReportCatalogClick();
         QVERIFY(opened);
-        QVERIFY(form->reportViewShown());
-        QVERIFY(form->OleContainer1->toPlainText().contains(QStringLiteral("Привет report")));
-        QCOMPARE(form->ReportFile, reports + QStringLiteral("/Отчет.rtf"));
-        form->MReturnClick();
-        QVERIFY(!form->reportViewShown());
+        QVERIFY(inside(form).reportViewShown());
+        QVERIFY(
+            inside(form).OleContainer1()->toPlainText().contains(QStringLiteral("Привет report")));
+        QCOMPARE(inside(form).session().ReportFile, reports + QStringLiteral("/Отчет.rtf"));
+        inside(form).MReturnClick();
+        QVERIFY(!inside(form).reportViewShown());
 
         // The list catalogue of the same classifier shows the list only, with its counts.
         openLists([](TListCatalog* c) {
@@ -265,7 +268,7 @@ private slots:
             CatalogueEntry report = CatalogueEntry::fromFileName(c.file);
             report.Keyword = QStringLiteral("OKVED");
             report.Type = CatalogueEntry::ReportType;
-            QVERIFY(form->catalogue().registerEntry(report));
+            QVERIFY(inside(form).catalogue().registerEntry(report));
         }
         for (const auto& c : cases) {
             fake->errors.clear();
@@ -278,13 +281,13 @@ private slots:
                 QCOMPARE(catalogue->DataSource2->count(), 2);
                 catalogue->MExitClick();
             };
-            form->MReportCatalogClick();
+            inside(form).MReportCatalogClick();
             QCOMPARE(closedByOpening, 0);
             QCOMPARE(fake->errors, QStringList{QStringLiteral("Отчет ") + c.file +
                                                QStringLiteral(" — не файл, а ") + c.kind +
                                                QStringLiteral(": открыть его нельзя.")});
             QVERIFY(fake->questions.isEmpty());
-            QVERIFY(!form->reportViewShown());
+            QVERIFY(!inside(form).reportViewShown());
         }
     }
 
@@ -324,7 +327,8 @@ private slots:
             c->MExitClick();
         });
         QVERIFY(fake->errors.isEmpty());
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(2));
         for (const CatalogueEntry& e : entries) {
             QVERIFY(e.Path == copies || e.Path == moved);
@@ -364,21 +368,21 @@ private:
     }
 
     void setList(const QString& unmarked, const QString& marked) {
-        form->work().UnmarkedCodes = CodeSet::fromLiteral(unmarked);
-        form->work().MarkedCodes = CodeSet::fromLiteral(marked);
-        form->work().RebuildList();
-        form->work().RestoreMarks();
+        inside(form).work().UnmarkedCodes = CodeSet::fromLiteral(unmarked);
+        inside(form).work().MarkedCodes = CodeSet::fromLiteral(marked);
+        inside(form).work().RebuildList();
+        inside(form).work().RestoreMarks();
     }
 
     // The working list as "unmarked codes", "marked codes", each sorted; read from
     // the list itself, since collecting the sets would take a new undo state.
     QStringList sets() const {
-        const auto rows = form->work().list().rows();
+        const auto rows = inside(form).work().list().rows();
         QStringList unmarked, marked;
         if (rows) {
             const int column = rows->column(QStringLiteral("K_O_D"));
             for (int r = 0; r < rows->rowCount(); ++r)
-                (form->work().isMarked(r) ? marked : unmarked) << rows->text(r, column);
+                (inside(form).work().isMarked(r) ? marked : unmarked) << rows->text(r, column);
         }
         unmarked.sort();
         marked.sort();
@@ -390,7 +394,7 @@ private:
         const QString path = folder + u'/' + name + QStringLiteral(".lst");
         fake->fileNames = {path};
         script.comment = comment;
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         if (!QFile::exists(path))
             qFatal("the list was not saved");
         return path;
@@ -398,7 +402,7 @@ private:
 
     void openLists(std::function<void(TListCatalog*)> act) {
         script.catalogue = std::move(act);
-        form->MLLoadClick();
+        inside(form).MLLoadClick();
         script.catalogue = {};
     }
 

@@ -1,6 +1,7 @@
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -18,7 +19,7 @@ namespace {
 // The codes of the list shown and those of them marked.
 QStringList shownCodes(TZanForm& form) {
     QStringList codes;
-    const auto rows = form.ADOQuery1->rows();
+    const auto rows = inside(form).ADOQuery1()->rows();
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         codes << rows->text(r, 0);
     return codes;
@@ -26,9 +27,9 @@ QStringList shownCodes(TZanForm& form) {
 
 QStringList markedCodes(TZanForm& form) {
     QStringList codes;
-    const auto rows = form.ADOQuery1->rows();
+    const auto rows = inside(form).ADOQuery1()->rows();
     for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        if (form.work().isMarked(r))
+        if (inside(form).work().isMarked(r))
             codes << rows->text(r, 0);
     }
     return codes;
@@ -178,10 +179,10 @@ private:
     void saveAtExit() {
         {
             TZanForm form;
-            form.work().UnmarkedCodes = CodeSet::fromCodes({"01", "16"});
-            form.work().MarkedCodes = CodeSet::fromCodes({"01.1", "16.10"});
-            form.work().RebuildList();
-            form.work().RestoreMarks();
+            inside(form).work().UnmarkedCodes = CodeSet::fromCodes({"01", "16"});
+            inside(form).work().MarkedCodes = CodeSet::fromCodes({"01.1", "16.10"});
+            inside(form).work().RebuildList();
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }

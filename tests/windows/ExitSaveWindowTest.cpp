@@ -3,6 +3,7 @@
 #include "platform/SafeFileWriter.h"
 #include "support/FakePlatform.h"
 #include "support/FullFileSystem.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -43,8 +44,8 @@ private slots:
         const QString exitPath = inst->workFolder() + QStringLiteral("Exit.db");
         {
             TZanForm form;
-            form.work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
-            form.work().RestoreMarks();
+            inside(form).work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A')"));
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
@@ -54,8 +55,8 @@ private slots:
 
         TZanForm form;
         form.show();
-        form.work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
-        form.work().RebuildList();
+        inside(form).work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01','02')"));
+        inside(form).work().RebuildList();
         if (fullDisk)
             QVERIFY(fs.fill());
         else

@@ -4,6 +4,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/SafeFileWriter.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -35,10 +36,10 @@ private slots:
         form = std::make_unique<TZanForm>();
         form->show();
         // Three codes, the first marked.
-        form->work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','01','C')"));
-        form->work().RebuildList();
-        form->work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01')"));
-        form->work().RestoreMarks();
+        inside(form).work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','01','C')"));
+        inside(form).work().RebuildList();
+        inside(form).work().MarkedCodes = CodeSet::fromLiteral(QStringLiteral("('01')"));
+        inside(form).work().RestoreMarks();
         listPath = inst->root() + QStringLiteral("/мои списки/Выборка.lst");
         QDir().mkpath(inst->root() + QStringLiteral("/мои списки"));
     }
@@ -57,7 +58,8 @@ private slots:
         QCOMPARE(bytes, "[List]\r\nBase=OKVED\r\nDate=" + date +
                             "\r\nComment=" + cp1251(QStringLiteral("  Для отчёта  ")) +
                             "\r\nUnselect=('A','C')\r\nSelect=('01')\r\n");
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(1));
         const CatalogueEntry& e = entries[0];
         QCOMPARE(e.fullFileName(), listPath); // a folder of the user's choice is registered
@@ -66,10 +68,11 @@ private slots:
         QCOMPARE(e.SelCodeNum, 1);
 
         // Saving over it: the file's keys replaced, the one entry updated.
-        form->work().UnmarkAll();
+        inside(form).work().UnmarkAll();
         save(QStringLiteral("второй раз"));
         QVERIFY(readFile(listPath).contains("Unselect=('01','A','C')\r\nSelect=\r\n"));
-        const auto again = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto again =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(again.size(), std::size_t(1));
         QCOMPARE(again[0].Comment, QStringLiteral("второй раз"));
         QCOMPARE(again[0].SelCodeNum, 0);
@@ -77,13 +80,13 @@ private slots:
 
     void cancellingWritesNothing() {
         fake->fileNames = {QString()}; // the save dialog cancelled
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         QVERIFY(fake->dialogs.isEmpty());
         fake->fileNames = {listPath};
         fake->onDialog = [](QDialog*) { return int(QDialog::Rejected); }; // comment dialog closed
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         QVERIFY(!QFile::exists(listPath));
-        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+        QVERIFY(inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
     }
 
     // A failed file write leaves the old file and the catalogue as they were and
@@ -105,7 +108,7 @@ private slots:
             SafeFileWriter::injectFailure(SafeFileWriter::Step::Sync);
         QCOMPARE(save(comment), int(QDialog::Rejected));
         QCOMPARE(readFile(listPath), QByteArray("[List]\r\nBase=OKVED\r\n"));
-        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+        QVERIFY(inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
         const QStringList told = fake->errors + fake->messages;
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(diskFails ? QStringLiteral("Выборка.lst") : QStringLiteral("😀")),
@@ -128,7 +131,7 @@ private slots:
             save(QStringLiteral("прежний"));
             writeFile(listPath, old);
         }
-        form->ADOConnection2.exec(
+        inside(form).session().ADOConnection2.exec(
             QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Catalogue "
                            "BEGIN SELECT RAISE(ABORT, 'no'); END")
                 .arg(existing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")));
@@ -142,7 +145,8 @@ private slots:
             QCOMPARE(readFile(listPath), old);
         else
             QVERIFY(!QFile::exists(listPath));
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(existing ? 1 : 0));
         if (existing)
             QCOMPARE(entries[0].Comment, QStringLiteral("прежний"));
@@ -167,7 +171,8 @@ private slots:
         QCOMPARE(fake->questions.size(), 1);
         QVERIFY2(fake->questions[0].contains(QStringLiteral("Выборка.lst")),
                  qPrintable(fake->questions[0]));
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         if (agree) {
             QVERIFY(readFile(listPath).contains("Select=('01')\r\n"));
             QCOMPARE(entries.size(), std::size_t(1));
@@ -190,7 +195,7 @@ private:
             result = answerCommentDialog(dialog, comment);
             return result;
         };
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         return result;
     }
 
