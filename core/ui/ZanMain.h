@@ -272,7 +272,12 @@ private:
     void createCommands();
     void createToolBar();
     void createStatusLine();
+    // The list panel | the code's panels | the report view, in RxSplitter5.
     void createWorkingArea();
+    void createListPanel();
+    void createCodePanel();
+    void createTreeAndNames();
+    void createReportPanel();
     QAction* command(const QString& name, const QString& caption, int icon,
                      void (TZanForm::*handler)());
     QAction* toggleCommand(const QString& name, const QString& caption,
@@ -306,6 +311,12 @@ private:
 
     // The list grid's keys and mouse (ZanMainGrid.cpp).
     bool filterEvent(QObject* watched, QEvent* event);
+    // The names panel changed height: quick mode refills it once the layout settles.
+    void namesPanelResized();
+    // Each true when the event was taken and the grid must not see it.
+    bool gridKeyEvent(QEvent* event);
+    bool gridKeyPress(QKeyEvent* key);
+    bool gridMouseEvent(QEvent* event);
     void RxDBGrid1KeyDown(QKeyEvent* event);
     void RxDBGrid1KeyUp(QKeyEvent* event);
     void RxDBGrid1MouseDown(QMouseEvent* event);
