@@ -33,23 +33,18 @@ using namespace zedo;
 
 // The catalogue window as the main window opens it: saved lists loaded, viewed,
 // found, deleted, copied and moved; saved reports opened in the main window.
-class CatalogueWindowTest : public QObject {
+class CatalogueWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         folder = inst->root() + QStringLiteral("/мои списки");
         QDir().mkpath(folder);
         setList(QStringLiteral("('A','01','C')"), QStringLiteral("('01')"));
         fake->onDialog = [this](QDialog* dialog) { return answerDialog(dialog); };
     }
-    void cleanup() {
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     // "Заменить" brings back the saved codes with their marks, "Отменить" the list
     // before; an intersection that shares nothing leaves the list and says so.
@@ -415,9 +410,6 @@ private:
         return -1;
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     Script script;
     QString folder;
 };

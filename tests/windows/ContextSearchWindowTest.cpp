@@ -27,23 +27,16 @@ const QString EmptyResult =
 
 } // namespace
 
-class ContextSearchWindowTest : public QObject {
+class ContextSearchWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("context/OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("context/OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QVERIFY(inside(form).ContextFinding());
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void replaceGivesExactlyTheFoundCodesAndUndoBringsTheListBack() {
         QCOMPARE(codes(), QStringList({"A", "C"}));
@@ -270,10 +263,6 @@ private:
             out << m->index(r, 0).data().toString();
         return out;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

@@ -25,14 +25,11 @@ const QString Table = QStringLiteral("OKVED");
 
 } // namespace
 
-class DamagedDatabaseWindowTest : public QObject {
+class DamagedDatabaseWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {{Table, QStringLiteral("OKVED.csv")}}); }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void init() { startWindow({{Table, QStringLiteral("OKVED.csv")}}); }
+    void cleanup() { finishWindow(); }
 
     void damagedPageAtStartUpEndsTheProgram_data() {
         QTest::addColumn<bool>("everyPage");
@@ -169,9 +166,6 @@ private:
         }
         return false;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

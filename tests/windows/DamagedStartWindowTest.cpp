@@ -64,18 +64,14 @@ Q_DECLARE_METATYPE(Outcome)
 // A damaged file at start-up never costs the list saved at the last exit: Doda.ini,
 // Exit.db and the list files stay as they are through start and exit, unless the
 // user saw the list and chose to save it.
-class DamagedStartWindowTest : public QObject {
+class DamagedStartWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     void theSavedListSurvivesADamagedFile_data() {
         QTest::addColumn<QString>("damage");
@@ -219,9 +215,6 @@ private:
             QFAIL(qPrintable(damage));
         }
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

@@ -17,11 +17,11 @@
 
 using namespace zedo;
 
-class DescriptionPanelWindowTest : public QObject {
+class DescriptionPanelWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), fixture("OKVED")}});
+        startWindow({{QStringLiteral("OKVED"), fixture("OKVED")}});
         for (const QString& table : {QStringLiteral("OK_P"), QStringLiteral("TNVDR")}) {
             QMap<QString, QString> aux;
             for (const AuxiliaryTable& a : classifierInfo(findClassifier(table)).AuxiliaryTables)
@@ -32,12 +32,7 @@ private slots:
                      qPrintable(installer.error()));
         }
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Unticking hides the panel; ticking shows it filled for the code current now,
     // blanks and line breaks as stored.
@@ -146,10 +141,6 @@ private:
         return item ? item->text() : QString();
     }
     QTableView* grid() const { return inside(form).RxDBGrid1(); }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 QTEST_MAIN(DescriptionPanelWindowTest)

@@ -18,14 +18,13 @@ namespace {} // namespace
 
 // Saving at exit when Doda.ini cannot be written: the error is shown, the window
 // stays, and the list and the sets of the last successful save stay in force.
-class ExitSaveWindowTest : public QObject {
+class ExitSaveWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {}, false); }
+    void init() { startWindow({}, false); }
     void cleanup() {
         SafeFileWriter::clearInjectedFailures();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
+        finishWindow();
     }
 
     void failedDodaKeepsTheWindowAndTheLastSave_data() {
@@ -77,10 +76,6 @@ private slots:
         QCOMPARE(readFile(exitPath), oldExit);
         QCOMPARE(readFile(inst->iniFilePath()), oldIni);
     }
-
-private:
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

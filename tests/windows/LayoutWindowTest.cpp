@@ -45,16 +45,11 @@ int advance(const QWidget* w, const QString& text) {
 
 } // namespace
 
-class LayoutWindowTest : public QObject {
+class LayoutWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {}); }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void init() { startWindow({}); }
+    void cleanup() { finishWindow(true); }
 
     // Codes that differ only in their last character stay distinguishable.
     void tnvdCodesAndLevelNamesShowWhole() {
@@ -191,8 +186,7 @@ private:
     QTableView* grid() const { return inside(form).RxDBGrid1(); }
 
     void open() {
-        form = std::make_unique<TZanForm>();
-        form->show();
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         grid()->setFocus();
     }
@@ -268,10 +262,6 @@ private:
             qFatal("%s", qPrintable(installer.error()));
         return count;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

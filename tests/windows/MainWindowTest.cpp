@@ -46,18 +46,14 @@ public:
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     void firstStartOpensTheFirstInstalledClassifierAtTheTop() {
         TZanForm form;
@@ -521,10 +517,6 @@ private slots:
         QCOMPARE(inside(form).HelpWindow()->Browser->source().toLocalFile(), doc);
         QCOMPARE(fake->messages.size(), 2);
     }
-
-private:
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

@@ -19,20 +19,14 @@
 
 using namespace zedo;
 
-class NamesPanelWindowTest : public QObject {
+class NamesPanelWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv")}});
+        startWindow({{QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv")}});
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Every current code of the list, in panels narrow enough for long names to wrap
     // into several lines: the panel starts at the current code, shows whole codes
@@ -228,10 +222,6 @@ private:
     QListView* panel() const { return inside(form).RichEdit1(); }
     const NamesPanelModel* names() const { return inside(form).NamesPanel(); }
     QTableView* grid() const { return inside(form).RxDBGrid1(); }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 QTEST_MAIN(NamesPanelWindowTest)

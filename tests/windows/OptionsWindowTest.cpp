@@ -26,20 +26,14 @@
 
 using namespace zedo;
 
-class OptionsWindowTest : public QObject {
+class OptionsWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv")}});
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // The first run shows the design state; OK with the hierarchy off, all codes in the
     // names panel and undo off stores 4 for OKVED alone and changes the window at once.
@@ -227,8 +221,7 @@ private:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Work]\r\nBase=" + table.toLatin1() + "\r\n");
         f.close();
-        form = std::make_unique<TZanForm>();
-        form->show();
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(inside(form).session().ClassifierTable, table);
         checkDesignState();
@@ -255,10 +248,6 @@ private:
             return {};
         return inside(form).HelpWindow()->Browser->source().fileName();
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

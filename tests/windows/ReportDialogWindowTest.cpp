@@ -59,16 +59,10 @@ void clickItem(QListWidget* list, int row) {
 
 } // namespace
 
-class ReportDialogWindowTest : public QObject {
+class ReportDialogWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        if (fake)
-            fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void okpOffersTheTickedAttributesInOrder() {
         open(QStringLiteral("OKP"), QStringLiteral("expansion/OKP.csv"));
@@ -309,9 +303,8 @@ private slots:
 
 private:
     void open(const QString& table, const QString& csv) {
-        startWindowTest(inst, fake, {{table, csv}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{table, csv}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QVERIFY(inside(form).ReportClass());
         inside(form).ReportClass()->generator().folder = reportFolder();
@@ -357,10 +350,6 @@ private:
         fake->onDialog = nullptr;
         QCOMPARE(fake->dialogs, before + QStringList{QStringLiteral("Формирование отчета")});
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

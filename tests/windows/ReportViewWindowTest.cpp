@@ -34,13 +34,12 @@
 
 using namespace zedo;
 
-class ReportViewWindowTest : public QObject {
+class ReportViewWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QDir().mkpath(inst->root() + QStringLiteral("/отчеты"));
         report = inst->root() + QStringLiteral("/отчеты/ОКВЭД отчет.rtf");
         writeFile(report,
@@ -49,11 +48,7 @@ private slots:
                       {{QStringLiteral("A"), QStringLiteral("СЕЛЬСКОЕ, ЛЕСНОЕ")},
                        {QStringLiteral("01"), QStringLiteral("Растениеводство и охота (≥2)")}}));
     }
-    void cleanup() {
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     // The document in place of the panels; a right click brings the panels back,
     // with the grid focused and the text windows that were open shown again.
@@ -346,9 +341,6 @@ private:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     QString report;
 };
 

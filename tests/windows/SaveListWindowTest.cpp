@@ -28,13 +28,12 @@ QByteArray cp1251(const QString& text) {
 
 // "Сохранить": the file name from the save dialog, the comment from the comment
 // dialog, then the list file on disk and its entry in the catalogue.
-class SaveListWindowTest : public QObject {
+class SaveListWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         // Three codes, the first marked.
         inside(form).work().UnmarkedCodes = CodeSet::fromLiteral(QStringLiteral("('A','01','C')"));
         inside(form).work().RebuildList();
@@ -45,9 +44,7 @@ private slots:
     }
     void cleanup() {
         SafeFileWriter::clearInjectedFailures();
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
+        finishWindow();
     }
 
     void savesFileAndEntry() {
@@ -199,9 +196,6 @@ private:
         return result;
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     QString listPath;
 };
 

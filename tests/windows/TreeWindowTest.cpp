@@ -18,13 +18,12 @@
 
 using namespace zedo;
 
-class TreeWindowTest : public QObject {
+class TreeWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QVERIFY(!inside(form).GBTree()->isVisible());
         inside(form).MTreeView()->trigger();
@@ -34,12 +33,7 @@ private slots:
         // Shown after being hidden, the tree still gets room for its codes.
         QVERIFY(tree()->viewport()->width() > tree()->indentation() * 4);
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Opening a branch, by mouse or key, only shows it; a click or Enter chooses a
     // node. However the walk goes, one undo brings back the list from before it,
@@ -161,10 +155,6 @@ private:
         }
         return {};
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

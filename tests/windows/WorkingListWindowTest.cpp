@@ -23,22 +23,16 @@
 
 using namespace zedo;
 
-class WorkingListWindowTest : public QObject {
+class WorkingListWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         grid()->setFocus();
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void enterAndBackspaceWalkTheLevels() {
         QCOMPARE(codes(), QStringList({"A", "C"}));
@@ -232,10 +226,6 @@ private:
     QPoint rowCentre(int row) const {
         return grid()->visualRect(grid()->model()->index(row, 0)).center();
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {
