@@ -51,6 +51,8 @@ zedo::TZanForm& WindowTest::showMainWindow() {
 }
 
 void WindowTest::finishWindow(bool answerNo) {
+    if (!inst)
+        return; // the test finished it already
     if (answerNo && fake)
         fake->answers = {zedo::Platform::Answer::No};
     form.reset();

@@ -43,6 +43,7 @@ protected:
     zedo::TZanForm& showMainWindow();
     // The main window goes (a question at its close answered "No" when `answerNo`),
     // then the platform and the installation; the test fails on what Error.log held.
+    // Nothing when the test has finished it already.
     void finishWindow(bool answerNo = false);
 
     std::unique_ptr<TestInstallation> inst;

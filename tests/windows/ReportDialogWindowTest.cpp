@@ -1,4 +1,5 @@
 // The report settings dialog opened from the main window, offscreen.
+#include "core/ClassifierInfo.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
@@ -208,6 +209,22 @@ private slots:
                 QCOMPARE(d->Levels->isEnabled(), !on);
                 QCOMPARE(d->request().allCodesOption, on);
             });
+        }
+    }
+
+    // The dialog and the working list read the classifier from the main window's
+    // session: whichever one opened, they agree on it.
+    void theDialogAndTheListSeeTheClassifierTheWindowOpened() {
+        const QList<QPair<QString, QString>> cases = {
+            {QStringLiteral("OKP"), QStringLiteral("expansion/OKP.csv")},
+            {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}};
+        for (const auto& [table, csv] : cases) {
+            open(table, csv);
+            const int index = findClassifier(table);
+            QCOMPARE(inside(form).session().ClassifierIndex, index);
+            QCOMPARE(inside(form).work().tableName(), classifierInfo(index).TableName);
+            whileOpen([&](TReportClass* d) { QCOMPARE(d->request().classifierIndex, index); });
+            finishWindow(true);
         }
     }
 
