@@ -13,6 +13,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
+#include "core/Session.h"
 #include "details/NamesPanelModel.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
@@ -154,10 +155,11 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
 
     Connection db;
     Query list(&db), probe(&db), parents(&db), helper(&db);
-    WorkingList wl(list, probe, parents);
+    Session session;
+    session.ClassifierIndex = Classifier;
+    session.WorkFolder = workFolder;
+    WorkingList wl(session, list, probe, parents);
     NamesIndex index;
-    wl.ClassifierIndex = Classifier;
-    wl.WorkFolder = workFolder;
     wl.UndoEnabled = true;
 
     scenario.run(

@@ -5,6 +5,7 @@
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
 #include "core/Query.h"
+#include "core/Session.h"
 #include "core/Statement.h"
 #include "platform/Platform.h"
 #include "worklist/Expansion.h"
@@ -34,11 +35,19 @@ private:
 
 } // namespace
 
-WorkingList::WorkingList(Query& list, Query& probe, Query& parents)
-    : m_list(list), m_probe(probe), m_parents(parents) {}
+WorkingList::WorkingList(const Session& session, Query& list, Query& probe, Query& parents)
+    : m_session(session), m_list(list), m_probe(probe), m_parents(parents) {}
+
+int WorkingList::classifierIndex() const {
+    return m_session.ClassifierIndex;
+}
+
+QString WorkingList::exitPath() const {
+    return m_session.WorkFolder + QStringLiteral("Exit.db");
+}
 
 QString WorkingList::tableName() const {
-    return classifierInfo(ClassifierIndex).TableName;
+    return classifierInfo(m_session.ClassifierIndex).TableName;
 }
 
 QString WorkingList::currentCode() const {

@@ -18,6 +18,7 @@ class DbError;
 class Query;
 enum class ExpandDirection;
 struct ExpansionSelection;
+class Session;
 
 // What the working list asks of its window: the refreshes that follow a change.
 class WorkingListView {
@@ -60,18 +61,17 @@ private:
 // steps, marks, rebuilds, undo and snapshots. Every walk is linear in the list size.
 class WorkingList {
 public:
-    // list: the query the grid shows; probe and parents: scratch queries on the
-    // classifier connection.
-    WorkingList(Query& list, Query& probe, Query& parents);
+    // session: the open classifier and the work folder; list: the query the grid
+    // shows; probe and parents: scratch queries on the classifier connection.
+    WorkingList(const Session& session, Query& list, Query& probe, Query& parents);
 
     void setView(WorkingListView* view) { m_view = view; }
     Query& list() { return m_list; }
     const Query& list() const { return m_list; }
 
-    // The classifier (its index in classifiers()) and the options.
-    int ClassifierIndex = 0;
+    // The classifier (its index in classifiers()), read from the session, and the options.
+    int classifierIndex() const;
     int DeepestLevel = 0;
-    QString WorkFolder; // ends with "/" or is empty
     bool UndoEnabled = true;
     bool NavigationReady = false;
 
@@ -91,7 +91,8 @@ public:
     // The classifier's table, the only name its statements are built with.
     QString tableName() const;
 
-    QString exitPath() const { return WorkFolder + QStringLiteral("Exit.db"); }
+    // Exit.db in the session's work folder.
+    QString exitPath() const;
 
     // ---- Marks ----------------------------------------------------------------
     bool isMarked(int row) const { return row >= 0 && row < int(m_marks.size()) && m_marks[row]; }
@@ -223,6 +224,7 @@ private:
 
     CodeSet m_markedCodes;
     CodeSet m_unmarkedCodes;
+    const Session& m_session;
     Query& m_list;
     Query& m_probe;
     Query& m_parents;

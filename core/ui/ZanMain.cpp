@@ -11,8 +11,6 @@
 #include "core/ui/AboutBox.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/SplashScreen.h"
-#include "core/ui/ZanMainCatalogue.h"
-#include "core/ui/ZanMainReports.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
@@ -38,32 +36,33 @@
 
 namespace zedo {
 
+namespace {
+
+// The splash window, painted at once; it closes once the event loop runs.
+void showSplash() {
+    auto* splash = new TSplashScreen();
+    splash->showAndPaint();
+    splash->startCloseTimer();
+}
+
+} // namespace
+
 TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
-    ADOQuery1 = newQuery(&ADOConnection1);
-    ADOQuery2 = newQuery(&ADOConnection1);
     // The store exists even when the catalogue does not open: its statements then
     // fail with their own messages, as the save button stays available.
-    m_catalogue = std::make_unique<SqliteCatalogueStore>(ADOConnection2);
-    ADOQuery8 = newQuery(&ADOConnection1);
-    ADOQuery10 = newQuery(nullptr);
-    ADOQuery11 = newQuery(&ADOConnection1);
-    ADOQuery12 = newQuery(&ADOConnection1);
-    m_work = std::make_unique<WorkingList>(*ADOQuery1, *ADOQuery2, *ADOQuery11);
+    m_catalogue = std::make_unique<SqliteCatalogueStore>(m_session.ADOConnection2);
+    m_work = std::make_unique<WorkingList>(m_session, m_session.ADOQuery1, m_session.probeQuery,
+                                           m_session.parentsQuery);
     m_work->setView(this);
     createComponents();
     DataSource1->setMarks(m_work.get());
-    connect(ADOQuery1, &Query::currentChanged, this, &TZanForm::syncGridToQuery);
+    connect(&m_session.ADOQuery1, &Query::currentChanged, this, &TZanForm::syncGridToQuery);
     connect(RxDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (!m_syncing && current.isValid())
-                    runCommand([&] { ADOQuery1->setRecNo(current.row() + 1); });
+                    runCommand([&] { m_session.ADOQuery1.setRecNo(current.row() + 1); });
             });
     FormCreate();
-}
-
-Query* TZanForm::newQuery(Connection* connection) {
-    m_queries.push_back(std::make_unique<Query>(connection));
-    return m_queries.back().get();
 }
 
 TZanForm::~TZanForm() {
@@ -81,7 +80,24 @@ TZanForm::~TZanForm() {
 }
 
 void TZanForm::FormCreate() {
-    // 1. The text windows live as long as the program.
+    createTextWindows();
+    // From here on an escaping error is logged and the rest of start-up skipped.
+    UnhandledErrors::setHandler([this](const QString& m) { LogException(m); });
+    try {
+        showSplash();
+        const ClassifierChoice choice = loadInstallation();
+        if (!openClassifier() || !showClassifier(choice)) {
+            endProgram();
+            return;
+        }
+        readyForFirstActivation();
+    } catch (const std::exception& e) {
+        LogException(QString::fromUtf8(e.what()));
+    }
+}
+
+void TZanForm::createTextWindows() {
+    // They live as long as the program.
     for (int i = 0; i < int(TextViews.size()); ++i) {
         TextViews[i] = new TTextView();
         connect(TextViews[i], &TTextView::closed, this, [this, i] {
@@ -89,79 +105,75 @@ void TZanForm::FormCreate() {
             RxDBGrid1->setFocus();
         });
     }
-    // 2. From here on an escaping error is logged and the rest of start-up skipped.
-    UnhandledErrors::setHandler([this](const QString& m) { LogException(m); });
+}
+
+ClassifierChoice TZanForm::loadInstallation() {
+    ensureConfigFolder();
+    m_settings = std::make_unique<SettingsStore>(settingsFilePath());
+    m_settings->load();
+    Configuration config(*m_settings, workStateFilePath());
+    LoadProgramSettings(config);
+    m_session.ClassifierInstalled = config.DetectInstalledClassifiers();
+    const ClassifierChoice choice = config.ChooseClassifier(m_session.ClassifierInstalled);
+    m_session.ClassifierTable = choice.ClassifierTable;
+    m_session.DatabasePath = choice.DatabasePath;
+    m_work->setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                        CodeSet::fromLiteral(choice.MarkedCodes));
+    m_session.IniFilePath = choice.IniFilePath;
+    return choice;
+}
+
+bool TZanForm::openClassifier() {
+    m_session.ClassifierIndex = ClassifierIndexOf(m_session.ClassifierTable);
+    if (!OpenClassifierDatabase(m_session.ADOConnection1, m_session.DatabasePath,
+                                m_settings->databasePassword(), m_session.ClassifierIndex))
+        return false;
+    // The codes and names the quick searches scan, read while the window starts.
+    m_namesIndex = std::make_unique<NamesIndex>();
+    m_namesIndex->start(m_session.DatabasePath, m_settings->databasePassword(),
+                        classifierInfo(m_session.ClassifierIndex).TableName);
+    return true;
+}
+
+bool TZanForm::showClassifier(const ClassifierChoice& choice) {
     try {
-        // 3. The splash window, painted at once; it closes once the event loop runs.
-        auto* splash = new TSplashScreen();
-        splash->showAndPaint();
-        splash->startCloseTimer();
-
-        // 4-6. Installation settings, catalogue, classifier of this run.
-        ensureConfigFolder();
-        m_settings = std::make_unique<SettingsStore>(settingsFilePath());
-        m_settings->load();
-        Configuration config(*m_settings, workStateFilePath());
-        LoadProgramSettings(config);
-        ClassifierInstalled = config.DetectInstalledClassifiers();
-        const ClassifierChoice choice = config.ChooseClassifier(ClassifierInstalled);
-        ClassifierTable = choice.ClassifierTable;
-        DatabasePath = choice.DatabasePath;
-        m_work->setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
-                            CodeSet::fromLiteral(choice.MarkedCodes));
-        IniFilePath = choice.IniFilePath;
-
-        // 7-8. The classifier database; without it the program ends.
-        ClassifierIndex = ClassifierIndexOf(ClassifierTable);
-        const auto endProgram = [this] {
-            m_terminated = true;
-            QMetaObject::invokeMethod(
-                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-        };
-        if (!OpenClassifierDatabase(ADOConnection1, DatabasePath, m_settings->databasePassword(),
-                                    ClassifierIndex)) {
-            endProgram();
-            return;
-        }
-        // The codes and names the quick searches scan, read while the window starts.
-        m_namesIndex = std::make_unique<NamesIndex>();
-        m_namesIndex->start(DatabasePath, m_settings->databasePassword(),
-                            classifierInfo(ClassifierIndex).TableName);
-        try {
-            createSearch();
-            m_search->setNamesIndex(m_namesIndex.get());
-            createReportDialog(*this);
-            createCatalogueWindow(*this);
-            // 9-12.
-            setWindowTitle(classifierInfo(ClassifierIndex).Title);
-            m_work->ClassifierIndex = ClassifierIndex;
-            m_work->DeepestLevel = ReadDeepestLevel(*ADOQuery2, ClassifierIndex);
-            m_extent = ReadClassifierExtent(*ADOQuery2, ClassifierIndex);
-            ArrangeHierarchyPanel();
-            SetupDescriptionMenu();
-
-            // 13. The list of the last saved exit, or the top level.
-            RestoreSavedList(choice);
-            // 14-15.
-            ShowLevelChain();
-            ScrollNamesPanel(m_work->currentCode());
-        } catch (const DbError& e) {
-            // The file opened, yet the rows every start needs cannot be read: it is
-            // damaged all the same, and an empty window must not offer to save at exit.
-            LogException(e.message());
-            platform().message(classifierMissingMessage());
-            endProgram();
-            return;
-        }
-
-        // 16-17.
-        FirstActivation = true;
-        m_work->NavigationReady = true;
-        StringGrid1->setColumnWidth(2, 10000);
-        StringGrid2->setColumnWidth(1, 10000);
-    } catch (const std::exception& e) {
-        LogException(QString::fromUtf8(e.what()));
+        createSearch();
+        m_search->setNamesIndex(m_namesIndex.get());
+        createReportDialog();
+        createCatalogueWindow();
+        fitToClassifier();
+        RestoreSavedList(choice);
+        ShowLevelChain();
+        ScrollNamesPanel(m_work->currentCode());
+        return true;
+    } catch (const DbError& e) {
+        // The file opened, yet the rows every start needs cannot be read: it is
+        // damaged all the same, and an empty window must not offer to save at exit.
+        LogException(e.message());
+        platform().message(classifierMissingMessage());
+        return false;
     }
+}
+
+void TZanForm::fitToClassifier() {
+    setWindowTitle(classifierInfo(m_session.ClassifierIndex).Title);
+    m_work->DeepestLevel = ReadDeepestLevel(m_session.probeQuery, m_session.ClassifierIndex);
+    m_extent = ReadClassifierExtent(m_session.probeQuery, m_session.ClassifierIndex);
+    ArrangeHierarchyPanel();
+    SetupDescriptionMenu();
+}
+
+void TZanForm::readyForFirstActivation() {
+    FirstActivation = true;
+    m_work->NavigationReady = true;
+    StringGrid1->setColumnWidth(2, 10000);
+    StringGrid2->setColumnWidth(1, 10000);
+}
+
+void TZanForm::endProgram() {
+    m_terminated = true;
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
@@ -172,7 +184,7 @@ void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
     }
     // A snapshot that cannot be read gives the list of Doda.ini's sets, and the user
     // is told: the list shown is then the one a save at exit writes.
-    ExitRestore restore(*m_work, IniFilePath, choice.Generation);
+    ExitRestore restore(*m_work, m_session.IniFilePath, choice.Generation);
     if (restore.restore() == ExitRestore::Result::Kept)
         m_savedListKept = restore.keptReason();
     if (!restore.message().isEmpty())
@@ -181,11 +193,10 @@ void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
 
 void TZanForm::LoadProgramSettings(Configuration& config) {
     const ProgramSettings s = config.LoadProgramSettings();
-    HelpFile = s.HelpFile;
-    WorkFolder = s.WorkFolder;
-    m_work->WorkFolder = WorkFolder;
+    m_session.HelpFile = s.HelpFile;
+    m_session.WorkFolder = s.WorkFolder;
     CatalogueConnector::Result catalogue =
-        CatalogueConnector::open(s.CataloguePath, s.CatalogueServer, ADOConnection2);
+        CatalogueConnector::open(s.CataloguePath, s.CatalogueServer, m_session.ADOConnection2);
     m_catalogue = std::move(catalogue.store);
     if (!catalogue.opened) {
         MList->menuAction()->setVisible(false);
@@ -198,7 +209,7 @@ bool TZanForm::catalogueOpen() const {
 }
 
 void TZanForm::SetupDescriptionMenu() {
-    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    const ClassifierInfo& info = classifierInfo(m_session.ClassifierIndex);
     if (info.DescriptionMenu.isEmpty()) {
         MVE->setVisible(false);
     } else if (info.DescriptionMenu != QString::fromUtf16(DesignDescriptionMenu)) {
@@ -210,7 +221,7 @@ void TZanForm::SetupDescriptionMenu() {
 
 void TZanForm::syncGridToQuery() {
     m_syncing = true;
-    const int row = ADOQuery1->currentRow();
+    const int row = m_session.ADOQuery1.currentRow();
     if (row >= 0)
         RxDBGrid1->setCurrentIndex(DataSource1->index(row, 0));
     m_syncing = false;
@@ -296,8 +307,8 @@ bool TZanForm::FormClose() {
     } else if (answer == Platform::Answer::Yes) {
         // Exit.db and Doda.ini are one save: when either cannot be written neither
         // changes, and the window stays so that the user may try again or answer No.
-        const Configuration config(*m_settings, IniFilePath);
-        ExitSave save(*m_work, config, ClassifierTable);
+        const Configuration config(*m_settings, m_session.IniFilePath);
+        ExitSave save(*m_work, config, m_session.ClassifierTable);
         if (!save.save()) {
             platform().error(save.error());
             return false;
@@ -305,8 +316,8 @@ bool TZanForm::FormClose() {
     }
     // Undo is held in memory now; an undo file left by an earlier version goes. Without
     // a work folder (a broken installation) nothing is removed from the current one.
-    if (!WorkFolder.isEmpty())
-        QFile::remove(WorkFolder + QStringLiteral("Undo.db"));
+    if (!m_session.WorkFolder.isEmpty())
+        QFile::remove(m_session.WorkFolder + QStringLiteral("Undo.db"));
     return true;
 }
 

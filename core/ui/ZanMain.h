@@ -3,8 +3,8 @@
 #include "core/ClassifierExtent.h"
 #include "core/ClassifierInfo.h"
 #include "core/Configuration.h"
-#include "core/Connection.h"
-#include "core/Query.h"
+#include "core/Session.h"
+#include "core/ViewOptions.h"
 #include "details/TreeCodeList.h"
 #include "worklist/WorkingList.h"
 
@@ -32,6 +32,8 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+class MainWindowProbe;
+
 namespace zedo {
 
 class CatalogueStore;
@@ -49,10 +51,10 @@ class THelpWindow;
 class TTextView;
 class WorkingListModel;
 
-// The main window. It owns the working state of the whole run: the open
-// classifier, both connections and every query, the code sets and the options.
-// Its handlers are spread over files by subsystem (ZanMain*.cpp).
-class TZanForm : public QMainWindow, public WorkingListView {
+// The main window. It owns the session (the open classifier, both connections and
+// every query, the folders and the options) and the working list on it, and shows
+// them. Its handlers are spread over files by subsystem (ZanMain*.cpp).
+class TZanForm : public QMainWindow, private WorkingListView {
     Q_OBJECT
 public:
     explicit TZanForm(QWidget* parent = nullptr);
@@ -62,38 +64,27 @@ public:
     // without showing the window and without asking to save.
     bool terminated() const { return m_terminated; }
 
-    // Application-wide handler of errors nobody caught: appends them to Error.log.
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window tests look inside through it (tests/support).
+    friend class ::MainWindowProbe;
+
+    // Appends an error nobody caught to Error.log.
     void LogException(const QString& message);
 
-    // ---- Working state -------------------------------------------------------
-    // The list, its marks, its code sets, undo and the level state live in `work`.
-    bool NamesQuickMode = true;
+    // ---- Window state -------------------------------------------------------------
+    // The session's state is in m_session; the list, its marks, its code sets, undo
+    // and the level state live in `work`.
     bool FirstActivation = false;
-    bool ReportAllCodes = false;
-    InstalledFlags ClassifierInstalled{};
-    QString DatabasePath;
-    QString IniFilePath;
     int CurrentLevelRow = 0;
     bool TreeBuilding = true; // the tree is hidden at start
-    QString ReportFile;
-    QString HelpFile;
-    QString ClassifierTable;
-    int ClassifierIndex = 0;
-    QString WorkFolder;
     std::array<bool, 5> TextWindowOpened{};
-
-    // ---- Connections and queries ---------------------------------------------
-    Connection ADOConnection1; // the classifier, read-only
-    Connection ADOConnection2; // the catalogue, read-write
-    // Owns the queries below. Declared after the connections, so the queries die
-    // first: a statement must be finalized before its connection closes.
-    std::vector<std::unique_ptr<Query>> m_queries;
-    Query* ADOQuery1; // the working list
-    Query* ADOQuery2;
-    Query* ADOQuery8;
-    Query* ADOQuery10;
-    Query* ADOQuery11;
-    Query* ADOQuery12;
 
     // ---- Layout ----------------------------------------------------------------
     QToolBar* ToolBar1 = nullptr;
@@ -157,9 +148,15 @@ public:
     void SetUndoEnabled(bool on);
     void SetReportAllCodes(bool on);
     void ApplyFont(const QFont& font);
+    // What the window shows now, as the options dialog offers it.
+    ViewOptions currentViewOptions() const;
     // Sizes columns, rows, the list panel and the status line from the fonts and
     // from the longest texts the open classifier can show (ZanMainSizes.cpp).
     void FitSizesToContent();
+    // The help window shows the file, or the user is told it is missing.
+    void openHelp(const QString& path);
+    // One of the program's help pages (0 contents, 1 keyboard, …).
+    void openHelpTopic(int topic);
 
     // ---- Working list ---------------------------------------------------------------
     void GoNextLevel();
@@ -173,15 +170,24 @@ public:
     void TBUnselectClick();
     void TBReverseClick();
 
-    // ---- Saved lists (ZanMainLists.cpp) ----------------------------------------------
+    // ---- Searches (ZanMainSearch.cpp) -------------------------------------------------
+    void createSearch();
+    void showContextSearch(const QString& caption, bool wholeClassifier);
+
+    // ---- Saved lists and the catalogue (ZanMainLists.cpp, ZanMainCatalogue.cpp) --------
     // Asks for the file and the comment, writes the list file and registers it.
     void SaveCodeList(const CodeSet& unmarked, const CodeSet& marked, int codeCount,
                       int markedCount);
     // The folder of the open classifier's database: where saving starts.
     QString listStartFolder() const;
+    // The catalogue window (ListCatalog), created once the classifier is open.
+    void createCatalogueWindow();
+    void showCatalogue(const QString& caption, bool lists);
 
     // ---- Reports (ZanMainReports.cpp: the settings dialog; ZanMainReportView.cpp:
     // the report view, printing and the clipboard) ---------------------------------------
+    // The report settings dialog (ReportClass), created once the classifier is open.
+    void createReportDialog();
     // In the report view the document takes the place of the usual panels.
     void ShowReportView();
     bool reportViewShown() const;
@@ -218,7 +224,7 @@ public:
     // The additional unit of measure of the current code in status panel 2.
     void ShowAdditionalUnits();
 
-public slots:
+private slots:
     void MFindClick();
     void MContextClick();
     void MGNFindClick();
@@ -260,50 +266,66 @@ public slots:
     void TBPrintClick();
     void TBClipClick();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Layout (ZanMainLayout.cpp).
     void createComponents();
     void createCommands();
     void createToolBar();
     void createStatusLine();
+    // The list panel | the code's panels | the report view, in RxSplitter5.
     void createWorkingArea();
+    void createListPanel();
+    void createCodePanel();
+    void createTreeAndNames();
+    void createReportPanel();
     QAction* command(const QString& name, const QString& caption, int icon,
                      void (TZanForm::*handler)());
     QAction* toggleCommand(const QString& name, const QString& caption,
                            void (TZanForm::*handler)());
 
     // Life cycle (ZanMain.cpp).
+    // Start-up: the text windows, the installation's settings and the classifier of
+    // this run; a classifier that cannot be opened or read ends the program.
     void FormCreate();
+    void createTextWindows();
+    // Settings, catalogue and the choice of classifier with its saved sets.
+    ClassifierChoice loadInstallation();
+    // False when the database does not open (the user told).
+    bool openClassifier();
+    // The searches, dialogs, panels and the first list of the open classifier; false
+    // (logged, the user told) when its rows cannot be read.
+    bool showClassifier(const ClassifierChoice& choice);
+    // Title, levels, extent and the panels and menus the classifier has.
+    void fitToClassifier();
+    void readyForFirstActivation();
+    // Start-up failed: the program ends without showing the window.
+    void endProgram();
     void FormActivate();
     void FormResize();
     bool FormClose(); // false when the user cancelled or the state could not be written
     void LoadProgramSettings(Configuration& config);
-    // Step 13 of start-up: the list saved at the last exit, or the top level.
+    // The list saved at the last exit, or the top level.
     void RestoreSavedList(const ClassifierChoice& choice);
     void SetupDescriptionMenu();
     void syncGridToQuery();
-    Query* newQuery(Connection* connection);
 
     // The list grid's keys and mouse (ZanMainGrid.cpp).
     bool filterEvent(QObject* watched, QEvent* event);
+    // The names panel changed height: quick mode refills it once the layout settles.
+    void namesPanelResized();
+    // Each true when the event was taken and the grid must not see it.
+    bool gridKeyEvent(QEvent* event);
+    bool gridKeyPress(QKeyEvent* key);
+    bool gridMouseEvent(QEvent* event);
     void RxDBGrid1KeyDown(QKeyEvent* event);
     void RxDBGrid1KeyUp(QKeyEvent* event);
     void RxDBGrid1MouseDown(QMouseEvent* event);
     void RxDBGrid1DblClick();
     void RxDBGrid1CellClick();
 
-    void openHelp(const QString& path);
     void StringGrid1SelectCell(int column, int row);
     void StringGrid2SelectCell(int column, int row);
     void createPanels();
-    void createSearch();
     void applyPanelHeights();
     void fitListGrid();
     void fitLevelGrids();
@@ -315,6 +337,8 @@ private:
     void TreeView1Change(const QModelIndex& index);
     void forgetTreeChoice();
 
+    // Declared first: everything below reads its connections and queries.
+    Session m_session;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;

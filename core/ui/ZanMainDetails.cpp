@@ -49,10 +49,11 @@ void TZanForm::FillDescriptionPanel() {
     // An ОКПДТР panel stays on screen with descriptions off (it shows the ОКЗ row
     // then), so it follows the current code as well.
     if (MVE->isChecked() || !StringGrid2->isHidden() || windowShown) {
-        const DescriptionRows rows(ClassifierIndex);
+        const DescriptionRows rows(m_session.ClassifierIndex);
         for (int r = 0; r < rows.rowCount() && r < StringGrid2->rowCount(); ++r) {
-            const QString text =
-                ADOQuery1->isEmpty() ? QString() : rows.text(r, *ADOQuery1, *ADOQuery12);
+            const QString text = m_session.ADOQuery1.isEmpty()
+                                     ? QString()
+                                     : rows.text(r, m_session.ADOQuery1, m_session.textQuery);
             StringGrid2->setItem(r, 1, new QTableWidgetItem(text));
         }
     }
@@ -66,17 +67,17 @@ void TZanForm::FillDescriptionPanel() {
 }
 
 void TZanForm::ShowAdditionalUnits() {
-    const QString units =
-        ADOQuery1->isEmpty()
-            ? QString()
-            : DescriptionRows(ClassifierIndex).additionalUnits(*ADOQuery1, *ADOQuery8);
+    const QString units = m_session.ADOQuery1.isEmpty()
+                              ? QString()
+                              : DescriptionRows(m_session.ClassifierIndex)
+                                    .additionalUnits(m_session.ADOQuery1, m_session.unitsQuery);
     setStatusText(2, units);
 }
 
 void TZanForm::MVEClick() {
     if (MVE->isChecked()) {
         MVE->setChecked(false);
-        if (isPdtr(ClassifierIndex)) {
+        if (isPdtr(m_session.ClassifierIndex)) {
             m_grid2Height = showSingleRow(StringGrid2, RxSplitter3, 1);
             FillDescriptionPanel();
         } else {
@@ -87,7 +88,7 @@ void TZanForm::MVEClick() {
     MVE->setChecked(true);
     // The splitter keeps the grid directly under the level grid.
     StringGrid2->show();
-    if (isPdtr(ClassifierIndex))
+    if (isPdtr(m_session.ClassifierIndex))
         m_grid2Height = showSingleRow(StringGrid2, RxSplitter3, 0);
     FillDescriptionPanel();
 }

@@ -279,7 +279,18 @@ void TZanForm::createWorkingArea() {
     RxSplitter5->setHandleWidth(px(5));
     RxSplitter5->setChildrenCollapsible(false);
 
-    // Left: the working list.
+    createListPanel();
+    createCodePanel();
+    createReportPanel();
+
+    RxSplitter5->setStretchFactor(1, 1);
+    RxSplitter5->setSizes({px(109), px(520), 0});
+    layout->addWidget(RxSplitter5, 1);
+    setCentralWidget(central);
+}
+
+// Left: the working list.
+void TZanForm::createListPanel() {
     Panel2 = loweredPanel(RxSplitter5);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* p2 = new QVBoxLayout(Panel2);
@@ -290,7 +301,7 @@ void TZanForm::createWorkingArea() {
     g1->setContentsMargins(2, 2, 2, 2);
     RxDBGrid1 = new QTableView(GroupBox1);
     RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
-    DataSource1 = new WorkingListModel(ADOQuery1, this);
+    DataSource1 = new WorkingListModel(&m_session.ADOQuery1, this);
     RxDBGrid1->setModel(DataSource1);
     RxDBGrid1->setItemDelegate(new MarkDelegate(RxDBGrid1));
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -305,8 +316,10 @@ void TZanForm::createWorkingArea() {
     RxDBGrid1->installEventFilter(this);
     RxDBGrid1->viewport()->installEventFilter(this);
     g1->addWidget(RxDBGrid1);
+}
 
-    // Right: the hierarchy panel, the tree and the names panel.
+// Right: the hierarchy panel, the description grid, the tree and the names panel.
+void TZanForm::createCodePanel() {
     Panel1 = loweredPanel(RxSplitter5);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* p1 = new QVBoxLayout(Panel1);
@@ -326,7 +339,12 @@ void TZanForm::createWorkingArea() {
     StringGrid2->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid2->setMinimumHeight(px(30));
     StringGrid2->hide();
+    createTreeAndNames();
+    RxSplitter3->setStretchFactor(2, 1);
+    RxSplitter3->setSizes({px(154), px(54), px(300)});
+}
 
+void TZanForm::createTreeAndNames() {
     RxSplitterTree = new QSplitter(Qt::Horizontal, RxSplitter3);
     RxSplitterTree->setObjectName(QStringLiteral("RxSplitterTree"));
     RxSplitterTree->setHandleWidth(px(5));
@@ -361,11 +379,11 @@ void TZanForm::createWorkingArea() {
     gb2->addWidget(RichEdit1);
     RxSplitterTree->setStretchFactor(1, 1);
     RxSplitterTree->setSizes({px(204), px(400)});
-    RxSplitter3->setStretchFactor(2, 1);
-    RxSplitter3->setSizes({px(154), px(54), px(300)});
+}
 
-    // Shown instead of the working area while a report document is viewed: text to
-    // read and select, with no links to follow.
+// Shown instead of the working area while a report document is viewed: text to
+// read and select, with no links to follow.
+void TZanForm::createReportPanel() {
     OleContainer1 = new QTextEdit(RxSplitter5);
     OleContainer1->setObjectName(QStringLiteral("OleContainer1"));
     OleContainer1->setReadOnly(true);
@@ -373,11 +391,6 @@ void TZanForm::createWorkingArea() {
                                            Qt::TextSelectableByKeyboard);
     OleContainer1->setFocusPolicy(Qt::NoFocus);
     OleContainer1->hide();
-
-    RxSplitter5->setStretchFactor(1, 1);
-    RxSplitter5->setSizes({px(109), px(520), 0});
-    layout->addWidget(RxSplitter5, 1);
-    setCentralWidget(central);
 }
 
 void TZanForm::createStatusLine() {

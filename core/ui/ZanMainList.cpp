@@ -82,23 +82,23 @@ void TZanForm::MUDelClick() {
 }
 
 void TZanForm::MAllDownSelClick() {
-    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Marking, true);
+    ExpandDown(*m_work, m_session.ClassifierIndex, ExpandDirection::Marking, true);
 }
 void TZanForm::MAllDownUnClick() {
-    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Unmarking, true);
+    ExpandDown(*m_work, m_session.ClassifierIndex, ExpandDirection::Unmarking, true);
 }
 void TZanForm::MAllDownCodesClick() {
-    ExpandDown(*m_work, ClassifierIndex, ExpandDirection::Marking, false);
-    ADOQuery1->first();
+    ExpandDown(*m_work, m_session.ClassifierIndex, ExpandDirection::Marking, false);
+    m_session.ADOQuery1.first();
 }
 
 void TZanForm::RemoveNameLines(const QString& code) {
     NamesPanel->removeCodes({code});
-    if (NamesQuickMode)
+    if (m_session.NamesQuickMode)
         FillNamesPanel();
     else
         ScrollNamesPanel(m_work->currentCode());
-    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
+    setStatusText(0, QStringLiteral("Кодов: %1").arg(m_session.ADOQuery1.recordCount()));
 }
 
 void TZanForm::setUndoCommandEnabled(bool enabled) {

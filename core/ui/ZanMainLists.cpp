@@ -13,7 +13,7 @@ namespace zedo {
 
 void TZanForm::MLSaveClick() {
     m_work->CollectCodeSets();
-    SaveCodeList(m_work->UnmarkedCodes(), m_work->MarkedCodes(), ADOQuery1->recordCount(),
+    SaveCodeList(m_work->UnmarkedCodes(), m_work->MarkedCodes(), m_session.ADOQuery1.recordCount(),
                  m_work->MarkedCount);
 }
 
@@ -26,7 +26,7 @@ void TZanForm::SaveCodeList(const CodeSet& unmarked, const CodeSet& marked, int 
         return;
     // Nothing is created before the comment is given: closing the comment dialog
     // leaves the folder as it was.
-    TComment comment(catalogue(), ClassifierTable, this);
+    TComment comment(catalogue(), m_session.ClassifierTable, this);
     comment.Entry.setFile(file);
     comment.Entry.EntryType = CatalogueEntry::ListType;
     comment.Entry.UnselectText = unmarked.literal();
@@ -37,7 +37,7 @@ void TZanForm::SaveCodeList(const CodeSet& unmarked, const CodeSet& marked, int 
 }
 
 QString TZanForm::listStartFolder() const {
-    return QFileInfo(DatabasePath).absolutePath();
+    return QFileInfo(m_session.DatabasePath).absolutePath();
 }
 
 } // namespace zedo

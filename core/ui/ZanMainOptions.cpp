@@ -41,30 +41,29 @@ bool storeOptionsValue(SettingsStore& settings, const QString& table, qint64 val
     return true;
 }
 
-// What the main window shows now, as the options dialog offers it.
-ViewOptions currentViewOptions(TZanForm& form) {
+} // namespace
+
+ViewOptions TZanForm::currentViewOptions() const {
     ViewOptions o;
     o.valueStored = true;
-    o.namesQuickMode = form.NamesQuickMode;
-    o.hierarchyShown = form.MVI->isChecked();
-    o.namesShown = form.MVO->isChecked();
-    o.descriptionsShown = form.MVE->isChecked();
-    o.treeShown = form.MTreeView->isChecked();
-    o.undoEnabled = form.work().UndoEnabled;
-    o.reportAllCodes = form.ReportAllCodes;
+    o.namesQuickMode = m_session.NamesQuickMode;
+    o.hierarchyShown = MVI->isChecked();
+    o.namesShown = MVO->isChecked();
+    o.descriptionsShown = MVE->isChecked();
+    o.treeShown = MTreeView->isChecked();
+    o.undoEnabled = m_work->UndoEnabled;
+    o.reportAllCodes = m_session.ReportAllCodes;
     return o;
 }
 
-} // namespace
-
 void TZanForm::ApplyOptions() {
     // The section of the open classifier is created when it is missing.
-    if (!m_settings->hasClassifier(ClassifierTable)) {
-        m_settings->addClassifier(ClassifierTable);
+    if (!m_settings->hasClassifier(m_session.ClassifierTable)) {
+        m_settings->addClassifier(m_session.ClassifierTable);
         m_settings->save();
     }
     const ViewOptions o = ViewOptions::fromValue(
-        m_settings->classifierNumber(ClassifierTable, QStringLiteral("Options")));
+        m_settings->classifierNumber(m_session.ClassifierTable, QStringLiteral("Options")));
     if (!o.valueStored) {
         RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         SetNamesQuickMode(true);
@@ -89,7 +88,7 @@ void TZanForm::ApplyOptions() {
 }
 
 void TZanForm::SetNamesQuickMode(bool on) {
-    NamesQuickMode = on;
+    m_session.NamesQuickMode = on;
 }
 
 void TZanForm::SetUndoEnabled(bool on) {
@@ -97,7 +96,7 @@ void TZanForm::SetUndoEnabled(bool on) {
 }
 
 void TZanForm::SetReportAllCodes(bool on) {
-    ReportAllCodes = on;
+    m_session.ReportAllCodes = on;
 }
 
 void TZanForm::MVIClick() {
@@ -136,17 +135,18 @@ void TZanForm::ApplyFont(const QFont& font) {
 }
 
 void TZanForm::MOptionsClick() {
-    TOptions dialog(ClassifierIndex, MVE->text(), this);
+    TOptions dialog(m_session.ClassifierIndex, MVE->text(), this);
     dialog.saveOptions = [this](const ViewOptions& chosen) {
-        if (!storeOptionsValue(*m_settings, ClassifierTable, chosen.toValue(ClassifierIndex)))
+        if (!storeOptionsValue(*m_settings, m_session.ClassifierTable,
+                               chosen.toValue(m_session.ClassifierIndex)))
             return false;
         ApplyOptions();
         FillNamesPanel();
         ScrollNamesPanel(m_work->currentCode());
         return true;
     };
-    dialog.openHelp = [this](int topic) { openHelp(THelpWindow::topicPath(HelpFile, topic)); };
-    dialog.FormActivate(currentViewOptions(*this));
+    dialog.openHelp = [this](int topic) { openHelpTopic(topic); };
+    dialog.FormActivate(currentViewOptions());
     dialogPlatform().runModal(&dialog);
 }
 
@@ -157,19 +157,23 @@ void TZanForm::openHelp(const QString& path) {
         platform().message(QStringLiteral("Файл справки не найден:\n%1").arg(path));
 }
 
+void TZanForm::openHelpTopic(int topic) {
+    openHelp(THelpWindow::topicPath(m_session.HelpFile, topic));
+}
+
 void TZanForm::MContentClick() {
-    openHelp(THelpWindow::topicPath(HelpFile, 0));
+    openHelpTopic(0);
 }
 
 void TZanForm::MKeyboardClick() {
-    openHelp(THelpWindow::topicPath(HelpFile, 1));
+    openHelpTopic(1);
 }
 
 void TZanForm::MDocClick() {
     // Read each time, so that documentation installed while the program runs is found.
     SettingsStore current(m_settings->path());
     current.load();
-    const QString doc = current.classifierValue(ClassifierTable, QStringLiteral("Help"));
+    const QString doc = current.classifierValue(m_session.ClassifierTable, QStringLiteral("Help"));
     if (doc.isEmpty()) {
         platform().message(QStringLiteral("Документация классификатора не установлена"));
         return;

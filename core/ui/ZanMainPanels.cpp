@@ -83,7 +83,7 @@ void TZanForm::createPanels() {
 // ---- Hierarchy panel ------------------------------------------------------------
 
 void TZanForm::ArrangeHierarchyPanel() {
-    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    const ClassifierInfo& info = classifierInfo(m_session.ClassifierIndex);
     const PanelGeometry& g = info.Geometry;
     m_chain = std::make_unique<LevelChain>(info.LevelNames);
     int panel2 = px(115);
@@ -114,7 +114,7 @@ void TZanForm::applyPanelHeights() {
 
 void TZanForm::SetLevelNames() {
     m_chain->SetLevelNames();
-    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    const ClassifierInfo& info = classifierInfo(m_session.ClassifierIndex);
     for (int r = 0; r < StringGrid1->rowCount(); ++r) {
         auto* item = new QTableWidgetItem(info.LevelNames.value(r));
         StringGrid1->setItem(r, 0, item);
@@ -124,7 +124,7 @@ void TZanForm::SetLevelNames() {
 }
 
 void TZanForm::ShowLevelChain() {
-    if (ADOQuery1->isEmpty()) {
+    if (m_session.ADOQuery1.isEmpty()) {
         SetLevelNames();
         UpdateLevelCommands();
         FillDescriptionPanel();
@@ -133,11 +133,12 @@ void TZanForm::ShowLevelChain() {
     }
     ChainRecord current;
     current.found = true;
-    current.code = ADOQuery1->fieldText(QStringLiteral("K_O_D"));
-    current.name = ADOQuery1->fieldText(QStringLiteral("INTERPRET"));
-    current.parent = ADOQuery1->fieldText(QStringLiteral("REL_KOD"));
-    current.level = int(ADOQuery1->fieldInt(QStringLiteral("NUM_UR")));
-    m_chain->ShowLevelChain(current, LevelChain::lookupIn(*ADOQuery11, ClassifierIndex));
+    current.code = m_session.ADOQuery1.fieldText(QStringLiteral("K_O_D"));
+    current.name = m_session.ADOQuery1.fieldText(QStringLiteral("INTERPRET"));
+    current.parent = m_session.ADOQuery1.fieldText(QStringLiteral("REL_KOD"));
+    current.level = int(m_session.ADOQuery1.fieldInt(QStringLiteral("NUM_UR")));
+    m_chain->ShowLevelChain(
+        current, LevelChain::lookupIn(m_session.parentsQuery, m_session.ClassifierIndex));
     const auto& rows = m_chain->rows();
     for (int r = 0; r < StringGrid1->rowCount() && r < int(rows.size()); ++r) {
         StringGrid1->setItem(r, 0, new QTableWidgetItem(rows[r].levelName));
@@ -152,12 +153,12 @@ void TZanForm::ShowLevelChain() {
 }
 
 void TZanForm::UpdateLevelCommands() {
-    if (ADOQuery1->isEmpty()) {
+    if (m_session.ADOQuery1.isEmpty()) {
         MGDown->setEnabled(false);
         MGUp->setEnabled(false);
         return;
     }
-    const qint64 level = ADOQuery1->fieldInt(QStringLiteral("NUM_UR"));
+    const qint64 level = m_session.ADOQuery1.fieldInt(QStringLiteral("NUM_UR"));
     MGDown->setEnabled(level != m_work->DeepestLevel);
     MGUp->setEnabled(level != 1);
 }
@@ -203,20 +204,21 @@ void TZanForm::ShowDescriptionText(int n) {
 // ---- Names panel ------------------------------------------------------------------
 
 void TZanForm::FillNamesPanel() {
-    setStatusText(0, QStringLiteral("Кодов: %1").arg(ADOQuery1->recordCount()));
-    const auto rows = ADOQuery1->rows();
+    setStatusText(0, QStringLiteral("Кодов: %1").arg(m_session.ADOQuery1.recordCount()));
+    const auto rows = m_session.ADOQuery1.rows();
     // Wrapped lines have heights of their own, which the view measures for every line
     // it holds; a long slow-mode list gets one line a row instead, cut to the width.
-    RichEdit1->setUniformItemSizes(!NamesQuickMode &&
-                                   ADOQuery1->recordCount() > NamesPanelDelegate::WrappedCodes);
-    if (NamesQuickMode) {
-        fillQuickNames(RichEdit1, NamesPanel, *ADOQuery1);
+    RichEdit1->setUniformItemSizes(!m_session.NamesQuickMode &&
+                                   m_session.ADOQuery1.recordCount() >
+                                       NamesPanelDelegate::WrappedCodes);
+    if (m_session.NamesQuickMode) {
+        fillQuickNames(RichEdit1, NamesPanel, m_session.ADOQuery1);
         m_namesCaretLine = 0;
     } else {
         NamesPanel->fillAll(rows);
         // The panel is drawn on demand, so there is no long fill to show progress for;
         // the list ends on its first record.
-        ADOQuery1->first();
+        m_session.ADOQuery1.first();
         m_namesCaretLine = 0;
         RichEdit1->scrollToTop();
     }
@@ -232,7 +234,7 @@ void TZanForm::ScrollNamesPanel(const QString& code) {
 }
 
 void TZanForm::ShowCurrentCode() {
-    if (NamesQuickMode)
+    if (m_session.NamesQuickMode)
         FillNamesPanel();
     else
         ScrollNamesPanel(m_work->currentCode());

@@ -91,7 +91,7 @@ bool TZanForm::OpenReportFile(const QString& path) {
     if (!showReportDocument(path))
         return false;
     ShowReportView();
-    ReportFile = path;
+    m_session.ReportFile = path;
     ShowTextWindows(false);
     return true;
 }
@@ -149,27 +149,27 @@ void TZanForm::MReturnClick() {
 }
 
 void TZanForm::MWordClick() {
-    if (!platform().openUrl(QUrl::fromLocalFile(ReportFile)))
-        platform().error(QStringLiteral("Не удалось открыть файл %1").arg(ReportFile));
+    if (!platform().openUrl(QUrl::fromLocalFile(m_session.ReportFile)))
+        platform().error(QStringLiteral("Не удалось открыть файл %1").arg(m_session.ReportFile));
 }
 
 void TZanForm::MRSaveClick() {
     // The view shows the file as it is on disk now, edits made elsewhere included.
-    if (!showReportDocument(ReportFile))
+    if (!showReportDocument(m_session.ReportFile))
         return;
-    RtfDocument document(ReportFile);
-    const QString file =
-        platform().saveFileName(QStringLiteral("Запись списка на диск"),
-                                QDir(listStartFolder()).filePath(QFileInfo(ReportFile).fileName()),
-                                QStringLiteral("*.rtf (*.rtf)"), QStringLiteral("rtf"));
+    RtfDocument document(m_session.ReportFile);
+    const QString file = platform().saveFileName(
+        QStringLiteral("Запись списка на диск"),
+        QDir(listStartFolder()).filePath(QFileInfo(m_session.ReportFile).fileName()),
+        QStringLiteral("*.rtf (*.rtf)"), QStringLiteral("rtf"));
     if (file.isEmpty())
         return;
     if (!document.copyTo(file)) {
         platform().error(QStringLiteral("Файл отчета не скопирован: %1").arg(document.error()));
         return;
     }
-    ReportFile = file;
-    TComment comment(catalogue(), ClassifierTable, this);
+    m_session.ReportFile = file;
+    TComment comment(catalogue(), m_session.ClassifierTable, this);
     comment.Entry.setFile(file);
     comment.Entry.EntryType = CatalogueEntry::ReportType;
     // The rows of the last report produced in this run, 0 before the first.
@@ -185,7 +185,7 @@ void TZanForm::TBPrintClick() {
         WaitCursor wait;
         return std::make_unique<const NamesPanelPrint>(*NamesPanel, printFont(RichEdit1));
     }();
-    const QString title = classifierInfo(ClassifierIndex).MenuName;
+    const QString title = classifierInfo(m_session.ClassifierIndex).MenuName;
     const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
     if (!printerInfo.isNull()) {
         WaitCursor wait;

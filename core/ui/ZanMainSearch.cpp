@@ -11,27 +11,23 @@
 
 namespace zedo {
 
-namespace {
-
-void showContextSearch(TZanForm& form, const QString& caption, bool wholeClassifier) {
-    TContextFinding* dialog = form.ContextFinding;
-    if (!dialog)
+void TZanForm::showContextSearch(const QString& caption, bool wholeClassifier) {
+    if (!ContextFinding)
         return;
-    dialog->setWindowTitle(caption);
-    const bool undoWasAvailable = form.work().undoAvailable();
-    form.work().CollectCodeSets();
+    ContextFinding->setWindowTitle(caption);
+    const bool undoWasAvailable = m_work->undoAvailable();
+    m_work->CollectCodeSets();
     // Opening the dialog is no change of the list to undo.
     if (!undoWasAvailable)
-        form.work().setUndoAvailable(false);
-    dialog->WholeClassifier = wholeClassifier;
-    dialog->FormActivate();
-    dialogPlatform().runModal(dialog);
+        m_work->setUndoAvailable(false);
+    ContextFinding->WholeClassifier = wholeClassifier;
+    ContextFinding->FormActivate();
+    dialogPlatform().runModal(ContextFinding);
 }
 
-} // namespace
-
 void TZanForm::createSearch() {
-    m_search = std::make_unique<CodeSearch>(*m_work, *ADOQuery2, ClassifierIndex);
+    m_search =
+        std::make_unique<CodeSearch>(*m_work, m_session.probeQuery, m_session.ClassifierIndex);
     m_search->askText = [this](const QString& caption, const QString& label, QString& typed) {
         TSearch dialog(this);
         dialog.setWindowTitle(caption);
@@ -41,9 +37,8 @@ void TZanForm::createSearch() {
         typed = dialog.typedText();
         return true;
     };
-    // The dialog's own query: ADOQuery8 belongs to the additional units.
     ContextFinding = new TContextFinding(
-        *m_work, *newQuery(&ADOConnection1), ClassifierIndex,
+        *m_work, m_session.contextQuery, m_session.ClassifierIndex,
         [this](const CodeSet& unmarked, const CodeSet& marked, int codeCount, int markedCount) {
             SaveCodeList(unmarked, marked, codeCount, markedCount);
         },
@@ -71,10 +66,10 @@ void TZanForm::MFContClick() {
         m_search->MFContClick();
 }
 void TZanForm::MSearchClick() {
-    showContextSearch(*this, QStringLiteral("Контекстный поиск"), true);
+    showContextSearch(QStringLiteral("Контекстный поиск"), true);
 }
 void TZanForm::MSearchCClick() {
-    showContextSearch(*this, QStringLiteral("Поиск в найденном"), false);
+    showContextSearch(QStringLiteral("Поиск в найденном"), false);
 }
 void TZanForm::ResetSearch() {
     if (m_search)

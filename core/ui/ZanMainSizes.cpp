@@ -120,7 +120,7 @@ void TZanForm::fitListGrid() {
 }
 
 void TZanForm::fitLevelGrids() {
-    const ClassifierInfo& info = classifierInfo(ClassifierIndex);
+    const ClassifierInfo& info = classifierInfo(m_session.ClassifierIndex);
     const QFontMetrics fm1(StringGrid1->font());
     const int pad1 = cellPadding(StringGrid1);
     StringGrid1->setColumnWidth(0, widest(fm1, info.LevelNames) + pad1);

@@ -92,7 +92,7 @@ void TZanForm::BuildTree() {
     TreeBuilding = true;
     if (!TreeModel)
         createTreeModel();
-    TreeModel->build(ADOConnection1, ClassifierIndex, m_work->DeepestLevel);
+    TreeModel->build(m_session.ADOConnection1, m_session.ClassifierIndex, m_work->DeepestLevel);
     ProgressBar1->setValue(0);
     TreeBuilding = false;
 }

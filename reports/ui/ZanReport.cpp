@@ -1,5 +1,6 @@
 #include "reports/ui/ZanReport.h"
 
+#include "core/Session.h"
 #include "platform/ui/CommandBoundary.h"
 #include "reports/ReportLayout.h"
 #include "reports/ui/RadioGroup.h"
@@ -59,8 +60,8 @@ int widestParameter(const QFontMetrics& fm) {
 
 } // namespace
 
-TReportClass::TReportClass(Query& query, const WorkingList& work, QWidget* parent)
-    : QDialog(parent), m_generator(query, work) {
+TReportClass::TReportClass(Session& session, const WorkingList& work, QWidget* parent)
+    : QDialog(parent), m_session(session), m_generator(session.reportQuery, work) {
     setWindowTitle(QStringLiteral("Формирование отчета"));
     setModal(true);
     // A fixed border: no maximizing.
@@ -309,7 +310,7 @@ void TReportClass::connectHandlers() {
 
 void TReportClass::FillLevels() {
     Levels->clear();
-    for (const QString& text : ReportLayout::items(ClassifierIndex)) {
+    for (const QString& text : ReportLayout::items(m_session.ClassifierIndex)) {
         auto* item = new QListWidgetItem(text, Levels);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
@@ -317,14 +318,14 @@ void TReportClass::FillLevels() {
 }
 
 int TReportClass::BuildParameterNames() {
-    const int firstAttribute = int(ReportLayout::levelItems(ClassifierIndex).size());
-    const int attributes = int(ReportLayout::attributes(ClassifierIndex).size());
+    const int firstAttribute = int(ReportLayout::levelItems(m_session.ClassifierIndex).size());
+    const int attributes = int(ReportLayout::attributes(m_session.ClassifierIndex).size());
     std::vector<bool> ticked(attributes, false);
     for (int k = 0; k < attributes; ++k) {
         const QListWidgetItem* item = Levels->item(firstAttribute + k);
         ticked[k] = item && item->checkState() == Qt::Checked;
     }
-    ParameterNames = ReportLayout::offeredParameters(ClassifierIndex, ticked);
+    ParameterNames = ReportLayout::offeredParameters(m_session.ClassifierIndex, ticked);
     return int(ParameterNames.size());
 }
 
@@ -373,7 +374,7 @@ void TReportClass::LoadEditors(int row) {
 
 ReportRequest TReportClass::request() const {
     ReportRequest r;
-    r.classifierIndex = ClassifierIndex;
+    r.classifierIndex = m_session.ClassifierIndex;
     switch (RGCodes->itemIndex()) {
     case 1:
         r.codes = ReportRequest::Codes::Marked;
@@ -384,12 +385,12 @@ ReportRequest TReportClass::request() const {
     default:
         r.codes = ReportRequest::Codes::All;
     }
-    const int levels = int(ReportLayout::levelItems(ClassifierIndex).size());
+    const int levels = int(ReportLayout::levelItems(m_session.ClassifierIndex).size());
     for (int k = 0; k < levels; ++k) {
         const QListWidgetItem* item = Levels->item(k);
         r.levels.push_back(item && item->checkState() == Qt::Checked);
     }
-    r.allCodesOption = ReportAllCodes;
+    r.allCodesOption = m_session.ReportAllCodes;
     r.columns = m_columns.columns();
     return r;
 }
@@ -410,8 +411,8 @@ void TReportClass::FormActivate() {
     BuildParameterNames();
     ClearColumnLists();
     OfferParameters();
-    RGCodes->setEnabled(!ReportAllCodes);
-    Levels->setEnabled(!ReportAllCodes);
+    RGCodes->setEnabled(!m_session.ReportAllCodes);
+    Levels->setEnabled(!m_session.ReportAllCodes);
 }
 
 void TReportClass::LevelsClickCheck(QListWidgetItem* item) {
@@ -545,7 +546,7 @@ void TReportClass::frComboEdit1ButtonClick() {
 void TReportClass::FormButtonClick() {
     bool done = false;
     const bool completed = runCommand([&] {
-        const auto outcome = m_generator.FormButtonClick(request(), ClassifierTable);
+        const auto outcome = m_generator.FormButtonClick(request(), m_session.ClassifierTable);
         done = outcome == ReportGenerator::Outcome::Opened ||
                outcome == ReportGenerator::Outcome::NotOpened;
     });

@@ -21,7 +21,7 @@ class QSpinBox;
 
 namespace zedo {
 
-class Query;
+class Session;
 class TRadioGroup;
 class WorkingList;
 
@@ -32,15 +32,12 @@ class WorkingList;
 class TReportClass : public QDialog {
     Q_OBJECT
 public:
-    // query: the dialog's own query on the classifier connection (the report rows).
-    TReportClass(Query& query, const WorkingList& work, QWidget* parent = nullptr);
+    // session: the open classifier, the report option and the dialog's own query
+    // (the report rows).
+    TReportClass(Session& session, const WorkingList& work, QWidget* parent = nullptr);
     ~TReportClass() override;
 
     // ---- Set by the main window ------------------------------------------------------
-    int ClassifierIndex = 0;
-    QString ClassifierTable;
-    // The option "Отчет по всем кодам списка": levels and the choice of codes do not apply.
-    bool ReportAllCodes = false;
     std::function<void(int topic)> openHelp;
     // Where the work in progress is shown while a report is produced.
     std::function<void(const QString& text)> status;
@@ -123,6 +120,9 @@ private:
     void LoadEditors(int row);
     void MoveSelectedColumn(bool down);
 
+    // The open classifier and the option "Отчет по всем кодам списка" (when on, levels
+    // and the choice of codes do not apply), as the main window has them now.
+    const Session& m_session;
     ReportGenerator m_generator;
     ReportColumns m_columns;
     // Set while the dialog itself changes lists, whose signals are then no user click.

@@ -24,7 +24,7 @@ protected:
                          [this](const QString& m) { failures << m; });
     }
     void build() {
-        model.build(session.db, session.work.ClassifierIndex, session.work.DeepestLevel);
+        model.build(session.db, session.state.ClassifierIndex, session.work.DeepestLevel);
     }
 
     QStringList children(const QModelIndex& parent) const {

@@ -12,6 +12,7 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
+#include "core/Session.h"
 #include "platform/ConfigFolder.h"
 #include "platform/SettingsStore.h"
 #include "worklist/ExitRestore.h"
@@ -105,10 +106,11 @@ int main(int argc, char** argv) {
         Query list(&db);
         Query probe(&db);
         Query parents(&db);
-        WorkingList work(list, probe, parents);
-        work.ClassifierIndex = ClassifierIndexOf(choice.ClassifierTable);
-        work.DeepestLevel = ReadDeepestLevel(probe, work.ClassifierIndex);
-        work.WorkFolder = program.WorkFolder;
+        Session session;
+        session.ClassifierIndex = ClassifierIndexOf(choice.ClassifierTable);
+        session.WorkFolder = program.WorkFolder;
+        WorkingList work(session, list, probe, parents);
+        work.DeepestLevel = ReadDeepestLevel(probe, session.ClassifierIndex);
         work.NavigationReady = true;
         work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
                          CodeSet::fromLiteral(choice.MarkedCodes));

@@ -9,9 +9,9 @@ void ListSession::open(const TestInstallation& inst, const QString& table) {
     db.open(inst.databasePath(table), zedo::Connection::Mode::ReadOnly,
             zedo::defaultProgramSetting(QStringLiteral("Password")).toUtf8());
     work.setView(&view);
-    work.ClassifierIndex = zedo::findClassifier(table);
-    work.DeepestLevel = zedo::ReadDeepestLevel(probe, work.ClassifierIndex);
-    work.WorkFolder = folder.path() + u'/';
+    state.ClassifierIndex = zedo::findClassifier(table);
+    work.DeepestLevel = zedo::ReadDeepestLevel(probe, state.ClassifierIndex);
+    state.WorkFolder = folder.path() + u'/';
     work.NavigationReady = true;
     work.OpenTopLevel();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Query.h"
+#include "core/Session.h"
 #include "support/RecordingView.h"
 #include "worklist/WorkingList.h"
 
@@ -20,7 +21,8 @@ struct ListSession {
     zedo::Connection db;
     zedo::Query list{&db}, probe{&db}, parents{&db};
     RecordingView view;
-    zedo::WorkingList work{list, probe, parents};
+    zedo::Session state; // the classifier and the work folder the list reads
+    zedo::WorkingList work{state, list, probe, parents};
 
     // Opens the installed classifier and shows its top level.
     void open(const TestInstallation& inst, const QString& table);

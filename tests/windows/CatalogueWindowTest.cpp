@@ -11,6 +11,7 @@
 #include "search/ui/SearchCode.h"
 #include "support/BindMount.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -34,23 +35,18 @@ using namespace zedo;
 
 // The catalogue window as the main window opens it: saved lists loaded, viewed,
 // found, deleted, copied and moved; saved reports opened in the main window.
-class CatalogueWindowTest : public QObject {
+class CatalogueWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         folder = inst->root() + QStringLiteral("/мои списки");
         QDir().mkpath(folder);
         setList(QStringLiteral("('A','01','C')"), QStringLiteral("('01')"));
         fake->onDialog = [this](QDialog* dialog) { return answerDialog(dialog); };
     }
-    void cleanup() {
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     // "Заменить" brings back the saved codes with their marks, "Отменить" the list
     // before; an intersection that shares nothing leaves the list and says so.
@@ -69,7 +65,7 @@ private slots:
         QVERIFY(fake->messages.isEmpty());
         QCOMPARE(sets(), (QStringList{"A,C", "01"}));
 
-        form->MUndoClick();
+        inside(form).MUndoClick();
         QCOMPARE(sets(), before);
 
         // Codes 02 and 16 are not in the saved list.
@@ -89,7 +85,7 @@ private slots:
         CatalogueEntry entry = CatalogueEntry::fromFileName(foreign);
         entry.Keyword = QStringLiteral("OKVED");
         entry.Type = CatalogueEntry::ListType;
-        form->catalogue().registerEntry(entry);
+        inside(form).catalogue().registerEntry(entry);
         openLists([&](TListCatalog* c) {
             QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
             QVERIFY(c->MMr->isChecked());
@@ -157,7 +153,8 @@ private slots:
             QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 1"));
             c->MExitClick();
         });
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].fullFileName(), third);
         QVERIFY(QFile::exists(third));
@@ -171,7 +168,7 @@ private slots:
         const QString stuck = saveList(QStringLiteral("Застрявший"));
         QFile::remove(stuck);
         QDir().mkpath(stuck);
-        form->ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON "
+        inside(form).session().ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON "
                                                  "Catalogue BEGIN SELECT RAISE(ABORT, "
                                                  "'refused'); END"));
         openLists([&](TListCatalog* c) {
@@ -185,7 +182,7 @@ private slots:
                 QStringList{
                     CatalogueChange::DeleteFailed +
                     QStringLiteral("\r\nФайл %1 не удален.").arg(QDir::toNativeSeparators(kept))});
-            form->ADOConnection2.exec(QStringLiteral("DROP TRIGGER refuse"));
+            inside(form).session().ADOConnection2.exec(QStringLiteral("DROP TRIGGER refuse"));
 
             c->selectRow(rowOf(c, stuck));
             fake->answers = {Platform::Answer::Yes};
@@ -217,11 +214,11 @@ private slots:
         if (!mount.mounted())
             QSKIP("no read-only folder can be made here (needs root)");
         // The entry names the file as the read-only folder shows it.
-        CatalogueEntry entry = *form->catalogue().SelectEntry(
+        CatalogueEntry entry = *inside(form).catalogue().SelectEntry(
             QStringLiteral("OKVED"), folder, QStringLiteral("Выборка"), QStringLiteral("lst"));
-        QVERIFY(form->catalogue().deleteEntry(entry));
+        QVERIFY(inside(form).catalogue().deleteEntry(entry));
         entry.Path = readOnly;
-        QVERIFY(form->catalogue().registerEntry(entry));
+        QVERIFY(inside(form).catalogue().registerEntry(entry));
         const QString original = entry.fullFileName();
 
         openLists([&](TListCatalog* c) {
@@ -253,7 +250,7 @@ private slots:
             c->MSFindClick();
             QCOMPARE(fake->dialogs.last(), QStringLiteral("Поиск списка"));
             QCOMPARE(c->currentEntry()->Name, QStringLiteral("Выборка"));
-            QCOMPARE(form->search().SearchText, QStringLiteral("ВЫБОРКА"));
+            QCOMPARE(inside(form).search().SearchText, QStringLiteral("ВЫБОРКА"));
 
             script.findText = QStringLiteral("АЛЬФ");
             c->MSFindClick();
@@ -301,7 +298,7 @@ private slots:
         report.Keyword = QStringLiteral("OKVED");
         report.Type = CatalogueEntry::ReportType;
         report.CodeNum = 5;
-        form->catalogue().registerEntry(report);
+        inside(form).catalogue().registerEntry(report);
 
         bool opened = false;
         script.catalogue = [&](TListCatalog* c) {
@@ -313,13 +310,14 @@ private slots:
             c->OpenCurrentEntry();
             opened = c->isHidden();
         };
-        form->MReportCatalogClick();
+        inside(form).MReportCatalogClick();
         QVERIFY(opened);
-        QVERIFY(form->reportViewShown());
-        QVERIFY(form->OleContainer1->toPlainText().contains(QStringLiteral("Привет report")));
-        QCOMPARE(form->ReportFile, reports + QStringLiteral("/Отчет.rtf"));
-        form->MReturnClick();
-        QVERIFY(!form->reportViewShown());
+        QVERIFY(inside(form).reportViewShown());
+        QVERIFY(
+            inside(form).OleContainer1()->toPlainText().contains(QStringLiteral("Привет report")));
+        QCOMPARE(inside(form).session().ReportFile, reports + QStringLiteral("/Отчет.rtf"));
+        inside(form).MReturnClick();
+        QVERIFY(!inside(form).reportViewShown());
 
         // The list catalogue of the same classifier shows the list only, with its counts.
         openLists([](TListCatalog* c) {
@@ -347,7 +345,7 @@ private slots:
             CatalogueEntry report = CatalogueEntry::fromFileName(c.file);
             report.Keyword = QStringLiteral("OKVED");
             report.Type = CatalogueEntry::ReportType;
-            QVERIFY(form->catalogue().registerEntry(report));
+            QVERIFY(inside(form).catalogue().registerEntry(report));
         }
         for (const auto& c : cases) {
             fake->errors.clear();
@@ -360,13 +358,13 @@ private slots:
                 QCOMPARE(catalogue->DataSource2->count(), 2);
                 catalogue->MExitClick();
             };
-            form->MReportCatalogClick();
+            inside(form).MReportCatalogClick();
             QCOMPARE(closedByOpening, 0);
             QCOMPARE(fake->errors, QStringList{QStringLiteral("Отчет ") + c.file +
                                                QStringLiteral(" — не файл, а ") + c.kind +
                                                QStringLiteral(": открыть его нельзя.")});
             QVERIFY(fake->questions.isEmpty());
-            QVERIFY(!form->reportViewShown());
+            QVERIFY(!inside(form).reportViewShown());
         }
     }
 
@@ -406,7 +404,8 @@ private slots:
             c->MExitClick();
         });
         QVERIFY(fake->errors.isEmpty());
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(2));
         for (const CatalogueEntry& e : entries) {
             QVERIFY(e.Path == copies || e.Path == moved);
@@ -446,20 +445,20 @@ private:
     }
 
     void setList(const QString& unmarked, const QString& marked) {
-        form->work().setCodeSets(CodeSet::fromLiteral(unmarked), CodeSet::fromLiteral(marked));
-        form->work().RebuildList();
-        form->work().RestoreMarks();
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(unmarked), CodeSet::fromLiteral(marked));
+        inside(form).work().RebuildList();
+        inside(form).work().RestoreMarks();
     }
 
     // The working list as "unmarked codes", "marked codes", each sorted; read from
     // the list itself, since collecting the sets would take a new undo state.
     QStringList sets() const {
-        const auto rows = form->work().list().rows();
+        const auto rows = inside(form).work().list().rows();
         QStringList unmarked, marked;
         if (rows) {
             const int column = rows->column(QStringLiteral("K_O_D"));
             for (int r = 0; r < rows->rowCount(); ++r)
-                (form->work().isMarked(r) ? marked : unmarked) << rows->text(r, column);
+                (inside(form).work().isMarked(r) ? marked : unmarked) << rows->text(r, column);
         }
         unmarked.sort();
         marked.sort();
@@ -471,7 +470,7 @@ private:
         const QString path = folder + u'/' + name + QStringLiteral(".lst");
         fake->fileNames = {path};
         script.comment = comment;
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         if (!QFile::exists(path))
             qFatal("the list was not saved");
         return path;
@@ -479,7 +478,7 @@ private:
 
     void openLists(std::function<void(TListCatalog*)> act) {
         script.catalogue = std::move(act);
-        form->MLLoadClick();
+        inside(form).MLLoadClick();
         script.catalogue = {};
     }
 
@@ -492,9 +491,6 @@ private:
         return -1;
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     Script script;
     QString folder;
 };

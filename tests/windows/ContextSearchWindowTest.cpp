@@ -4,6 +4,7 @@
 #include "search/FoundCodesModel.h"
 #include "search/ui/ZanFindContext.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 #include "worklist/WorkingListModel.h"
@@ -26,31 +27,24 @@ const QString EmptyResult =
 
 } // namespace
 
-class ContextSearchWindowTest : public QObject {
+class ContextSearchWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("context/OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("context/OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(form->ContextFinding);
+        QVERIFY(inside(form).ContextFinding());
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void replaceGivesExactlyTheFoundCodesAndUndoBringsTheListBack() {
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QVERIFY(!form->MUndo->isEnabled());
+        QVERIFY(!inside(form).MUndo()->isEnabled());
         QStringList found;
         QString count;
         bool execEnabled = false;
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             type(d, QStringLiteral("лес"));
             QTest::keyClick(d->ContextString, Qt::Key_Return);
             found = d->foundModel()->codes();
@@ -64,12 +58,12 @@ private slots:
         QVERIFY(execEnabled);
         QVERIFY(!dialog()->isVisible()); // a non-empty result closes it
         QCOMPARE(codes(), found);
-        QVERIFY(form->work().MarkedCodes().isEmpty());
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+        QVERIFY(inside(form).work().MarkedCodes().isEmpty());
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
         QVERIFY(fake->messages.isEmpty());
 
-        QVERIFY(form->MUndo->isEnabled());
-        form->MUndo->trigger();
+        QVERIFY(inside(form).MUndo()->isEnabled());
+        inside(form).MUndo()->trigger();
         QCOMPARE(codes(), QStringList({"A", "C"}));
     }
 
@@ -78,7 +72,7 @@ private slots:
         bool stillOpen = false;
         QString count;
         bool execEnabled = true;
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             type(d, QStringLiteral("50%"));
             d->BSearch->click();
             QCOMPARE(d->foundModel()->codes(), QStringList{"20.1"});
@@ -94,16 +88,16 @@ private slots:
         QVERIFY(!execEnabled);
         QVERIFY(!dialog()->isVisible());
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"C"});
+        QCOMPARE(inside(form).work().MarkedCodes().codes(), QStringList{"C"});
     }
 
     void searchInTheFoundSkipsMarkedCodes() {
-        QTest::keyClick(form->RxDBGrid1, Qt::Key_Return); // A: down to 02
-        QTest::keyClick(form->RxDBGrid1, Qt::Key_Return); // 02: its children
+        QTest::keyClick(inside(form).RxDBGrid1(), Qt::Key_Return); // A: down to 02
+        QTest::keyClick(inside(form).RxDBGrid1(), Qt::Key_Return); // 02: its children
         QCOMPARE(codes(), QStringList({"02.1", "02.2", "02.3"}));
         markRow(0);
         QStringList found;
-        whileOpen(form->MSearchC, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearchC(), [&](TContextFinding* d) {
             type(d, QStringLiteral("лес"));
             d->BSearch->click();
             found = d->foundModel()->codes();
@@ -112,11 +106,11 @@ private slots:
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Поиск в найденном")});
         QCOMPARE(found, QStringList{"02.2"}); // 02.1 matches, but is marked
         QCOMPARE(codes(), QStringList({"02.1", "02.2", "02.3"}));
-        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"02.1"});
+        QCOMPARE(inside(form).work().MarkedCodes().codes(), QStringList{"02.1"});
     }
 
     void theSearchButtonNeedsThreeCharacters() {
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             QLineEdit* edit = d->ContextString;
             edit->clear();
             QTest::keyClicks(edit, QStringLiteral("ab"));
@@ -134,12 +128,12 @@ private slots:
         });
         QVERIFY(fake->messages.isEmpty());
         // Opening and leaving the dialog is no change of the list to undo.
-        QVERIFY(!form->MUndo->isEnabled());
+        QVERIFY(!inside(form).MUndo()->isEnabled());
         QCOMPARE(codes(), QStringList({"A", "C"}));
     }
 
     void oneRegionAlwaysStaysCheckedAndEachShowingResetsThem() {
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             QCOMPARE(checked(d), QStringList{"MSRGroup"});
             QCOMPARE(d->MSRDescription->text(), QStringLiteral("Описание группировки"));
             QVERIFY(d->MSRDescription->isVisible() && d->MSRExcl->isVisible());
@@ -155,7 +149,7 @@ private slots:
             d->MFPer->trigger();
             d->MFExit->trigger();
         });
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             QCOMPARE(checked(d), QStringList{"MSRGroup"});
             QVERIFY(d->MFPer->isChecked() && !d->MFOb->isChecked()); // the method is kept
             d->MFExit->trigger();
@@ -166,9 +160,9 @@ private slots:
     // the same refuses, and the list survives even without undo.
     void aSecondSearchFindingNothingOffersNoCommandAndKeepsTheList() {
         markRow(1); // C
-        form->SetUndoEnabled(false);
+        inside(form).SetUndoEnabled(false);
         bool stillOpen = false;
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             type(d, QStringLiteral("удобрения"));
             d->BSearch->click();
             QCOMPARE(d->foundModel()->codes(), QStringList({"20.1", "20.2"}));
@@ -186,14 +180,14 @@ private slots:
                               QStringLiteral("Нет найденных кодов для замены")}));
         QVERIFY(stillOpen);
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->work().MarkedCodes().codes(), QStringList{"C"});
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+        QCOMPARE(inside(form).work().MarkedCodes().codes(), QStringList{"C"});
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
     }
 
     void writingToDiskClosesTheDialogEvenWhenTheSaveIsCancelled() {
         bool execEnabled = true;
         int count = -1;
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             type(d, QStringLiteral("краски"));
             d->BSearch->click();
             d->MFSave->trigger(); // no file name is given: the save is cancelled
@@ -207,7 +201,7 @@ private slots:
     }
 
     void aHundredThousandCodesShowUncut() {
-        whileOpen(form->MSearch, [&](TContextFinding* d) {
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
             QStringList many;
             for (int i = 0; i < 100000; ++i)
                 many << QStringLiteral("%1.%2").arg(i / 100, 2, 10, QChar(u'0')).arg(i % 100);
@@ -228,7 +222,7 @@ private slots:
     }
 
 private:
-    TContextFinding* dialog() const { return form->ContextFinding; }
+    TContextFinding* dialog() const { return inside(form).ContextFinding(); }
     // Opens the dialog by the main window's command and runs `work` while it is shown.
     template <class Work> void whileOpen(QAction* command, Work work) {
         fake->onDialog = [&](QDialog* d) {
@@ -258,21 +252,17 @@ private:
         return out;
     }
     void markRow(int row) {
-        form->RxDBGrid1->setFocus();
-        form->work().list().setRecNo(row + 1);
-        form->work().ToggleMark(false);
+        inside(form).RxDBGrid1()->setFocus();
+        inside(form).work().list().setRecNo(row + 1);
+        inside(form).work().ToggleMark(false);
     }
     QStringList codes() const {
         QStringList out;
-        QAbstractItemModel* m = form->RxDBGrid1->model();
+        QAbstractItemModel* m = inside(form).RxDBGrid1()->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString();
         return out;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

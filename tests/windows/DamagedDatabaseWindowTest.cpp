@@ -7,6 +7,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "support/FakePlatform.h"
 #include "support/ListSession.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -24,14 +25,11 @@ const QString Table = QStringLiteral("OKVED");
 
 } // namespace
 
-class DamagedDatabaseWindowTest : public QObject {
+class DamagedDatabaseWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {{Table, QStringLiteral("OKVED.csv")}}); }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void init() { startWindow({{Table, QStringLiteral("OKVED.csv")}}); }
+    void cleanup() { finishWindow(); }
 
     void damagedPageAtStartUpEndsTheProgram_data() {
         QTest::addColumn<bool>("everyPage");
@@ -81,22 +79,24 @@ private slots:
         TZanForm form;
         QVERIFY(!form.terminated());
         form.show();
-        QCOMPARE(listCodes(*form.ADOQuery1), QStringList({"A", "C"}));
-        form.ADOConnection1.close(); // every read of the classifier fails from here on
+        QCOMPARE(listCodes(*inside(form).ADOQuery1()), QStringList({"A", "C"}));
+        inside(form)
+            .session()
+            .ADOConnection1.close(); // every read of the classifier fails from here on
 
         // The level step fails at its first read; the list stays what it was.
-        form.MGDown->trigger();
+        inside(form).MGDown()->trigger();
         QCOMPARE(fake->errors.size(), 1);
         QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Ошибка базы данных:\n")),
                  qPrintable(fake->errors[0]));
-        QCOMPARE(listCodes(*form.ADOQuery1), QStringList({"A", "C"}));
-        QVERIFY(!form.work().readFailed());
+        QCOMPARE(listCodes(*inside(form).ADOQuery1()), QStringList({"A", "C"}));
+        QVERIFY(!inside(form).work().readFailed());
 
         // Going to the top level re-reads the list itself: the grid is left empty.
-        form.MGTop->trigger();
+        inside(form).MGTop()->trigger();
         QCOMPARE(fake->errors.size(), 2);
-        QCOMPARE(form.ADOQuery1->recordCount(), 0);
-        QVERIFY(form.work().readFailed());
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 0);
+        QVERIFY(inside(form).work().readFailed());
         QCOMPARE(inst->takeErrorLog().count(QStringLiteral("База данных не открыта")), 2);
 
         // "Да" tells the user and closes, leaving the list saved before.
@@ -113,12 +113,12 @@ private slots:
     void aFailingErrorBoxDoesNotEscapeTheCommand() {
         TZanForm form;
         form.show();
-        form.ADOConnection1.close();
+        inside(form).session().ADOConnection1.close();
         fake->onText = [](const QString& text) {
             if (text.startsWith(QStringLiteral("Ошибка базы данных")))
                 throw std::runtime_error("окно сообщения не открылось");
         };
-        form.MGDown->trigger(); // would end the program if the box's error escaped
+        inside(form).MGDown()->trigger(); // would end the program if the box's error escaped
         const QString log = inst->takeErrorLog();
         QVERIFY2(log.contains(QStringLiteral("База данных не открыта")), qPrintable(log));
         QVERIFY2(log.contains(QStringLiteral("окно сообщения не открылось")), qPrintable(log));
@@ -134,9 +134,9 @@ private:
     void saveListInAnEarlierRun() {
         TZanForm form;
         QVERIFY(!form.terminated());
-        form.work().setCodeSets(form.work().UnmarkedCodes(),
+        inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
                                 CodeSet::fromLiteral(QStringLiteral("('A')")));
-        form.work().RestoreMarks();
+        inside(form).work().RestoreMarks();
         fake->answers = {Platform::Answer::Yes};
         QVERIFY(form.close());
         QVERIFY(readFile(inst->iniFilePath()).contains("Select=('A')"));
@@ -167,9 +167,6 @@ private:
         }
         return false;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

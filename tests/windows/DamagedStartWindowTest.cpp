@@ -1,6 +1,7 @@
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -18,7 +19,7 @@ namespace {
 // The codes of the list shown and those of them marked.
 QStringList shownCodes(TZanForm& form) {
     QStringList codes;
-    const auto rows = form.ADOQuery1->rows();
+    const auto rows = inside(form).ADOQuery1()->rows();
     for (int r = 0; rows && r < rows->rowCount(); ++r)
         codes << rows->text(r, 0);
     return codes;
@@ -26,9 +27,9 @@ QStringList shownCodes(TZanForm& form) {
 
 QStringList markedCodes(TZanForm& form) {
     QStringList codes;
-    const auto rows = form.ADOQuery1->rows();
+    const auto rows = inside(form).ADOQuery1()->rows();
     for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        if (form.work().isMarked(r))
+        if (inside(form).work().isMarked(r))
             codes << rows->text(r, 0);
     }
     return codes;
@@ -63,18 +64,14 @@ Q_DECLARE_METATYPE(Outcome)
 // A damaged file at start-up never costs the list saved at the last exit: Doda.ini,
 // Exit.db and the list files stay as they are through start and exit, unless the
 // user saw the list and chose to save it.
-class DamagedStartWindowTest : public QObject {
+class DamagedStartWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     void theSavedListSurvivesADamagedFile_data() {
         QTest::addColumn<QString>("damage");
@@ -181,10 +178,10 @@ private:
     void saveAtExit() {
         {
             TZanForm form;
-            form.work().setCodeSets(CodeSet::fromCodes({"01", "16"}),
+            inside(form).work().setCodeSets(CodeSet::fromCodes({"01", "16"}),
                                     CodeSet::fromCodes({"01.1", "16.10"}));
-            form.work().RebuildList();
-            form.work().RestoreMarks();
+            inside(form).work().RebuildList();
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
@@ -221,9 +218,6 @@ private:
             QFAIL(qPrintable(damage));
         }
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include "browse/ui/TextViewForm.h"
 #include "core/ClassifierInfo.h"
 #include "core/ui/ZanMain.h"
+#include "support/MainWindowProbe.h"
 #include "support/WindowTest.h"
 #include "tools/Installer.h"
 
@@ -16,11 +17,11 @@
 
 using namespace zedo;
 
-class DescriptionPanelWindowTest : public QObject {
+class DescriptionPanelWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), fixture("OKVED")}});
+        startWindow({{QStringLiteral("OKVED"), fixture("OKVED")}});
         for (const QString& table : {QStringLiteral("OK_P"), QStringLiteral("TNVDR")}) {
             QMap<QString, QString> aux;
             for (const AuxiliaryTable& a : classifierInfo(findClassifier(table)).AuxiliaryTables)
@@ -31,29 +32,24 @@ private slots:
                      qPrintable(installer.error()));
         }
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Unticking hides the panel; ticking shows it filled for the code current now,
     // blanks and line breaks as stored.
     void toggleInOkved() {
         open(QStringLiteral("OKVED"));
         untick();
-        QVERIFY(form->StringGrid2->isHidden());
-        form->MVE->trigger();
-        QVERIFY(form->MVE->isChecked());
-        QVERIFY(!form->StringGrid2->isHidden());
+        QVERIFY(inside(form).StringGrid2()->isHidden());
+        inside(form).MVE()->trigger();
+        QVERIFY(inside(form).MVE()->isChecked());
+        QVERIFY(!inside(form).StringGrid2()->isHidden());
         QCOMPARE(text(0), QStringLiteral("  Эта группировка включает:\n- растениеводство;  "));
         QCOMPARE(text(1), QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
         QTest::keyClick(grid(), Qt::Key_Return); // 01, without descriptions
         QCOMPARE(text(0), QString());
-        form->MVE->trigger();
-        QVERIFY(!form->MVE->isChecked());
-        QVERIFY(form->StringGrid2->isHidden());
+        inside(form).MVE()->trigger();
+        QVERIFY(!inside(form).MVE()->isChecked());
+        QVERIFY(inside(form).StringGrid2()->isHidden());
     }
 
     // A description window stays open with the panel hidden and follows the current
@@ -61,22 +57,22 @@ private slots:
     void anOpenWindowFollowsTheCodeWithThePanelHidden() {
         open(QStringLiteral("OKVED"));
         untick();
-        form->MVE->trigger();
-        QTableWidget* g = form->StringGrid2;
+        inside(form).MVE()->trigger();
+        QTableWidget* g = inside(form).StringGrid2();
         const QRect text = g->visualRect(g->model()->index(1, 1));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, text.center());
-        QVERIFY(form->TextViews[2]->isVisible());
-        QCOMPARE(form->TextViews[2]->Memo1->toPlainText(),
+        QVERIFY(inside(form).TextViews()[2]->isVisible());
+        QCOMPARE(inside(form).TextViews()[2]->Memo1->toPlainText(),
                  QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
-        form->MVE->trigger();
+        inside(form).MVE()->trigger();
         QVERIFY(g->isHidden());
         QTest::keyClick(grid(), Qt::Key_Return); // 01, without exclusions
-        QCOMPARE(form->TextViews[2]->Memo1->toPlainText(), QString());
-        QCOMPARE(form->TextViews[2]->windowTitle(), QStringLiteral("Исключения   01"));
-        form->TextViews[2]->close();
+        QCOMPARE(inside(form).TextViews()[2]->Memo1->toPlainText(), QString());
+        QCOMPARE(inside(form).TextViews()[2]->windowTitle(), QStringLiteral("Исключения   01"));
+        inside(form).TextViews()[2]->close();
         QTest::keyClick(grid(), Qt::Key_Backspace); // A again, nothing refilled
         QCOMPARE(this->text(1), QString());
-        form->MVE->trigger();
+        inside(form).MVE()->trigger();
         QCOMPARE(this->text(1),
                  QStringLiteral("Эта группировка не включает:\n- лесное хозяйство "));
     }
@@ -86,17 +82,18 @@ private slots:
     void toggleInOkpdtr() {
         open(QStringLiteral("OK_P"));
         untick();
-        form->MVE->trigger();
-        QVERIFY(!form->StringGrid2->isHidden());
-        QVERIFY(!form->StringGrid2->isRowHidden(0));
-        QVERIFY(form->StringGrid2->isRowHidden(1));
-        QCOMPARE(form->ADOQuery1->fieldText(QStringLiteral("K_O_D")), QStringLiteral("11176 9 51"));
+        inside(form).MVE()->trigger();
+        QVERIFY(!inside(form).StringGrid2()->isHidden());
+        QVERIFY(!inside(form).StringGrid2()->isRowHidden(0));
+        QVERIFY(inside(form).StringGrid2()->isRowHidden(1));
+        QCOMPARE(inside(form).ADOQuery1()->fieldText(QStringLiteral("K_O_D")),
+                 QStringLiteral("11176 9 51"));
         QCOMPARE(text(0), QStringLiteral("ЕТКС, выпуск 51"));
-        form->MVE->trigger();
-        QVERIFY(!form->MVE->isChecked());
-        QVERIFY(!form->StringGrid2->isHidden());
-        QVERIFY(form->StringGrid2->isRowHidden(0));
-        QVERIFY(!form->StringGrid2->isRowHidden(1));
+        inside(form).MVE()->trigger();
+        QVERIFY(!inside(form).MVE()->isChecked());
+        QVERIFY(!inside(form).StringGrid2()->isHidden());
+        QVERIFY(inside(form).StringGrid2()->isRowHidden(0));
+        QVERIFY(!inside(form).StringGrid2()->isRowHidden(1));
         QCOMPARE(text(1), QStringLiteral("5132 - Бармены"));
         QTest::keyClick(grid(), Qt::Key_Down); // 13590 3 04, without an ОКЗ row
         QCOMPARE(text(1), QStringLiteral(" - "));
@@ -107,13 +104,14 @@ private slots:
         open(QStringLiteral("TNVDR"));
         for (int level = 2; level <= 5; ++level) {
             QTest::keyClick(grid(), Qt::Key_Return);
-            QCOMPARE(form->statusText(2), QString());
+            QCOMPARE(inside(form).statusText(2), QString());
         }
         QTest::keyClick(grid(), Qt::Key_Return);
-        QCOMPARE(form->ADOQuery1->fieldText(QStringLiteral("K_O_D")), QStringLiteral("2402209001"));
-        QCOMPARE(form->statusText(2), QStringLiteral("Доп. ед. изм.: 1000 шт"));
+        QCOMPARE(inside(form).ADOQuery1()->fieldText(QStringLiteral("K_O_D")),
+                 QStringLiteral("2402209001"));
+        QCOMPARE(inside(form).statusText(2), QStringLiteral("Доп. ед. изм.: 1000 шт"));
         QTest::keyClick(grid(), Qt::Key_Backspace);
-        QCOMPARE(form->statusText(2), QString());
+        QCOMPARE(inside(form).statusText(2), QString());
     }
 
 private:
@@ -134,19 +132,15 @@ private:
         grid()->setFocus();
     }
     void untick() {
-        if (form->MVE->isChecked())
-            form->MVE->trigger();
-        QVERIFY(!form->MVE->isChecked());
+        if (inside(form).MVE()->isChecked())
+            inside(form).MVE()->trigger();
+        QVERIFY(!inside(form).MVE()->isChecked());
     }
     QString text(int row) const {
-        const QTableWidgetItem* item = form->StringGrid2->item(row, 1);
+        const QTableWidgetItem* item = inside(form).StringGrid2()->item(row, 1);
         return item ? item->text() : QString();
     }
-    QTableView* grid() const { return form->RxDBGrid1; }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
+    QTableView* grid() const { return inside(form).RxDBGrid1(); }
 };
 
 QTEST_MAIN(DescriptionPanelWindowTest)

@@ -3,6 +3,7 @@
 #include "platform/SafeFileWriter.h"
 #include "support/FakePlatform.h"
 #include "support/FullFileSystem.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -17,14 +18,13 @@ namespace {} // namespace
 
 // Saving at exit when Doda.ini cannot be written: the error is shown, the window
 // stays, and the list and the sets of the last successful save stay in force.
-class ExitSaveWindowTest : public QObject {
+class ExitSaveWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {}, false); }
+    void init() { startWindow({}, false); }
     void cleanup() {
         SafeFileWriter::clearInjectedFailures();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
+        finishWindow();
     }
 
     void failedDodaKeepsTheWindowAndTheLastSave_data() {
@@ -43,9 +43,9 @@ private slots:
         const QString exitPath = inst->workFolder() + QStringLiteral("Exit.db");
         {
             TZanForm form;
-            form.work().setCodeSets(form.work().UnmarkedCodes(),
+            inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
                                     CodeSet::fromLiteral(QStringLiteral("('A')")));
-            form.work().RestoreMarks();
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
@@ -55,9 +55,9 @@ private slots:
 
         TZanForm form;
         form.show();
-        form.work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
-                                form.work().MarkedCodes());
-        form.work().RebuildList();
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
+                                inside(form).work().MarkedCodes());
+        inside(form).work().RebuildList();
         if (fullDisk)
             QVERIFY(fs.fill());
         else
@@ -78,10 +78,6 @@ private slots:
         QCOMPARE(readFile(exitPath), oldExit);
         QCOMPARE(readFile(inst->iniFilePath()), oldIni);
     }
-
-private:
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "details/NamesPanelModel.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 #include "tools/Installer.h"
@@ -44,16 +45,11 @@ int advance(const QWidget* w, const QString& text) {
 
 } // namespace
 
-class LayoutWindowTest : public QObject {
+class LayoutWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() { startWindowTest(inst, fake, {}); }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void init() { startWindow({}); }
+    void cleanup() { finishWindow(true); }
 
     // Codes that differ only in their last character stay distinguishable.
     void tnvdCodesAndLevelNamesShowWhole() {
@@ -61,10 +57,10 @@ private slots:
         open();
         QTest::keyClick(grid(), Qt::Key_Return); // 0106
         QTest::keyClick(grid(), Qt::Key_Return); // 0106 19 009 1 … 9
-        QCOMPARE(form->ADOQuery1->recordCount(), 9);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 9);
         for (const QString& code : TnvdCodes)
             QVERIFY2(codeCellWidth() >= advance(grid(), code), qPrintable(code));
-        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 9"));
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: 9"));
         checkLevelGrid();
         checkStatusPanels(11);
     }
@@ -74,19 +70,20 @@ private slots:
         const int count = importGeneratedOkpd();
         open();
         QTest::keyClick(grid(), Qt::Key_Return); // C -> 10 (level 2 is absent)
-        form->MAllDownCodes->trigger();          // everything below 10
-        QCOMPARE(form->ADOQuery1->recordCount(), count - 1);
-        QVERIFY(form->ADOQuery1->recordCount() >= 1000);
+        inside(form).MAllDownCodes()->trigger(); // everything below 10
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), count - 1);
+        QVERIFY(inside(form).ADOQuery1()->recordCount() >= 1000);
         QTest::keyClick(grid(), Qt::Key_End); // row numbers of four digits on the screen
         QVERIFY(codeCellWidth() >= advance(grid(), QStringLiteral("10.11.19.219")));
-        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: %1").arg(count - 1));
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: %1").arg(count - 1));
         checkLevelGrid();
         checkStatusPanels(count);
         // The list panel is wide enough for the row numbers, the code and a scroll bar.
         const QFontMetrics fm(grid()->verticalHeader()->font());
         QVERIFY(grid()->verticalHeader()->width() >= fm.horizontalAdvance(QString::number(count)));
-        QVERIFY(form->Panel2->width() >= grid()->verticalHeader()->width() +
-                                             advance(grid(), QStringLiteral("10.11.19.219")));
+        QVERIFY(inside(form).Panel2()->width() >=
+                grid()->verticalHeader()->width() +
+                    advance(grid(), QStringLiteral("10.11.19.219")));
     }
 
     void aLargerFontGrowsRowsColumnsAndPanels() {
@@ -98,23 +95,24 @@ private slots:
         QFont big(QStringLiteral("DejaVu Sans"));
         big.setPointSize(14);
         fake->nextFont = big;
-        form->MFont->trigger();
+        inside(form).MFont()->trigger();
         QCoreApplication::processEvents();
         const QFontMetrics fm(big);
         QVERIFY(grid()->rowHeight(0) > listRowBefore);
         QVERIFY(grid()->rowHeight(0) >= fm.height());
         QVERIFY(grid()->verticalHeader()->defaultSectionSize() >= fm.height());
-        for (int r = 0; r < form->StringGrid1->rowCount(); ++r)
-            QVERIFY(form->StringGrid1->rowHeight(r) >= fm.height());
+        for (int r = 0; r < inside(form).StringGrid1()->rowCount(); ++r)
+            QVERIFY(inside(form).StringGrid1()->rowHeight(r) >= fm.height());
         // The level grid shows all its rows: its height follows the rows.
-        QVERIFY(form->StringGrid1->height() >=
-                form->StringGrid1->rowCount() * form->StringGrid1->rowHeight(0));
+        QVERIFY(inside(form).StringGrid1()->height() >=
+                inside(form).StringGrid1()->rowCount() * inside(form).StringGrid1()->rowHeight(0));
         for (const QString& code : TnvdCodes)
             QVERIFY2(codeCellWidth() >= fm.horizontalAdvance(code), qPrintable(code));
         checkLevelGrid();
         // The status line keeps the window's font and shows its counters whole.
         checkStatusPanels(11);
-        QVERIFY(form->Panel3->height() >= form->StatusPanels[0]->fontMetrics().height());
+        QVERIFY(inside(form).Panel3()->height() >=
+                inside(form).StatusPanels()[0]->fontMetrics().height());
     }
 
     // Home and End go to the ends of the list, and the current record follows.
@@ -133,13 +131,13 @@ private slots:
         for (const auto& c : cases) {
             QTest::keyClick(grid(), c.key);
             QCOMPARE(grid()->currentIndex().row(), c.recNo - 1);
-            QCOMPARE(form->ADOQuery1->recNo(), c.recNo);
-            QCOMPARE(form->work().currentCode(), c.code);
-            QCOMPARE(form->levelChain().rows()[3].code, c.code); // the panels followed
+            QCOMPARE(inside(form).ADOQuery1()->recNo(), c.recNo);
+            QCOMPARE(inside(form).work().currentCode(), c.code);
+            QCOMPARE(inside(form).levelChain().rows()[3].code, c.code); // the panels followed
         }
         // End, then Del: the last code goes.
         QTest::keyClick(grid(), Qt::Key_Delete);
-        QCOMPARE(form->ADOQuery1->recordCount(), 8);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 8);
         QCOMPARE(grid()->model()->index(0, 0).data().toString(), QStringLiteral("0106 19 009 1"));
         QCOMPARE(grid()->model()->index(7, 0).data().toString(), QStringLiteral("0106 19 009 8"));
     }
@@ -150,21 +148,22 @@ private slots:
         form = std::make_unique<TZanForm>();
         NoActivation filter;
         form->installEventFilter(&filter);
-        QVERIFY(form->FirstActivation);
-        QCOMPARE(form->NamesPanel->rowCount(), 0);
+        QVERIFY(inside(form).FirstActivation());
+        QCOMPARE(inside(form).NamesPanel()->rowCount(), 0);
         form->show();
-        QTRY_VERIFY(!form->FirstActivation);
-        QVERIFY(form->NamesPanel->rowCount() > 0);
+        QTRY_VERIFY(!inside(form).FirstActivation());
+        QVERIFY(inside(form).NamesPanel()->rowCount() > 0);
         QCOMPARE(form->focusWidget(), grid());
         // The heights of the hierarchy panel were applied: every level row shows.
-        QTRY_VERIFY(form->StringGrid1->height() >=
-                    form->StringGrid1->rowCount() * form->StringGrid1->rowHeight(0));
+        QTRY_VERIFY(inside(form).StringGrid1()->height() >=
+                    inside(form).StringGrid1()->rowCount() *
+                        inside(form).StringGrid1()->rowHeight(0));
         // Shown again later: the options are not applied a second time.
-        form->work().UndoEnabled = false;
+        inside(form).work().UndoEnabled = false;
         form->hide();
         form->show();
         QCoreApplication::processEvents();
-        QVERIFY(!form->work().UndoEnabled);
+        QVERIFY(!inside(form).work().UndoEnabled);
         form->removeEventFilter(&filter);
     }
 
@@ -184,11 +183,10 @@ private slots:
     }
 
 private:
-    QTableView* grid() const { return form->RxDBGrid1; }
+    QTableView* grid() const { return inside(form).RxDBGrid1(); }
 
     void open() {
-        form = std::make_unique<TZanForm>();
-        form->show();
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         grid()->setFocus();
     }
@@ -203,8 +201,8 @@ private:
 
     // Level names and the longest code fit the hierarchy panel.
     void checkLevelGrid() const {
-        const QTableWidget* g = form->StringGrid1;
-        const ClassifierInfo& info = classifierInfo(form->ClassifierIndex);
+        const QTableWidget* g = inside(form).StringGrid1();
+        const ClassifierInfo& info = classifierInfo(inside(form).session().ClassifierIndex);
         for (const QString& name : info.LevelNames)
             QVERIFY2(g->columnWidth(0) >= advance(g, name) + 4, qPrintable(name));
         for (int r = 0; r < g->rowCount(); ++r) {
@@ -221,11 +219,12 @@ private:
         const QString texts[] = {QStringLiteral("Кодов: %1").arg(classifierCodes),
                                  QStringLiteral("Выделено: %1").arg(classifierCodes)};
         for (int i = 0; i < 2; ++i) {
-            const QLabel* panel = form->StatusPanels[i];
+            const QLabel* panel = inside(form).StatusPanels()[i];
             QVERIFY2(panel->contentsRect().width() >= advance(panel, texts[i]),
                      qPrintable(texts[i]));
         }
-        QVERIFY(form->StatusPanels[0]->height() >= form->StatusPanels[0]->fontMetrics().height());
+        QVERIFY(inside(form).StatusPanels()[0]->height() >=
+                inside(form).StatusPanels()[0]->fontMetrics().height());
     }
 
     // An ОКПД2-like classifier of more than a thousand codes at levels 1 and 3 to 9.
@@ -263,10 +262,6 @@ private:
             qFatal("%s", qPrintable(installer.error()));
         return count;
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

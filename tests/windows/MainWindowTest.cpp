@@ -5,6 +5,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/SettingsStore.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/PgTestSchema.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
@@ -45,37 +46,34 @@ public:
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
-    void cleanup() {
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     void firstStartOpensTheFirstInstalledClassifierAtTheTop() {
         TZanForm form;
         QVERIFY(!form.terminated());
-        QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED")); // OKVED (4) comes before TNVD (9)
+        QCOMPARE(inside(form).session().ClassifierTable,
+                 QStringLiteral("OKVED")); // OKVED (4) comes before TNVD (9)
         QCOMPARE(form.windowTitle(), classifierInfo(4).Title);
-        QCOMPARE(form.work().DeepestLevel, 4);
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
-        QCOMPARE(form.RxDBGrid1->model()->rowCount(), 2);
-        QCOMPARE(form.statusText(1), QStringLiteral("Выделено: 0"));
+        QCOMPARE(inside(form).work().DeepestLevel, 4);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
+        QCOMPARE(inside(form).RxDBGrid1()->model()->rowCount(), 2);
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QVERIFY(!form.FirstActivation);
-        QCOMPARE(form.statusText(0), QStringLiteral("Кодов: 2"));
-        QVERIFY(form.catalogueOpen());
-        QVERIFY(form.MList->menuAction()->isVisible());
-        QVERIFY(form.work().NavigationReady);
+        QVERIFY(!inside(form).FirstActivation());
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: 2"));
+        QVERIFY(inside(form).catalogueOpen());
+        QVERIFY(inside(form).MList()->menuAction()->isVisible());
+        QVERIFY(inside(form).work().NavigationReady);
         QVERIFY(fake->allTexts().isEmpty());
-        QCOMPARE(form.WorkFolder, inst->workFolder());
+        QCOMPARE(inside(form).session().WorkFolder, inst->workFolder());
     }
 
     void dodaChoosesTheClassifierAndItsSets() {
@@ -84,11 +82,11 @@ private slots:
         f.write("[Work]\r\nBase=TNVD\r\nList=('01')\r\nSelect=('0101')\r\n");
         f.close();
         TZanForm form;
-        QCOMPARE(form.ClassifierTable, QStringLiteral("TNVD"));
+        QCOMPARE(inside(form).session().ClassifierTable, QStringLiteral("TNVD"));
         QCOMPARE(form.windowTitle(), classifierInfo(9).Title);
-        QCOMPARE(form.work().UnmarkedCodes().literal(), QStringLiteral("('01')"));
-        QCOMPARE(form.work().MarkedCodes().literal(), QStringLiteral("('0101')"));
-        QCOMPARE(form.ADOQuery1->recordCount(), 1); // no exit snapshot: the top level
+        QCOMPARE(inside(form).work().UnmarkedCodes().literal(), QStringLiteral("('01')"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('0101')"));
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 1); // no exit snapshot: the top level
     }
 
     void missingOrDamagedClassifierEndsTheProgramWithoutAsking_data() {
@@ -133,10 +131,10 @@ private slots:
         TZanForm form;
         QVERIFY(!form.terminated());
         QCOMPARE(fake->errors, QStringList{QStringLiteral("База данных Catalog.mdb не найдена")});
-        QVERIFY(!form.MList->menuAction()->isVisible());
-        QVERIFY(!form.MReport->menuAction()->isVisible());
-        QVERIFY(form.MAction->menuAction()->isVisible());
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        QVERIFY(!inside(form).MList()->menuAction()->isVisible());
+        QVERIFY(!inside(form).MReport()->menuAction()->isVisible());
+        QVERIFY(inside(form).MAction()->menuAction()->isVisible());
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
     }
 
     void unreachableCatalogueServerIsLikeAMissingCatalogue_data() {
@@ -171,13 +169,13 @@ private slots:
                  qPrintable(message));
         QVERIFY2(message.contains(named), qPrintable(message));
         QVERIFY2(!message.contains(QStringLiteral("secret")), qPrintable(message));
-        QVERIFY(!form.catalogueOpen());
-        QVERIFY(!form.MList->menuAction()->isVisible());
-        QVERIFY(!form.MReport->menuAction()->isVisible());
+        QVERIFY(!inside(form).catalogueOpen());
+        QVERIFY(!inside(form).MList()->menuAction()->isVisible());
+        QVERIFY(!inside(form).MReport()->menuAction()->isVisible());
         // Everything that does not need the catalogue works.
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
-        form.MGDownClick();
-        QVERIFY(form.ADOQuery1->recordCount() > 0);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
+        inside(form).MGDownClick();
+        QVERIFY(inside(form).ADOQuery1()->recordCount() > 0);
     }
 
     void catalogueServerThatAnswersIsUsed() {
@@ -191,13 +189,13 @@ private slots:
         TZanForm form;
         QVERIFY(!form.terminated());
         QVERIFY2(fake->errors.isEmpty(), qPrintable(fake->errors.join(u'\n')));
-        QVERIFY(form.catalogueOpen());
-        QVERIFY(form.MList->menuAction()->isVisible());
-        QVERIFY(form.MReport->menuAction()->isVisible());
+        QVERIFY(inside(form).catalogueOpen());
+        QVERIFY(inside(form).MList()->menuAction()->isVisible());
+        QVERIFY(inside(form).MReport()->menuAction()->isVisible());
         CatalogueEntry e = CatalogueEntry::fromFileName(QStringLiteral("/общая папка/список.lst"));
         e.Keyword = QStringLiteral("OKVED");
         e.Type = CatalogueEntry::ListType;
-        QVERIFY(form.catalogue().registerEntry(e));
+        QVERIFY(inside(form).catalogue().registerEntry(e));
         const auto rows =
             schema.admin().exec(QStringLiteral("SELECT name FROM %1.catalogue").arg(schema.name()));
         QCOMPARE(rows.values.size(), std::size_t(1));
@@ -221,8 +219,8 @@ private slots:
         QVERIFY(!QFile::exists(inst->iniFilePath()));
 
         fake->answers = {Platform::Answer::Yes};
-        form.work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
-                                form.work().MarkedCodes());
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
+                                inside(form).work().MarkedCodes());
         QVERIFY(form.close());
         QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
         QVERIFY(!QFile::exists(undo));
@@ -236,19 +234,19 @@ private slots:
     void answeringNoKeepsTheStateOfTheLastYes() {
         {
             TZanForm form;
-            form.work().setCodeSets(form.work().UnmarkedCodes(),
+            inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
                                     CodeSet::fromLiteral(QStringLiteral("('A')")));
-            form.work().RestoreMarks();
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
         const QByteArray saved = readFile(inst->iniFilePath());
         {
             TZanForm form;
-            QCOMPARE(form.work().MarkedCodes().literal(), QStringLiteral("('A')"));
-            form.work().setCodeSets(form.work().UnmarkedCodes(),
+            QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('A')"));
+            inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
                                     CodeSet::fromLiteral(QStringLiteral("('C')")));
-            form.work().RestoreMarks();
+            inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::No};
             QVERIFY(form.close());
         }
@@ -270,8 +268,8 @@ private slots:
                 .match(lines[2])
                 .hasMatch());
         // Still usable.
-        form.RxDBGrid1->setFocus();
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        inside(form).RxDBGrid1()->setFocus();
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
     }
 
     // A failing command, grid key or close stops at its handler: the error is
@@ -291,17 +289,17 @@ private slots:
             throw std::runtime_error("сбой: " + text.toStdString());
         };
         if (how == QLatin1String("command")) {
-            form.MGUp->setEnabled(true);
-            form.MGUp->trigger(); // at the top: "Выше уровней нет" fails
+            inside(form).MGUp()->setEnabled(true);
+            inside(form).MGUp()->trigger(); // at the top: "Выше уровней нет" fails
         } else if (how == QLatin1String("key")) {
-            QTest::keyClick(form.RxDBGrid1, Qt::Key_Backspace);
+            QTest::keyClick(inside(form).RxDBGrid1(), Qt::Key_Backspace);
         } else {
             QVERIFY(!form.close()); // the question fails: the window must stay
             QVERIFY(form.isVisible());
         }
         fake->onText = nullptr;
         QVERIFY(inst->takeErrorLog().contains(QStringLiteral("сбой: ")));
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
         fake->answers = {Platform::Answer::No};
         QVERIFY(form.close());
     }
@@ -320,11 +318,11 @@ private slots:
                 return false;
             }
         } watch;
-        form.StatusPanels[2]->installEventFilter(&watch);
-        form.MAllDownCodes->trigger(); // the list of everything below the current code
+        inside(form).StatusPanels()[2]->installEventFilter(&watch);
+        inside(form).MAllDownCodes()->trigger(); // the list of everything below the current code
         QVERIFY2(watch.painted.contains(QStringLiteral("Формируется список. Ждите...")),
                  qPrintable(watch.painted.join(u'|')));
-        QVERIFY(form.statusText(2).isEmpty());
+        QVERIFY(inside(form).statusText(2).isEmpty());
     }
 
     void unwritableErrorLogDoesNotCrash() {
@@ -334,34 +332,34 @@ private slots:
         Faulty faulty;
         QEvent e(QEvent::User);
         QCoreApplication::sendEvent(&faulty, &e);
-        QCOMPARE(form.ADOQuery1->recordCount(), 2);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 2);
     }
 
     void aboutBoxOpensTheMakersAddresses() {
         TZanForm form;
         fake->onDialog = [](QDialog*) { return 1; };
-        form.MAbout->trigger();
+        inside(form).MAbout()->trigger();
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("О программе")});
     }
 
     void layoutAndCommandsAsDesigned() {
         TZanForm form;
-        QVERIFY(form.StringGrid2->isHidden());
-        QVERIFY(form.GBTree->isHidden());
-        QVERIFY(form.OleContainer1->isHidden());
-        QVERIFY(!form.StringGrid1->isHidden());
-        QVERIFY(!form.GroupBox2->isHidden());
-        for (QAction* a : {form.MReturn, form.MWord, form.MRSave})
+        QVERIFY(inside(form).StringGrid2()->isHidden());
+        QVERIFY(inside(form).GBTree()->isHidden());
+        QVERIFY(inside(form).OleContainer1()->isHidden());
+        QVERIFY(!inside(form).StringGrid1()->isHidden());
+        QVERIFY(!inside(form).GroupBox2()->isHidden());
+        for (QAction* a : {inside(form).MReturn(), inside(form).MWord(), inside(form).MRSave()})
             QVERIFY(!a->isVisible());
-        QVERIFY(!form.MUndo->isEnabled());
-        QVERIFY(form.MVI->isChecked() && form.MVO->isChecked());
-        QVERIFY(!form.MVE->isChecked() && !form.MTreeView->isChecked());
-        QCOMPARE(form.MFCont->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(form.MFind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F7));
-        QCOMPARE(form.MUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form.GroupBox1->title(), QStringLiteral("Список"));
+        QVERIFY(!inside(form).MUndo()->isEnabled());
+        QVERIFY(inside(form).MVI()->isChecked() && inside(form).MVO()->isChecked());
+        QVERIFY(!inside(form).MVE()->isChecked() && !inside(form).MTreeView()->isChecked());
+        QCOMPARE(inside(form).MFCont()->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(inside(form).MFind()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F7));
+        QCOMPARE(inside(form).MUndo()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(inside(form).GroupBox1()->title(), QStringLiteral("Список"));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$"))
-                    .match(form.RxClock1->text())
+                    .match(inside(form).RxClock1()->text())
                     .hasMatch());
 
         // Every tool button: its command, its hint, an icon of its own.
@@ -372,7 +370,7 @@ private slots:
                                      "TBDelete",    "TBSelDel", "TBUnSelDel", "TBExit"};
         QSet<qint64> icons;
         for (const QString& name : buttons) {
-            QToolButton* b = form.toolButton(name);
+            QToolButton* b = inside(form).toolButton(name);
             QVERIFY2(b, qPrintable(name));
             QVERIFY2(!b->toolTip().isEmpty(), qPrintable(name));
             QVERIFY2(!b->icon().isNull(), qPrintable(name));
@@ -380,18 +378,18 @@ private slots:
             icons.insert(qHashBits(image.constBits(), image.sizeInBytes()));
         }
         QCOMPARE(icons.size(), buttons.size());
-        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
-        QCOMPARE(form.toolButton("TBAllDown")->toolTip(),
+        QCOMPARE(inside(form).toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(inside(form).toolButton("TBAllDown")->toolTip(),
                  QStringLiteral("Показать и отметить все\nкоды ниже по иерерхии"));
         // The hint stays when the command is disabled and enabled again.
-        form.MGDown->setEnabled(false);
-        form.MGDown->setEnabled(true);
-        QCOMPARE(form.toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
-        QCOMPARE(form.MGDown->text(), QStringLiteral("Перейти на следующий уровень"));
+        inside(form).MGDown()->setEnabled(false);
+        inside(form).MGDown()->setEnabled(true);
+        QCOMPARE(inside(form).toolButton("TBNext")->toolTip(), QStringLiteral("Следующий уровень"));
+        QCOMPARE(inside(form).MGDown()->text(), QStringLiteral("Перейти на следующий уровень"));
         // The exit button runs the exit command.
         fake->answers = {Platform::Answer::Cancel};
         form.show();
-        form.toolButton("TBExit")->click();
+        inside(form).toolButton("TBExit")->click();
         QCOMPARE(fake->questions, QStringList{QStringLiteral("Сохранить текущий список?")});
         QVERIFY(form.isVisible());
     }
@@ -430,69 +428,70 @@ private slots:
         TZanForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(form.NamesQuickMode, quick);
-        QCOMPARE(form.RichEdit1->verticalScrollBarPolicy(),
+        QCOMPARE(inside(form).session().NamesQuickMode, quick);
+        QCOMPARE(inside(form).RichEdit1()->verticalScrollBarPolicy(),
                  quick ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-        QCOMPARE(!form.StringGrid1->isHidden(), hierarchy);
-        QCOMPARE(form.MVI->isChecked(), hierarchy);
-        QCOMPARE(!form.GroupBox2->isHidden(), names);
-        QCOMPARE(form.MVO->isChecked(), names);
-        QCOMPARE(!form.StringGrid2->isHidden(), descriptions);
-        QCOMPARE(form.MVE->isChecked(), descriptions);
-        QCOMPARE(!form.GBTree->isHidden(), tree);
-        QCOMPARE(form.MTreeView->isChecked(), tree);
-        QCOMPARE(form.work().UndoEnabled, undo);
-        QCOMPARE(form.ReportAllCodes, report);
+        QCOMPARE(!inside(form).StringGrid1()->isHidden(), hierarchy);
+        QCOMPARE(inside(form).MVI()->isChecked(), hierarchy);
+        QCOMPARE(!inside(form).GroupBox2()->isHidden(), names);
+        QCOMPARE(inside(form).MVO()->isChecked(), names);
+        QCOMPARE(!inside(form).StringGrid2()->isHidden(), descriptions);
+        QCOMPARE(inside(form).MVE()->isChecked(), descriptions);
+        QCOMPARE(!inside(form).GBTree()->isHidden(), tree);
+        QCOMPARE(inside(form).MTreeView()->isChecked(), tree);
+        QCOMPARE(inside(form).work().UndoEnabled, undo);
+        QCOMPARE(inside(form).session().ReportAllCodes, report);
         // Options are applied once, not on every activation.
-        form.MVI->trigger();
-        QCOMPARE(!form.StringGrid1->isHidden(), !hierarchy);
-        QCOMPARE(form.MVI->isChecked(), !hierarchy);
+        inside(form).MVI()->trigger();
+        QCOMPARE(!inside(form).StringGrid1()->isHidden(), !hierarchy);
+        QCOMPARE(inside(form).MVI()->isChecked(), !hierarchy);
     }
 
     void descriptionCommandFollowsTheClassifier() {
         inst->importClassifier(QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv"));
         {
             TZanForm form; // ZEDO (1) is now the first installed
-            QCOMPARE(form.ClassifierTable, QStringLiteral("ZEDO"));
-            QVERIFY(!form.MVE->isVisible());
-            QCOMPARE(form.work().DeepestLevel, 2);
+            QCOMPARE(inside(form).session().ClassifierTable, QStringLiteral("ZEDO"));
+            QVERIFY(!inside(form).MVE()->isVisible());
+            QCOMPARE(inside(form).work().DeepestLevel, 2);
         }
         SettingsStore s = inst->settings();
         s.removeClassifier(QStringLiteral("ZEDO"));
         QVERIFY(s.save());
         TZanForm form;
-        QCOMPARE(form.ClassifierTable, QStringLiteral("OKVED"));
-        QVERIFY(form.MVE->isVisible());
-        QCOMPARE(form.MVE->text(), QStringLiteral("Описание группировки. Исключения"));
+        QCOMPARE(inside(form).session().ClassifierTable, QStringLiteral("OKVED"));
+        QVERIFY(inside(form).MVE()->isVisible());
+        QCOMPARE(inside(form).MVE()->text(), QStringLiteral("Описание группировки. Исключения"));
     }
 
     void fontReachesGridsNamesAndThreeTextWindows() {
         TZanForm form;
-        const QFont before = form.TextViews[3]->Memo1->font();
+        const QFont before = inside(form).TextViews()[3]->Memo1->font();
         QFont chosen(QStringLiteral("DejaVu Serif"));
         chosen.setPointSize(15);
         fake->nextFont = chosen;
-        form.MFont->trigger();
+        inside(form).MFont()->trigger();
         QCOMPARE(fake->fontDialogs, 1);
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 form.RxDBGrid1, form.StringGrid1, form.StringGrid2, form.RichEdit1,
-                 form.TextViews[0]->Memo1, form.TextViews[1]->Memo1, form.TextViews[2]->Memo1})
+                 inside(form).RxDBGrid1(), inside(form).StringGrid1(), inside(form).StringGrid2(),
+                 inside(form).RichEdit1(), inside(form).TextViews()[0]->Memo1,
+                 inside(form).TextViews()[1]->Memo1, inside(form).TextViews()[2]->Memo1})
             QCOMPARE(w->font().pointSize(), 15);
-        QCOMPARE(form.TextViews[3]->Memo1->font(), before);
-        QCOMPARE(form.TextViews[4]->Memo1->font().pointSize(), before.pointSize());
+        QCOMPARE(inside(form).TextViews()[3]->Memo1->font(), before);
+        QCOMPARE(inside(form).TextViews()[4]->Memo1->font().pointSize(), before.pointSize());
         // Cancelled: nothing changes.
         fake->nextFont.reset();
-        form.MFont->trigger();
-        QCOMPARE(form.RxDBGrid1->font().pointSize(), 15);
+        inside(form).MFont()->trigger();
+        QCOMPARE(inside(form).RxDBGrid1()->font().pointSize(), 15);
     }
 
     void helpCommandsOpenTheirPages() {
         TZanForm form;
         // No pages installed: said so, nothing opens.
-        form.MKeyboard->trigger();
+        inside(form).MKeyboard()->trigger();
         QCOMPARE(fake->messages.size(), 1);
         QVERIFY(fake->messages[0].startsWith(QStringLiteral("Файл справки не найден")));
-        form.MDoc->trigger();
+        inside(form).MDoc()->trigger();
         QCOMPARE(fake->messages.last(),
                  QStringLiteral("Документация классификатора не установлена"));
 
@@ -502,12 +501,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("<html><body>page</body></html>");
         }
-        form.MKeyboard->trigger();
-        QVERIFY(form.HelpWindow && form.HelpWindow->isVisible());
-        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+        inside(form).MKeyboard()->trigger();
+        QVERIFY(inside(form).HelpWindow() && inside(form).HelpWindow()->isVisible());
+        QVERIFY(inside(form).HelpWindow()->Browser->source().toLocalFile().endsWith(
             QStringLiteral("/topic-1.html")));
-        form.MContent->trigger();
-        QVERIFY(form.HelpWindow->Browser->source().toLocalFile().endsWith(
+        inside(form).MContent()->trigger();
+        QVERIFY(inside(form).HelpWindow()->Browser->source().toLocalFile().endsWith(
             QStringLiteral("/index.html")));
 
         // The classifier's documentation is read from the settings each time.
@@ -519,14 +518,10 @@ private slots:
         SettingsStore s = inst->settings();
         s.setClassifierValue(QStringLiteral("OKVED"), QStringLiteral("Help"), doc);
         QVERIFY(s.save());
-        form.MDoc->trigger();
-        QCOMPARE(form.HelpWindow->Browser->source().toLocalFile(), doc);
+        inside(form).MDoc()->trigger();
+        QCOMPARE(inside(form).HelpWindow()->Browser->source().toLocalFile(), doc);
         QCOMPARE(fake->messages.size(), 2);
     }
-
-private:
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
 };
 
 int main(int argc, char** argv) {

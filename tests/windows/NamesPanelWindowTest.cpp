@@ -4,6 +4,7 @@
 #include "core/ui/ZanMain.h"
 #include "details/NamesPanelModel.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -18,20 +19,14 @@
 
 using namespace zedo;
 
-class NamesPanelWindowTest : public QObject {
+class NamesPanelWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv")},
-                         {QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv")}});
+        startWindow({{QStringLiteral("OKPD"), QStringLiteral("OKPD_long.csv")},
+                     {QStringLiteral("TNVD"), QStringLiteral("TNVD_long.csv")}});
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Every current code of the list, in panels narrow enough for long names to wrap
     // into several lines: the panel starts at the current code, shows whole codes
@@ -53,14 +48,15 @@ private slots:
         open(table, size);
         if (below84) {
             QTest::keyClick(grid(), Qt::Key_End); // 84
-            form->MAllDownCodes->trigger();
-            QCOMPARE(form->ADOQuery1->recordCount(), 61); // 84, its 12 headings and 48 codes
+            inside(form).MAllDownCodes()->trigger();
+            QCOMPARE(inside(form).ADOQuery1()->recordCount(),
+                     61); // 84, its 12 headings and 48 codes
         }
         QTest::keyClick(grid(), Qt::Key_Home);
         bool wrapped = false;
-        const int count = form->ADOQuery1->recordCount();
+        const int count = inside(form).ADOQuery1()->recordCount();
         for (int row = 0; row < count; ++row) {
-            const QString code = form->work().currentCode();
+            const QString code = inside(form).work().currentCode();
             const QString where = QStringLiteral("%1, %2").arg(QTest::currentDataTag(), code);
             checkQuickPanel(where, count - row);
             for (int i = 0; i < names()->rowCount(); ++i)
@@ -83,22 +79,22 @@ private slots:
         form->resize(560, 420);
         QTest::qWait(0);
         QVERIFY(names()->codeCount() < before);
-        checkQuickPanel(QStringLiteral("after resize"), form->ADOQuery1->recordCount());
+        checkQuickPanel(QStringLiteral("after resize"), inside(form).ADOQuery1()->recordCount());
     }
 
     // Slow mode: every code, a vertical scroll bar, long names wrapped, never sideways.
     void slowModeWrapsAndScrollsVertically() {
         open(QStringLiteral("OKPD"), QSize(560, 420));
         panel()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        form->SetNamesQuickMode(false);
-        form->FillNamesPanel();
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
         QTest::qWait(0);
         QCOMPARE(names()->codeCount(), 21);
         QCOMPARE(panel()->horizontalScrollBar()->maximum(), 0);
         QVERIFY(panel()->verticalScrollBar()->maximum() > 0);
         const int t = names()->lineOfCode(QStringLiteral("T")) + 1; // the longest name
         QVERIFY(panel()->visualRect(names()->index(t)).height() >= 2 * lineHeight());
-        form->ScrollNamesPanel(QStringLiteral("T"));
+        inside(form).ScrollNamesPanel(QStringLiteral("T"));
         QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), t - 1);
     }
 
@@ -106,23 +102,24 @@ private slots:
     // click on a code does nothing and marks nothing.
     void aClickInTheGridsKeepsThemInPlace() {
         open(QStringLiteral("OKPD"), QSize(700, 560));
-        form->MVE->trigger(); // the description grid
-        QVERIFY(form->StringGrid2->isVisible());
+        inside(form).MVE()->trigger(); // the description grid
+        QVERIFY(inside(form).StringGrid2()->isVisible());
         QTest::keyClick(grid(), Qt::Key_Return); // 01, 02 below A
-        for (QTableWidget* g : {form->StringGrid1, form->StringGrid2}) {
-            const int textColumn = g == form->StringGrid1 ? 2 : 1;
+        for (QTableWidget* g : {inside(form).StringGrid1(), inside(form).StringGrid2()}) {
+            const int textColumn = g == inside(form).StringGrid1() ? 2 : 1;
             const QRect code = g->visualRect(g->model()->index(0, textColumn - 1));
             const QRect text = g->visualRect(g->model()->index(0, textColumn));
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, code.center());
             QVERIFY(g->selectionModel()->selectedIndexes().isEmpty());
-            QVERIFY(!form->TextViews[g == form->StringGrid1 ? 0 : 1]->isVisible());
+            QVERIFY(
+                !inside(form).TextViews()[g == inside(form).StringGrid1() ? 0 : 1]->isVisible());
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
                               QPoint(text.left() + 20, text.center().y()));
-            QVERIFY(form->TextViews[g == form->StringGrid1 ? 0 : 1]->isVisible());
+            QVERIFY(inside(form).TextViews()[g == inside(form).StringGrid1() ? 0 : 1]->isVisible());
             QCOMPARE(g->horizontalScrollBar()->value(), 0);
             QCOMPARE(g->visualRect(g->model()->index(0, 0)).left(), 0);
             QVERIFY(g->selectionModel()->selectedIndexes().isEmpty());
-            QVERIFY(form->RxDBGrid1->hasFocus());
+            QVERIFY(inside(form).RxDBGrid1()->hasFocus());
             // A hand that moves a little while pressing does not drag the column either.
             const QPoint at(text.left() + 40, text.center().y());
             QTest::mousePress(g->viewport(), Qt::LeftButton, {}, at);
@@ -130,11 +127,11 @@ private slots:
             QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, at + QPoint(3, 2));
             QCOMPARE(g->horizontalScrollBar()->value(), 0);
         }
-        QCOMPARE(form->TextViews[0]->windowTitle(), QStringLiteral("Раздел  A"));
+        QCOMPARE(inside(form).TextViews()[0]->windowTitle(), QStringLiteral("Раздел  A"));
         // The panel keeps following the current code.
         QTest::keyClick(grid(), Qt::Key_Down);
-        QCOMPARE(form->StringGrid1->item(2, 1)->text(), QStringLiteral("02"));
-        QCOMPARE(form->StringGrid1->horizontalScrollBar()->value(), 0);
+        QCOMPARE(inside(form).StringGrid1()->item(2, 1)->text(), QStringLiteral("02"));
+        QCOMPARE(inside(form).StringGrid1()->horizontalScrollBar()->value(), 0);
     }
 
     // A click puts the focus in the names panel: its lines can be selected and
@@ -157,9 +154,9 @@ private slots:
               std::pair{Qt::Key_Backspace, Qt::KeyboardModifiers()},
               std::pair{Qt::Key_Plus, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
             QTest::keyClick(p, key, modifiers);
-            QCOMPARE(form->ADOQuery1->recordCount(), 21);
-            QCOMPARE(form->work().currentCode(), QStringLiteral("A"));
-            QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+            QCOMPARE(inside(form).ADOQuery1()->recordCount(), 21);
+            QCOMPARE(inside(form).work().currentCode(), QStringLiteral("A"));
+            QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
         }
         QVERIFY(fake->allTexts().isEmpty());
         // Back in the list grid, Del deletes again.
@@ -167,7 +164,7 @@ private slots:
                           grid()->visualRect(grid()->model()->index(1, 0)).center());
         QVERIFY(grid()->hasFocus());
         QTest::keyClick(grid(), Qt::Key_Delete);
-        QCOMPARE(form->ADOQuery1->recordCount(), 20);
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), 20);
     }
 
 private:
@@ -180,10 +177,10 @@ private:
         form->resize(size);
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QCOMPARE(form->ClassifierTable, table);
-        QVERIFY(form->NamesQuickMode);
+        QCOMPARE(inside(form).session().ClassifierTable, table);
+        QVERIFY(inside(form).session().NamesQuickMode);
         grid()->setFocus();
-        form->FillNamesPanel();
+        inside(form).FillNamesPanel();
     }
 
     // The quick panel for the current code with `left` codes from it to the list's end.
@@ -192,7 +189,7 @@ private:
         const char* at = text.constData();
         QListView* p = panel();
         QVERIFY2(names()->codeCount() >= 1, at);
-        QCOMPARE(names()->line(0), NamesPanelModel::codeLine(form->work().currentCode()));
+        QCOMPARE(names()->line(0), NamesPanelModel::codeLine(inside(form).work().currentCode()));
         // Drawn from its first line, nothing scrolled away, nothing cut at the bottom.
         QCOMPARE(p->indexAt(QPoint(1, 1)).row(), 0);
         QVERIFY2(p->verticalScrollBar()->maximum() == 0, at);
@@ -212,8 +209,8 @@ private:
     // The height of the two lines of the first code after those in the panel.
     int nextCodeHeight() const {
         NamesPanelModel next;
-        next.fillFrom(form->ADOQuery1->rows(), form->ADOQuery1->currentRow() + names()->codeCount(),
-                      1);
+        next.fillFrom(inside(form).ADOQuery1()->rows(),
+                      inside(form).ADOQuery1()->currentRow() + names()->codeCount(), 1);
         QStyleOptionViewItem option;
         option.initFrom(panel());
         option.font = panel()->font();
@@ -222,13 +219,9 @@ private:
                panel()->itemDelegate()->sizeHint(option, next.index(1)).height();
     }
     int lineHeight() const { return QFontMetrics(panel()->font()).height(); }
-    QListView* panel() const { return form->RichEdit1; }
-    const NamesPanelModel* names() const { return form->NamesPanel; }
-    QTableView* grid() const { return form->RxDBGrid1; }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
+    QListView* panel() const { return inside(form).RichEdit1(); }
+    const NamesPanelModel* names() const { return inside(form).NamesPanel(); }
+    QTableView* grid() const { return inside(form).RxDBGrid1(); }
 };
 
 QTEST_MAIN(NamesPanelWindowTest)

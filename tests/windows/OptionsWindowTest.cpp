@@ -6,6 +6,7 @@
 #include "details/NamesPanelModel.h"
 #include "options/ui/ZanOptions.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -25,20 +26,14 @@
 
 using namespace zedo;
 
-class OptionsWindowTest : public QObject {
+class OptionsWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake,
-                        {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
-                         {QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv")}});
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")},
+                     {QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv")}});
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // The first run shows the design state; OK with the hierarchy off, all codes in the
     // names panel and undo off stores 4 for OKVED alone and changes the window at once.
@@ -60,11 +55,11 @@ private slots:
             o->OKBtn->click();
             return o->result();
         };
-        QTest::keyClick(form->RxDBGrid1, Qt::Key_Down);
-        QCOMPARE(form->NamesPanel->codeCount(), 1);
-        form->MOptions->trigger();
+        QTest::keyClick(inside(form).RxDBGrid1(), Qt::Key_Down);
+        QCOMPARE(inside(form).NamesPanel()->codeCount(), 1);
+        inside(form).MOptions()->trigger();
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Настройки")});
-        QCOMPARE(shown.toValue(form->ClassifierIndex), 39);
+        QCOMPARE(shown.toValue(inside(form).session().ClassifierIndex), 39);
         QVERIFY(!hidden[0] && !hidden[1]);
 
         const SettingsStore settings = inst->settings();
@@ -72,16 +67,16 @@ private slots:
                  std::optional<qint64>(4));
         QCOMPARE(settings.classifierNumber(QStringLiteral("ZEDO"), QStringLiteral("Options")),
                  std::nullopt);
-        QVERIFY(!form->MVI->isChecked());
-        QVERIFY(form->StringGrid1->isHidden());
-        QVERIFY(form->MVO->isChecked());
-        QVERIFY(!form->GroupBox2->isHidden());
-        QVERIFY(!form->NamesQuickMode);
-        QCOMPARE(form->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QVERIFY(!inside(form).MVI()->isChecked());
+        QVERIFY(inside(form).StringGrid1()->isHidden());
+        QVERIFY(inside(form).MVO()->isChecked());
+        QVERIFY(!inside(form).GroupBox2()->isHidden());
+        QVERIFY(!inside(form).session().NamesQuickMode);
+        QCOMPARE(inside(form).RichEdit1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         // Refilled at once: the slow panel holds every code of the list, the first
         // included, where the quick one started at the current code.
-        QCOMPARE(form->NamesPanel->codeCount(), form->ADOQuery1->recordCount());
-        QVERIFY(!form->work().UndoEnabled);
+        QCOMPARE(inside(form).NamesPanel()->codeCount(), inside(form).ADOQuery1()->recordCount());
+        QVERIFY(!inside(form).work().UndoEnabled);
 
         fake->onDialog = [&](QDialog* d) {
             auto* o = qobject_cast<TOptions*>(d);
@@ -89,8 +84,8 @@ private slots:
             o->CancelBtn->click();
             return o->result();
         };
-        form->MOptions->trigger();
-        QCOMPARE(shown.toValue(form->ClassifierIndex), 4);
+        inside(form).MOptions()->trigger();
+        QCOMPARE(shown.toValue(inside(form).session().ClassifierIndex), 4);
     }
 
     // OK changes its one value in ZEDO.ini as the file is now: a classifier imported
@@ -108,12 +103,12 @@ private slots:
         fake->onDialog = [&](QDialog* d) {
             auto* o = qobject_cast<TOptions*>(d);
             o->CheckBox5->setChecked(false); // undo off
-            chosen = o->chosen().toValue(form->ClassifierIndex);
+            chosen = o->chosen().toValue(inside(form).session().ClassifierIndex);
             o->OKBtn->click();
             return o->result();
         };
-        form->MOptions->trigger();
-        QVERIFY(!form->work().UndoEnabled);
+        inside(form).MOptions()->trigger();
+        QVERIFY(!inside(form).work().UndoEnabled);
         // Only the line of the value is new.
         const auto withoutOptions = [](const QByteArray& text) {
             QList<QByteArray> lines = text.split('\n');
@@ -145,7 +140,7 @@ private slots:
             result = o->result();
             return result;
         };
-        form->MOptions->trigger();
+        inside(form).MOptions()->trigger();
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(iniText(), before);
         checkDesignState();
@@ -166,14 +161,14 @@ private slots:
             o->OKBtn->click();
             return o->result();
         };
-        form->MOptions->trigger();
+        inside(form).MOptions()->trigger();
         QCOMPARE(
             inst->settings().classifierNumber(QStringLiteral("ZEDO"), QStringLiteral("Options")),
             std::optional<qint64>(39 + ViewOptions::Tree));
-        QVERIFY(!form->MVE->isChecked());
-        QVERIFY(form->StringGrid2->isHidden());
-        QVERIFY(form->MTreeView->isChecked());
-        QVERIFY(!form->GBTree->isHidden());
+        QVERIFY(!inside(form).MVE()->isChecked());
+        QVERIFY(inside(form).StringGrid2()->isHidden());
+        QVERIFY(inside(form).MTreeView()->isChecked());
+        QVERIFY(!inside(form).GBTree()->isHidden());
     }
 
     // ZEDO.ini that cannot be written: the user is told, the dialog stays open and
@@ -193,7 +188,7 @@ private slots:
             o->CancelBtn->click();
             return o->result();
         };
-        form->MOptions->trigger();
+        inside(form).MOptions()->trigger();
         QCOMPARE(afterOk, 0); // still open: no result yet
         QCOMPARE(fake->errors.size(), 1);
         QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Не удалось сохранить настройки")),
@@ -216,7 +211,7 @@ private slots:
             o->CancelBtn->click();
             return o->result();
         };
-        form->MOptions->trigger();
+        inside(form).MOptions()->trigger();
         QCOMPARE(opened, QStringList({"topic-5.html", "topic-5.html", "topic-6.html"}));
     }
 
@@ -226,21 +221,20 @@ private:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Work]\r\nBase=" + table.toLatin1() + "\r\n");
         f.close();
-        form = std::make_unique<TZanForm>();
-        form->show();
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QCOMPARE(form->ClassifierTable, table);
+        QCOMPARE(inside(form).session().ClassifierTable, table);
         checkDesignState();
     }
     // No value stored yet: the panels as designed, quick names, undo on.
     void checkDesignState() {
-        QVERIFY(form->MVI->isChecked() && !form->StringGrid1->isHidden());
-        QVERIFY(form->MVO->isChecked() && !form->GroupBox2->isHidden());
-        QVERIFY(!form->MVE->isChecked() && form->StringGrid2->isHidden());
-        QVERIFY(!form->MTreeView->isChecked() && form->GBTree->isHidden());
-        QVERIFY(form->NamesQuickMode);
-        QVERIFY(form->work().UndoEnabled);
-        QVERIFY(!form->ReportAllCodes);
+        QVERIFY(inside(form).MVI()->isChecked() && !inside(form).StringGrid1()->isHidden());
+        QVERIFY(inside(form).MVO()->isChecked() && !inside(form).GroupBox2()->isHidden());
+        QVERIFY(!inside(form).MVE()->isChecked() && inside(form).StringGrid2()->isHidden());
+        QVERIFY(!inside(form).MTreeView()->isChecked() && inside(form).GBTree()->isHidden());
+        QVERIFY(inside(form).session().NamesQuickMode);
+        QVERIFY(inside(form).work().UndoEnabled);
+        QVERIFY(!inside(form).session().ReportAllCodes);
     }
     QByteArray iniText() const {
         QFile f(inst->settingsPath());
@@ -250,14 +244,10 @@ private:
     QString helpShown() const {
         if (!fake->messages.isEmpty())
             return fake->messages.takeLast().section(QLatin1Char('/'), -1);
-        if (!form->HelpWindow)
+        if (!inside(form).HelpWindow())
             return {};
-        return form->HelpWindow->Browser->source().fileName();
+        return inside(form).HelpWindow()->Browser->source().fileName();
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

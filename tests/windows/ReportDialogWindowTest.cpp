@@ -1,10 +1,12 @@
 // The report settings dialog opened from the main window, offscreen.
+#include "core/ClassifierInfo.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "reports/ui/RadioGroup.h"
 #include "reports/ui/ZanReport.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -58,16 +60,10 @@ void clickItem(QListWidget* list, int row) {
 
 } // namespace
 
-class ReportDialogWindowTest : public QObject {
+class ReportDialogWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        if (fake)
-            fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void okpOffersTheTickedAttributesInOrder() {
         open(QStringLiteral("OKP"), QStringLiteral("expansion/OKP.csv"));
@@ -207,12 +203,28 @@ private slots:
     void theOptionForEveryCodeDisablesTheChoiceOfCodesAndLevels() {
         open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
         for (const bool on : {true, false}) {
-            form->SetReportAllCodes(on);
+            inside(form).SetReportAllCodes(on);
             whileOpen([&](TReportClass* d) {
                 QCOMPARE(d->RGCodes->isEnabled(), !on);
                 QCOMPARE(d->Levels->isEnabled(), !on);
                 QCOMPARE(d->request().allCodesOption, on);
             });
+        }
+    }
+
+    // The dialog and the working list read the classifier from the main window's
+    // session: whichever one opened, they agree on it.
+    void theDialogAndTheListSeeTheClassifierTheWindowOpened() {
+        const QList<QPair<QString, QString>> cases = {
+            {QStringLiteral("OKP"), QStringLiteral("expansion/OKP.csv")},
+            {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}};
+        for (const auto& [table, csv] : cases) {
+            open(table, csv);
+            const int index = findClassifier(table);
+            QCOMPARE(inside(form).session().ClassifierIndex, index);
+            QCOMPARE(inside(form).work().tableName(), classifierInfo(index).TableName);
+            whileOpen([&](TReportClass* d) { QCOMPARE(d->request().classifierIndex, index); });
+            finishWindow(true);
         }
     }
 
@@ -240,19 +252,19 @@ private slots:
         });
         QCOMPARE(fake->messages, QStringList{EmptyReport});
         QCOMPARE(result, int(QDialog::Rejected));
-        QCOMPARE(form->statusText(2), QString());
-        QCOMPARE(form->ProgressBar1->value(), 0);
+        QCOMPARE(inside(form).statusText(2), QString());
+        QCOMPARE(inside(form).ProgressBar1()->value(), 0);
     }
 
     void helpOpensTheReportTopic() {
         open(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
         whileOpen([&](TReportClass* d) { click(d->BHelp); });
-        const QString topic = THelpWindow::topicPath(form->HelpFile, 4);
-        QVERIFY(form->HelpWindow);
-        const QString shown = form->HelpWindow->Browser->source().toLocalFile();
+        const QString topic = THelpWindow::topicPath(inside(form).session().HelpFile, 4);
+        QVERIFY(inside(form).HelpWindow());
+        const QString shown = inside(form).HelpWindow()->Browser->source().toLocalFile();
         QVERIFY2(shown == topic || fake->messages.join('\n').contains(topic),
                  qPrintable(shown + " / " + fake->messages.join('\n')));
-        form->HelpWindow->close();
+        inside(form).HelpWindow()->close();
     }
 
     // The whole command: marks in the grid, the dialog, the workbook handed over.
@@ -281,9 +293,9 @@ private slots:
         QVERIFY2(file.endsWith(".xlsx") && QFileInfo(file).size() > 0, qPrintable(file));
         QVERIFY(file.startsWith(reportFolder()));
         QCOMPARE(statuses.value(0), QStringLiteral("Формируется отчет. Ждите..."));
-        QCOMPARE(form->statusText(2), QString());
+        QCOMPARE(inside(form).statusText(2), QString());
         QVERIFY2(percents.contains(100), qPrintable(QString::number(percents.size())));
-        QCOMPARE(form->ProgressBar1->value(), 0);
+        QCOMPARE(inside(form).ProgressBar1()->value(), 0);
         QCOMPARE(fake->clipboard, QStringLiteral("скопировано раньше"));
     }
 
@@ -303,26 +315,25 @@ private slots:
         QCOMPARE(fake->errors.size(), 1);
         QVERIFY2(fake->errors[0].contains(QDir::toNativeSeparators(file)),
                  qPrintable(fake->errors[0]));
-        QCOMPARE(form->ReportClass->ReportRowCount(), 2); // A and C
+        QCOMPARE(inside(form).ReportClass()->ReportRowCount(), 2); // A and C
     }
 
 private:
     void open(const QString& table, const QString& csv) {
-        startWindowTest(inst, fake, {{table, csv}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{table, csv}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(form->ReportClass);
-        form->ReportClass->generator().folder = reportFolder();
+        QVERIFY(inside(form).ReportClass());
+        inside(form).ReportClass()->generator().folder = reportFolder();
     }
 
     QString reportFolder() const { return inst->root() + QStringLiteral("/reports"); }
 
     void markFirstRow() {
-        QTableView* grid = form->RxDBGrid1;
+        QTableView* grid = inside(form).RxDBGrid1();
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Insert);
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
     }
 
     // Records what reaches the main window's status line and progress bar, as it
@@ -330,11 +341,11 @@ private:
     void watch(TReportClass* d, QStringList& statuses, QList<int>& percents) {
         d->status = [this, &statuses, shown = d->status](const QString& text) {
             shown(text);
-            statuses << form->statusText(2);
+            statuses << inside(form).statusText(2);
         };
         d->progress = [this, &percents, shown = d->progress](int percent) {
             shown(percent);
-            percents << form->ProgressBar1->value();
+            percents << inside(form).ProgressBar1()->value();
         };
     }
 
@@ -352,14 +363,10 @@ private:
             d->hide();
             return result;
         };
-        form->MReportForm->trigger();
+        inside(form).MReportForm()->trigger();
         fake->onDialog = nullptr;
         QCOMPARE(fake->dialogs, before + QStringList{QStringLiteral("Формирование отчета")});
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include "details/NamesPanelModel.h"
 #include "reports/ui/ReportDocumentLoader.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -33,13 +34,12 @@
 
 using namespace zedo;
 
-class ReportViewWindowTest : public QObject {
+class ReportViewWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QDir().mkpath(inst->root() + QStringLiteral("/отчеты"));
         report = inst->root() + QStringLiteral("/отчеты/ОКВЭД отчет.rtf");
         writeFile(report,
@@ -48,48 +48,44 @@ private slots:
                       {{QStringLiteral("A"), QStringLiteral("СЕЛЬСКОЕ, ЛЕСНОЕ")},
                        {QStringLiteral("01"), QStringLiteral("Растениеводство и охота (≥2)")}}));
     }
-    void cleanup() {
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(); }
 
     // The document in place of the panels; a right click brings the panels back,
     // with the grid focused and the text windows that were open shown again.
     void rightClickReturnsFromTheShownReport() {
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         for (int i : {0, 3}) {
-            form->TextWindowOpened[i] = true;
-            form->TextViews[i]->show();
+            inside(form).TextWindowOpened()[i] = true;
+            inside(form).TextViews()[i]->show();
         }
-        QVERIFY(form->OpenReportFile(report));
-        QVERIFY(form->reportViewShown());
-        QCOMPARE(form->ReportFile, report);
+        QVERIFY(inside(form).OpenReportFile(report));
+        QVERIFY(inside(form).reportViewShown());
+        QCOMPARE(inside(form).session().ReportFile, report);
         checkReportView(true);
-        QVERIFY(
-            form->OleContainer1->toPlainText().contains(QStringLiteral("ОКВЭД: образец отчета")));
+        QVERIFY(inside(form).OleContainer1()->toPlainText().contains(
+            QStringLiteral("ОКВЭД: образец отчета")));
         QCOMPARE(tableCells(), QStringList({"Код", "Наименование", "A", "СЕЛЬСКОЕ, ЛЕСНОЕ", "01",
                                             "Растениеводство и охота (≥2)"}));
-        QVERIFY(form->TextViews[0]->isHidden());
-        QVERIFY(!form->TextViews[3]->isHidden()); // not one of the windows the view hides
+        QVERIFY(inside(form).TextViews()[0]->isHidden());
+        QVERIFY(!inside(form).TextViews()[3]->isHidden()); // not one of the windows the view hides
 
-        QTest::mouseClick(form->OleContainer1->viewport(), Qt::RightButton);
-        QVERIFY(!form->reportViewShown());
+        QTest::mouseClick(inside(form).OleContainer1()->viewport(), Qt::RightButton);
+        QVERIFY(!inside(form).reportViewShown());
         checkReportView(false);
-        QVERIFY(form->OleContainer1->toPlainText().isEmpty());
-        QVERIFY(!form->TextViews[0]->isHidden());
-        QTRY_VERIFY(form->RxDBGrid1->hasFocus());
-        QCOMPARE(form->ReportFile, report); // kept after leaving
+        QVERIFY(inside(form).OleContainer1()->toPlainText().isEmpty());
+        QVERIFY(!inside(form).TextViews()[0]->isHidden());
+        QTRY_VERIFY(inside(form).RxDBGrid1()->hasFocus());
+        QCOMPARE(inside(form).session().ReportFile, report); // kept after leaving
         QVERIFY(fake->errors.isEmpty());
     }
 
     void unreadableReportIsToldAndNotShown() {
-        QVERIFY(!form->OpenReportFile(inst->root() + QStringLiteral("/нет.rtf")));
+        QVERIFY(!inside(form).OpenReportFile(inst->root() + QStringLiteral("/нет.rtf")));
         QCOMPARE(fake->errors.size(), 1);
         QVERIFY(fake->errors[0].contains(QStringLiteral("нет.rtf")));
-        QVERIFY(!form->reportViewShown());
+        QVERIFY(!inside(form).reportViewShown());
         checkReportView(false);
-        QVERIFY(form->ReportFile.isEmpty());
+        QVERIFY(inside(form).session().ReportFile.isEmpty());
     }
 
     // The view holds the document's text and nothing that reaches outside it: no
@@ -100,11 +96,11 @@ private slots:
                            "<img src=\"/dev/zero\"> <a href=\"file:///etc/passwd\">x</a>\\par "
                            "{\\field{\\*\\fldinst HYPERLINK \"file:///etc/passwd\"}"
                            "{\\fldrslt link}}{\\pict\\pngblip 89504e47}\\par}");
-        QVERIFY(form->OpenReportFile(hostile));
-        QCOMPARE(form->OleContainer1->toPlainText(),
+        QVERIFY(inside(form).OpenReportFile(hostile));
+        QCOMPARE(inside(form).OleContainer1()->toPlainText(),
                  QStringLiteral("<img src=\"/dev/zero\"> <a href=\"file:///etc/passwd\">x</a>\n"
                                 "link"));
-        const QTextDocument* document = form->OleContainer1->document();
+        const QTextDocument* document = inside(form).OleContainer1()->document();
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextCharFormat format = it.fragment().charFormat();
@@ -127,8 +123,8 @@ private slots:
                    "\\cell \\'eb\\'e5\\'f1\\cell\\row\n";
         rtf += "\\pard \\'ca\\'ee\\'ed\\'e5\\'f6\\par}";
         writeFile(longReport, rtf);
-        QVERIFY(form->OpenReportFile(longReport));
-        const QStringList lines = form->OleContainer1->toPlainText().split(u'\n');
+        QVERIFY(inside(form).OpenReportFile(longReport));
+        const QStringList lines = inside(form).OleContainer1()->toPlainText().split(u'\n');
         QCOMPARE(lines.size(), 2003);
         QCOMPARE(lines.first(), QStringLiteral("Отчет"));
         QCOMPARE(lines[1], QStringLiteral("0\tлес"));
@@ -153,21 +149,21 @@ private slots:
         }
         QString status;
         QTimer::singleShot(0, form.get(), [&] {
-            status = form->statusText(2);
+            status = inside(form).statusText(2);
             QTest::keyClick(form.get(), Qt::Key_Escape);
         });
-        QVERIFY(!form->OpenReportFile(big));
+        QVERIFY(!inside(form).OpenReportFile(big));
         QCOMPARE(status, ReportDocumentLoader::WaitText);
-        QVERIFY(form->statusText(2).isEmpty());
-        QVERIFY(!form->reportViewShown());
-        QVERIFY(form->ReportFile.isEmpty());
+        QVERIFY(inside(form).statusText(2).isEmpty());
+        QVERIFY(!inside(form).reportViewShown());
+        QVERIFY(inside(form).session().ReportFile.isEmpty());
         QVERIFY(fake->errors.isEmpty());
         QCOMPARE(fake->waitDepth, 0);
     }
 
     void wordOpensTheReportFile() {
-        QVERIFY(form->OpenReportFile(report));
-        form->MWord->trigger();
+        QVERIFY(inside(form).OpenReportFile(report));
+        inside(form).MWord()->trigger();
         QCOMPARE(fake->openedUrls, QStringList{QUrl::fromLocalFile(report).toString()});
     }
 
@@ -175,7 +171,7 @@ private slots:
     // registered with that folder; saved again onto itself, the file stays whole
     // and the one entry is updated.
     void saveCopiesAndRegisters() {
-        QVERIFY(form->OpenReportFile(report));
+        QVERIFY(inside(form).OpenReportFile(report));
         const QString folder = inst->root() + QStringLiteral("/архив");
         QDir().mkpath(folder);
         const QString copy = folder + QStringLiteral("/копия.rtf");
@@ -183,9 +179,9 @@ private slots:
         QCOMPARE(save(copy, QStringLiteral("  первый  ")), int(QDialog::Accepted));
         QCOMPARE(fake->dialogs, QStringList{"Комментарий"});
         QCOMPARE(readFile(copy), readFile(report));
-        QCOMPARE(form->ReportFile, copy);
-        QVERIFY(form->reportViewShown());
-        auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
+        QCOMPARE(inside(form).session().ReportFile, copy);
+        QVERIFY(inside(form).reportViewShown());
+        auto entries = inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].Path, folder);
         QCOMPARE(entries[0].Name, QStringLiteral("копия"));
@@ -196,7 +192,7 @@ private slots:
 
         QCOMPARE(save(copy, QStringLiteral("второй")), int(QDialog::Accepted));
         QCOMPARE(readFile(copy), readFile(report));
-        entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
+        entries = inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(entries[0].Comment, QStringLiteral("второй"));
         QCOMPARE(filesIn(folder), QStringList{"копия.rtf"});
@@ -215,14 +211,15 @@ private slots:
     void saveThatDoesNotHappenChangesNothing() {
         QFETCH(QString, target);
         QFETCH(QString, error);
-        QVERIFY(form->OpenReportFile(report));
+        QVERIFY(inside(form).OpenReportFile(report));
         const QByteArray before = readFile(report);
         QCOMPARE(save(target, QStringLiteral("x")), -1);
         QVERIFY(fake->dialogs.isEmpty());
-        QCOMPARE(form->ReportFile, report);
-        QVERIFY(form->reportViewShown());
+        QCOMPARE(inside(form).session().ReportFile, report);
+        QVERIFY(inside(form).reportViewShown());
         QCOMPARE(readFile(report), before);
-        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType).empty());
+        QVERIFY(
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType).empty());
         if (error.isEmpty()) {
             QVERIFY(fake->errors.isEmpty());
         } else {
@@ -235,7 +232,7 @@ private slots:
     void clipboardTakesThePanelLines() {
         showTwoCodes();
         fake->clipboard = QStringLiteral("прежнее");
-        form->TBClip->trigger();
+        inside(form).TBClip()->trigger();
         QCOMPARE(
             fake->clipboard,
             QStringLiteral("  \u2022  A\r\n   СЕЛЬСКОЕ, ЛЕСНОЕ ХОЗЯЙСТВО, ОХОТА, РЫБОЛОВСТВО И "
@@ -250,14 +247,14 @@ private slots:
         showTwoCodes();
         const QString pdf = inst->root() + QStringLiteral("/панель.pdf");
         fake->answers = {Platform::Answer::No};
-        form->TBPrint->trigger();
+        inside(form).TBPrint()->trigger();
         QCOMPARE(fake->errors, QStringList{"Ошибка принтера"});
         QCOMPARE(fake->questions, QStringList{"Сохранить страницы в файл PDF?"});
         QVERIFY(!QFile::exists(pdf));
 
         fake->answers = {Platform::Answer::Yes};
         fake->fileNames = {pdf};
-        form->TBPrint->trigger();
+        inside(form).TBPrint()->trigger();
         QCOMPARE(fake->errors.size(), 2);
         QVERIFY(fake->fileNames.empty());
         const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -273,7 +270,7 @@ private slots:
         // A file that cannot be written is told, not taken for printed pages.
         fake->answers = {Platform::Answer::Yes};
         fake->fileNames = {inst->root() + QStringLiteral("/нет/панель.pdf")};
-        form->TBPrint->trigger();
+        inside(form).TBPrint()->trigger();
         QCOMPARE(fake->errors.size(), 4);
         QVERIFY2(fake->errors[3].startsWith(QStringLiteral("Файл ")), qPrintable(fake->errors[3]));
     }
@@ -281,23 +278,25 @@ private slots:
 private:
     // The menus, the tool bar and the panels of one view or the other.
     void checkReportView(bool on) {
-        for (QAction* a : {form->MReturn, form->MWord, form->MRSave})
+        for (QAction* a : {inside(form).MReturn(), inside(form).MWord(), inside(form).MRSave()})
             QCOMPARE(a->isVisible(), on);
-        for (QMenu* m : {form->MView, form->MAction, form->MList})
+        for (QMenu* m : {inside(form).MView(), inside(form).MAction(), inside(form).MList()})
             QCOMPARE(m->menuAction()->isVisible(), !on);
-        for (QMenu* m : {form->MReport, form->MHelp})
+        for (QMenu* m : {inside(form).MReport(), inside(form).MHelp()})
             QVERIFY(m->menuAction()->isVisible());
-        for (QWidget* w :
-             {static_cast<QWidget*>(form->ToolBar1), static_cast<QWidget*>(form->Panel1),
-              static_cast<QWidget*>(form->Panel2), static_cast<QWidget*>(form->Panel3)})
+        for (QWidget* w : {static_cast<QWidget*>(inside(form).ToolBar1()),
+                           static_cast<QWidget*>(inside(form).Panel1()),
+                           static_cast<QWidget*>(inside(form).Panel2()),
+                           static_cast<QWidget*>(inside(form).Panel3())})
             QCOMPARE(w->isVisible(), !on);
-        QCOMPARE(form->OleContainer1->isVisible(), on);
+        QCOMPARE(inside(form).OleContainer1()->isVisible(), on);
     }
 
     // The cells of the first table of the shown document, row by row.
     QStringList tableCells() const {
         QStringList cells;
-        for (QTextFrame* frame : form->OleContainer1->document()->rootFrame()->childFrames()) {
+        for (QTextFrame* frame :
+             inside(form).OleContainer1()->document()->rootFrame()->childFrames()) {
             auto* table = qobject_cast<QTextTable*>(frame);
             if (!table)
                 continue;
@@ -324,15 +323,15 @@ private:
             result = answerCommentDialog(dialog, comment);
             return result;
         };
-        form->MRSaveClick();
+        inside(form).MRSaveClick();
         return result;
     }
 
     void showTwoCodes() {
-        form->work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','C')")),
-                                 form->work().MarkedCodes());
-        form->work().RebuildList();
-        QTRY_COMPARE(form->NamesPanel->codeCount(), 2);
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','C')")),
+                                 inside(form).work().MarkedCodes());
+        inside(form).work().RebuildList();
+        QTRY_COMPARE(inside(form).NamesPanel()->codeCount(), 2);
     }
 
     static QString run(const QString& program, const QStringList& args) {
@@ -343,9 +342,6 @@ private:
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     QString report;
 };
 

@@ -4,6 +4,7 @@
 #include "core/ui/ZedoApplication.h"
 #include "platform/SafeFileWriter.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
@@ -27,27 +28,24 @@ QByteArray cp1251(const QString& text) {
 
 // "Сохранить": the file name from the save dialog, the comment from the comment
 // dialog, then the list file on disk and its entry in the catalogue.
-class SaveListWindowTest : public QObject {
+class SaveListWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         // Three codes, the first marked.
-        form->work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','01','C')")), {});
-        form->work().RebuildList();
-        form->work().setCodeSets(form->work().UnmarkedCodes(),
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','01','C')")), {});
+        inside(form).work().RebuildList();
+        inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
                                  CodeSet::fromLiteral(QStringLiteral("('01')")));
-        form->work().RestoreMarks();
+        inside(form).work().RestoreMarks();
         listPath = inst->root() + QStringLiteral("/мои списки/Выборка.lst");
         QDir().mkpath(inst->root() + QStringLiteral("/мои списки"));
     }
     void cleanup() {
         SafeFileWriter::clearInjectedFailures();
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
+        finishWindow();
     }
 
     void savesFileAndEntry() {
@@ -58,7 +56,8 @@ private slots:
         QCOMPARE(bytes, "[List]\r\nBase=OKVED\r\nDate=" + date +
                             "\r\nComment=" + cp1251(QStringLiteral("  Для отчёта  ")) +
                             "\r\nUnselect=('A','C')\r\nSelect=('01')\r\n");
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(1));
         const CatalogueEntry& e = entries[0];
         QCOMPARE(e.fullFileName(), listPath); // a folder of the user's choice is registered
@@ -67,10 +66,11 @@ private slots:
         QCOMPARE(e.SelCodeNum, 1);
 
         // Saving over it: the file's keys replaced, the one entry updated.
-        form->work().UnmarkAll();
+        inside(form).work().UnmarkAll();
         save(QStringLiteral("второй раз"));
         QVERIFY(readFile(listPath).contains("Unselect=('01','A','C')\r\nSelect=\r\n"));
-        const auto again = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto again =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(again.size(), std::size_t(1));
         QCOMPARE(again[0].Comment, QStringLiteral("второй раз"));
         QCOMPARE(again[0].SelCodeNum, 0);
@@ -78,13 +78,13 @@ private slots:
 
     void cancellingWritesNothing() {
         fake->fileNames = {QString()}; // the save dialog cancelled
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         QVERIFY(fake->dialogs.isEmpty());
         fake->fileNames = {listPath};
         fake->onDialog = [](QDialog*) { return int(QDialog::Rejected); }; // comment dialog closed
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         QVERIFY(!QFile::exists(listPath));
-        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+        QVERIFY(inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
     }
 
     // A failed file write leaves the old file and the catalogue as they were and
@@ -106,7 +106,7 @@ private slots:
             SafeFileWriter::injectFailure(SafeFileWriter::Step::Sync);
         QCOMPARE(save(comment), int(QDialog::Rejected));
         QCOMPARE(readFile(listPath), QByteArray("[List]\r\nBase=OKVED\r\n"));
-        QVERIFY(form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
+        QVERIFY(inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType).empty());
         const QStringList told = fake->errors + fake->messages;
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(diskFails ? QStringLiteral("Выборка.lst") : QStringLiteral("😀")),
@@ -129,7 +129,7 @@ private slots:
             save(QStringLiteral("прежний"));
             writeFile(listPath, old);
         }
-        form->ADOConnection2.exec(
+        inside(form).session().ADOConnection2.exec(
             QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON Catalogue "
                            "BEGIN SELECT RAISE(ABORT, 'no'); END")
                 .arg(existing ? QStringLiteral("UPDATE") : QStringLiteral("INSERT")));
@@ -147,7 +147,8 @@ private slots:
             QCOMPARE(readFile(listPath), old);
         else
             QVERIFY(!QFile::exists(listPath));
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         QCOMPARE(entries.size(), std::size_t(existing ? 1 : 0));
         if (existing)
             QCOMPARE(entries[0].Comment, QStringLiteral("прежний"));
@@ -172,7 +173,8 @@ private slots:
         QCOMPARE(fake->questions.size(), 1);
         QVERIFY2(fake->questions[0].contains(QStringLiteral("Выборка.lst")),
                  qPrintable(fake->questions[0]));
-        const auto entries = form->catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
         if (agree) {
             QVERIFY(readFile(listPath).contains("Select=('01')\r\n"));
             QCOMPARE(entries.size(), std::size_t(1));
@@ -195,13 +197,10 @@ private:
             result = answerCommentDialog(dialog, comment);
             return result;
         };
-        form->MLSaveClick();
+        inside(form).MLSaveClick();
         return result;
     }
 
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
     QString listPath;
 };
 

@@ -5,6 +5,7 @@
 #include "details/HierarchyTreeModel.h"
 #include "details/NamesPanelModel.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 
@@ -17,40 +18,34 @@
 
 using namespace zedo;
 
-class TreeWindowTest : public QObject {
+class TreeWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        QVERIFY(!form->GBTree->isVisible());
-        form->MTreeView->trigger();
-        QVERIFY(form->GBTree->isVisible());
-        QVERIFY(form->MTreeView->isChecked());
+        QVERIFY(!inside(form).GBTree()->isVisible());
+        inside(form).MTreeView()->trigger();
+        QVERIFY(inside(form).GBTree()->isVisible());
+        QVERIFY(inside(form).MTreeView()->isChecked());
         QVERIFY(tree()->uniformRowHeights());
         // Shown after being hidden, the tree still gets room for its codes.
         QVERIFY(tree()->viewport()->width() > tree()->indentation() * 4);
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     // Opening a branch, by mouse or key, only shows it; a click or Enter chooses a
     // node. However the walk goes, one undo brings back the list from before it,
     // marks and count included, and the tree then points at no node.
     void choosingNodesIsUndoneAtOnce() {
         QCOMPARE(nodes({}), QStringList({"A", "C"}));
-        QCOMPARE(form->statusText(2), QString());
+        QCOMPARE(inside(form).statusText(2), QString());
         QCOMPARE(codes(), QStringList({"A", "C"})); // building leaves the list alone
-        QVERIFY(!form->MUndo->isEnabled());
-        form->work().list().setRecNo(2);
-        form->work().ToggleMark(false); // C
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+        QVERIFY(!inside(form).MUndo()->isEnabled());
+        inside(form).work().list().setRecNo(2);
+        inside(form).work().ToggleMark(false); // C
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
 
         const QModelIndex a = node({}, "A");
         tree()->setCurrentIndex(a);
@@ -58,14 +53,14 @@ private slots:
         QVERIFY(tree()->isExpanded(a));
         QCOMPARE(tree()->currentIndex(), a);
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QVERIFY(!form->MUndo->isEnabled());
+        QVERIFY(!inside(form).MUndo()->isEnabled());
 
         // A click on a node without opening anything first: the list is kept for undo.
         click(node(a, "01"));
         QCOMPARE(codes(), QStringList{"01"});
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
-        QCOMPARE(form->work().MarkedCount, 0);
-        QVERIFY(form->MUndo->isEnabled());
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
+        QCOMPARE(inside(form).work().MarkedCount, 0);
+        QVERIFY(inside(form).MUndo()->isEnabled());
 
         const QModelIndex b01 = node(a, "01");
         tree()->expand(b01);
@@ -82,9 +77,10 @@ private slots:
         click(deep);
         QCOMPARE(tree()->currentIndex(), deep);
         QCOMPARE(codes(), QStringList{"01.12"});
-        QCOMPARE(form->work().currentCode(), QStringLiteral("01.12"));
-        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
-        QCOMPARE(form->NamesPanel->line(0), NamesPanelModel::codeLine(QStringLiteral("01.12")));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("01.12"));
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: 1"));
+        QCOMPARE(inside(form).NamesPanel()->line(0),
+                 NamesPanelModel::codeLine(QStringLiteral("01.12")));
 
         // Closing a branch changes no list.
         tree()->collapse(b01);
@@ -92,8 +88,8 @@ private slots:
 
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
-        QVERIFY(!form->MUndo->isEnabled());
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
+        QVERIFY(!inside(form).MUndo()->isEnabled());
         QVERIFY(!tree()->currentIndex().isValid());
         QVERIFY(tree()->selectionModel()->selectedIndexes().isEmpty());
 
@@ -109,10 +105,10 @@ private slots:
         tree()->expand(a);
         click(node(a, "01"));
         QCOMPARE(codes(), QStringList{"01"});
-        form->MTreeView->trigger();
-        QVERIFY(!form->GBTree->isVisible());
+        inside(form).MTreeView()->trigger();
+        QVERIFY(!inside(form).GBTree()->isVisible());
         QCOMPARE(tree()->model()->rowCount(), 0);
-        form->MTreeView->trigger();
+        inside(form).MTreeView()->trigger();
         const QModelIndex again = node({}, "A");
         QVERIFY(!tree()->isExpanded(again));
         QCOMPARE(tree()->model()->rowCount(again), 0); // read anew when opened
@@ -122,13 +118,13 @@ private slots:
 
     // The model as the view sees it, every branch opened and checked.
     void modelKeepsItsContract() {
-        QAbstractItemModelTester tester(form->TreeModel,
+        QAbstractItemModelTester tester(inside(form).TreeModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(nodes(node(node({}, "C"), "16")), QStringList{"16.1"});
     }
 
 private:
-    QTreeView* tree() const { return form->TreeView1; }
+    QTreeView* tree() const { return inside(form).TreeView1(); }
     void click(const QModelIndex& index) {
         tree()->scrollTo(index);
         const QPoint centre = tree()->visualRect(index).center();
@@ -136,7 +132,7 @@ private:
         QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, centre);
     }
     QStringList codes() const {
-        QAbstractItemModel* m = form->RxDBGrid1->model();
+        QAbstractItemModel* m = inside(form).RxDBGrid1()->model();
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString();
@@ -159,10 +155,6 @@ private:
         }
         return {};
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include "details/NamesPanelModel.h"
 #include "search/ui/SearchCode.h"
 #include "support/FakePlatform.h"
+#include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 #include "worklist/WorkingListModel.h"
@@ -22,47 +23,41 @@
 
 using namespace zedo;
 
-class WorkingListWindowTest : public QObject {
+class WorkingListWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        startWindowTest(inst, fake, {{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
-        form = std::make_unique<TZanForm>();
-        form->show();
+        startWindow({{QStringLiteral("OKVED"), QStringLiteral("OKVED.csv")}});
+        showMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         grid()->setFocus();
     }
-    void cleanup() {
-        fake->answers = {Platform::Answer::No};
-        form.reset();
-        const QString log = endWindowTest(inst, fake);
-        QVERIFY2(log.isEmpty(), qPrintable(log));
-    }
+    void cleanup() { finishWindow(true); }
 
     void enterAndBackspaceWalkTheLevels() {
         QCOMPARE(codes(), QStringList({"A", "C"}));
         QTest::keyClick(grid(), Qt::Key_Return);
         QCOMPARE(codes(), QStringList({"01", "02"}));
-        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 2"));
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: 2"));
         QCOMPARE(cell(0, 1), QStringLiteral("A"));
         QCOMPARE(cell(1, 1), QStringLiteral("01"));
-        QVERIFY(form->MGUp->isEnabled() && form->MGDown->isEnabled());
+        QVERIFY(inside(form).MGUp()->isEnabled() && inside(form).MGDown()->isEnabled());
         QTest::keyClick(grid(), Qt::Key_Down);
         QTest::keyClick(grid(), Qt::Key_Return); // 02 -> 02.1, 02.20
         QTest::keyClick(grid(), Qt::Key_Down);
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02.20"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02.20"));
         // Level 3 is skipped on this branch: its row is empty, level name included.
         QCOMPARE(cell(3, 1), QStringLiteral("02.20"));
         QCOMPARE(cell(2, 0), QString());
         QCOMPARE(cell(1, 1), QStringLiteral("02"));
         QCOMPARE(cell(0, 1), QStringLiteral("A"));
-        QVERIFY(!form->MGDown->isEnabled()); // the deepest level
+        QVERIFY(!inside(form).MGDown()->isEnabled()); // the deepest level
         QTest::keyClick(grid(), Qt::Key_Backspace);
         QCOMPARE(codes(), QStringList({"01", "02"}));
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02"));
         QTest::keyClick(grid(), Qt::Key_Backspace);
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QVERIFY(!form->MGUp->isEnabled());
+        QVERIFY(!inside(form).MGUp()->isEnabled());
         QTest::keyClick(grid(), Qt::Key_Backspace);
         QCOMPARE(fake->messages, QStringList{QStringLiteral("Выше уровней нет")});
         QCOMPARE(fake->beeps, 1);
@@ -71,31 +66,31 @@ private slots:
     void keysAndClicksMark() {
         QTest::keyClick(grid(), Qt::Key_Return); // 01, 02
         QTest::keyClick(grid(), Qt::Key_Insert); // marks 01, moves to 02
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02"));
         QTest::keyClick(grid(), Qt::Key_Asterisk, Qt::KeypadModifier); // invert
-        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('02')"));
         QTest::keyClick(grid(), Qt::Key_Plus, Qt::KeypadModifier);
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 2"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 2"));
         QTest::keyClick(grid(), Qt::Key_Minus, Qt::KeypadModifier);
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
 
         // Ctrl+left click toggles; a plain left click changes no mark.
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
-        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('01')"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('01')"));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rowCentre(1));
-        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('01')"));
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('01')"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02"));
         QVERIFY(grid()->model()->index(0, 0).data(WorkingListModel::MarkRole).toBool());
         QVERIFY(qobject_cast<MarkDelegate*>(grid()->itemDelegate())); // draws the marks
         // Shift+right click twice: a range.
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(0));
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::ShiftModifier, rowCentre(1));
-        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('02')"));
         // A plain right click goes up, keeping the mark of 02 in the new list.
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, {}, rowCentre(0));
         QCOMPARE(codes(), QStringList({"02", "A", "C"}));
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
     }
 
     void topLevelAndUndo() {
@@ -103,12 +98,12 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_Insert);
         QTest::keyRelease(grid(), Qt::Key_Up, Qt::ControlModifier); // Ctrl+Up: the top level
         QCOMPARE(codes(), QStringList({"A", "C"}));
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 0"));
-        QVERIFY(form->MUndo->isEnabled());
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 0"));
+        QVERIFY(inside(form).MUndo()->isEnabled());
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(codes(), QStringList({"01", "02"}));
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
-        QVERIFY(!form->MUndo->isEnabled());
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
+        QVERIFY(!inside(form).MUndo()->isEnabled());
     }
 
     void exitWithYesBringsTheListBack() {
@@ -121,57 +116,57 @@ private slots:
         QVERIFY(QFile::exists(inst->workFolder() + QStringLiteral("Exit.db")));
         form = std::make_unique<TZanForm>();
         QCOMPARE(codes(), QStringList({"01", "02"}));
-        QCOMPARE(form->work().MarkedCodes().literal(), QStringLiteral("('02')"));
-        QCOMPARE(form->statusText(1), QStringLiteral("Выделено: 1"));
+        QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('02')"));
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
     }
 
     void aNameOpensItsTextWindow() {
         QTest::keyClick(grid(), Qt::Key_Return);
-        QTableWidget* g = form->StringGrid1;
+        QTableWidget* g = inside(form).StringGrid1();
         const QRect r = g->visualRect(g->model()->index(1, 2));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
-        QVERIFY(form->TextWindowOpened[0]);
-        QVERIFY(form->TextViews[0]->isVisible());
-        QCOMPARE(form->TextViews[0]->windowTitle(), QStringLiteral("Класс  01"));
+        QVERIFY(inside(form).TextWindowOpened()[0]);
+        QVERIFY(inside(form).TextViews()[0]->isVisible());
+        QCOMPARE(inside(form).TextViews()[0]->windowTitle(), QStringLiteral("Класс  01"));
         // A click on a level name or a code does nothing.
-        form->TextViews[0]->close();
-        QVERIFY(!form->TextWindowOpened[0]);
+        inside(form).TextViews()[0]->close();
+        QVERIFY(!inside(form).TextWindowOpened()[0]);
         const QRect code = g->visualRect(g->model()->index(0, 1));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, code.center());
-        QVERIFY(!form->TextWindowOpened[0]);
+        QVERIFY(!inside(form).TextWindowOpened()[0]);
     }
 
     void namesPanelFollowsTheList() {
-        QCOMPARE(form->NamesPanel->line(0), QStringLiteral("  •  A"));
+        QCOMPARE(inside(form).NamesPanel()->line(0), QStringLiteral("  •  A"));
         QTest::keyClick(grid(), Qt::Key_Return);
-        QCOMPARE(form->NamesPanel->line(0), QStringLiteral("  •  01"));
+        QCOMPARE(inside(form).NamesPanel()->line(0), QStringLiteral("  •  01"));
         QTest::keyClick(grid(), Qt::Key_Down);
-        QCOMPARE(form->NamesPanel->line(0),
+        QCOMPARE(inside(form).NamesPanel()->line(0),
                  QStringLiteral("  •  02")); // quick mode starts at the current code
-        form->SetNamesQuickMode(false);
-        form->FillNamesPanel();
-        QCOMPARE(form->NamesPanel->rowCount(), 4);
-        QCOMPARE(form->work().currentCode(), QStringLiteral("01"));
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
+        QCOMPARE(inside(form).NamesPanel()->rowCount(), 4);
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("01"));
     }
 
     void deleteKeysRemoveCodes() {
         QTest::keyClick(grid(), Qt::Key_Return); // 01, 02
-        form->SetNamesQuickMode(false);
-        form->FillNamesPanel();
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
         QTest::keyClick(grid(), Qt::Key_Delete);
         QCOMPARE(codes(), QStringList{"02"});
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
-        QCOMPARE(form->NamesPanel->text(),
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(inside(form).NamesPanel()->text(),
                  QStringLiteral("  •  02\n   Лесоводство и лесозаготовки\n"));
-        QCOMPARE(form->statusText(0), QStringLiteral("Кодов: 1"));
+        QCOMPARE(inside(form).statusText(0), QStringLiteral("Кодов: 1"));
         QTest::keyClick(grid(), Qt::Key_Delete);
         QCOMPARE(fake->messages, QStringList{QStringLiteral("Все коды из списка удалить нельзя")});
         QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(codes(), QStringList({"01", "02"}));
         // Del while another widget has the focus does nothing.
-        form->StringGrid1->setFocusPolicy(Qt::StrongFocus);
-        form->StringGrid1->setFocus();
-        QTest::keyClick(form->StringGrid1, Qt::Key_Delete);
+        inside(form).StringGrid1()->setFocusPolicy(Qt::StrongFocus);
+        inside(form).StringGrid1()->setFocus();
+        QTest::keyClick(inside(form).StringGrid1(), Qt::Key_Delete);
         QCOMPARE(codes(), QStringList({"01", "02"}));
         // Ctrl+Del and Alt+Del from the grid.
         grid()->setFocus();
@@ -195,18 +190,19 @@ private slots:
         QTest::keyClick(grid(), Qt::Key_F7, Qt::AltModifier);
         QCOMPARE(fake->dialogs, QStringList{QStringLiteral("Поиск кода")});
         QCOMPARE(codes(), QStringList({"02.20", "A", "C"}));
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02.20"));
-        QCOMPARE(form->levelChain().rows()[3].code, QStringLiteral("02.20"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02.20"));
+        QCOMPARE(inside(form).levelChain().rows()[3].code, QStringLiteral("02.20"));
         QVERIFY(fake->messages.isEmpty());
 
         typed = QStringLiteral("лес"); // Ctrl+F8: names everywhere
         QTest::keyClick(grid(), Qt::Key_F8, Qt::ControlModifier);
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02.20")); // ЛЕСОМАТЕРИАЛЫ, in the list
+        QCOMPARE(inside(form).work().currentCode(),
+                 QStringLiteral("02.20")); // ЛЕСОМАТЕРИАЛЫ, in the list
         QTest::keyClick(grid(), Qt::Key_F3);
-        QCOMPARE(form->work().currentCode(), QStringLiteral("A")); // ...ЛЕСНОЕ ХОЗЯЙСТВО
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("A")); // ...ЛЕСНОЕ ХОЗЯЙСТВО
         QTest::keyClick(grid(), Qt::Key_F3); // not listed yet: added from the classifier
         QCOMPARE(codes(), QStringList({"02", "02.20", "A", "C"}));
-        QCOMPARE(form->work().currentCode(), QStringLiteral("02"));
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("02"));
         QTest::keyClick(grid(), Qt::Key_Escape);
         QTest::keyClick(grid(), Qt::Key_F3);
         QCOMPARE(fake->messages, QStringList{QStringLiteral("Код не найден")});
@@ -216,7 +212,7 @@ private slots:
     }
 
 private:
-    QTableView* grid() const { return form->RxDBGrid1; }
+    QTableView* grid() const { return inside(form).RxDBGrid1(); }
     QStringList codes() const {
         QStringList out;
         for (int r = 0; r < grid()->model()->rowCount(); ++r)
@@ -224,16 +220,12 @@ private:
         return out;
     }
     QString cell(int row, int column) const {
-        const QTableWidgetItem* item = form->StringGrid1->item(row, column);
+        const QTableWidgetItem* item = inside(form).StringGrid1()->item(row, column);
         return item ? item->text() : QString();
     }
     QPoint rowCentre(int row) const {
         return grid()->visualRect(grid()->model()->index(row, 0)).center();
     }
-
-    std::unique_ptr<TestInstallation> inst;
-    std::unique_ptr<FakePlatform> fake;
-    std::unique_ptr<TZanForm> form;
 };
 
 int main(int argc, char** argv) {
