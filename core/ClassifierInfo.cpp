@@ -174,18 +174,13 @@ const ClassifierInfo& classifierInfo(int index) {
     return classifiers()[index >= 0 && index < ClassifierCount ? index : 0];
 }
 
-int findClassifier(const QString& tableName) {
+int ClassifierIndexOf(const QString& tableName) {
     const auto& t = classifiers();
     for (int i = 0; i < ClassifierCount; ++i) {
         if (t[i].TableName == tableName)
             return i;
     }
     return -1;
-}
-
-int ClassifierIndexOf(const QString& tableName) {
-    const int i = findClassifier(tableName);
-    return i < 0 ? 0 : i;
 }
 
 } // namespace zedo

@@ -62,9 +62,8 @@ inline constexpr char16_t DesignDescriptionMenu[] = u"Описание груп�
 const std::array<ClassifierInfo, ClassifierCount>& classifiers();
 const ClassifierInfo& classifierInfo(int index);
 
-// The index whose TableName equals the name exactly; 0 when none does.
+// The index whose TableName equals the name exactly; -1 when the name is not a table
+// of the fourteen.
 int ClassifierIndexOf(const QString& tableName);
-// The index, or -1 when the name is not a table of the fourteen.
-int findClassifier(const QString& tableName);
 
 } // namespace zedo

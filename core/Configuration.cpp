@@ -117,7 +117,7 @@ QString Configuration::unusableClassifier(const QString& table,
                                           const InstalledFlags& installed) const {
     const QString settings = QDir::toNativeSeparators(m_store.path());
     const QString doda = QDir::toNativeSeparators(m_iniFilePath);
-    const int index = findClassifier(table);
+    const int index = ClassifierIndexOf(table);
     if (table.isEmpty())
         return QStringLiteral("файл %1 поврежден: в нем не указан классификатор").arg(doda);
     if (index < 0)
@@ -164,7 +164,7 @@ bool Configuration::readWorkState(const InstalledFlags& installed, ClassifierCho
         c.UnmarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("List"));
     if (!c.MarkedCodes.isEmpty() && !c.MarkedCodes.endsWith(u')'))
         c.MarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("Select"));
-    const int index = findClassifier(c.ClassifierTable);
+    const int index = ClassifierIndexOf(c.ClassifierTable);
     if (index >= 0 && installed[index])
         c.DatabasePath = ReadClassifierSetting(c.ClassifierTable, QStringLiteral("Path"));
     c.WorkStateRead = !c.DatabasePath.isEmpty();

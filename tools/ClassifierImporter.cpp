@@ -292,7 +292,7 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
         m_error = QStringLiteral("%1: пустой пароль базы данных").arg(databasePath);
         return false;
     }
-    const int index = findClassifier(table);
+    const int index = ClassifierIndexOf(table);
     if (index < 0) {
         m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
         return false;

@@ -418,7 +418,7 @@ bool Generator::write(const QString& path) {
         m_error = QStringLiteral("число кодов должно быть не меньше %1").arg(MinRows);
         return false;
     }
-    const int index = findClassifier(Table);
+    const int index = ClassifierIndexOf(Table);
     if (index < 0 || classifierInfo(index).LevelNames.size() != Levels) {
         m_error = QStringLiteral("%1: в таблице классификаторов нет шестиуровневого %1").arg(Table);
         return false;

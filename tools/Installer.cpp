@@ -177,7 +177,7 @@ bool Installer::install(const QString& helpSource) {
 bool Installer::checkImport(const QString& table, const QString& csvPath,
                             const QMap<QString, QString>& auxiliary, const QString& docPath) {
     m_error.clear();
-    if (findClassifier(table) < 0) {
+    if (ClassifierIndexOf(table) < 0) {
         m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
         return false;
     }

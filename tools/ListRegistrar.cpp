@@ -124,7 +124,7 @@ bool ListRegistrar::installed(const QString& table) const {
 QString ListRegistrar::refusal(const QString& base) const {
     if (base.isEmpty())
         return QStringLiteral("не файл списка: нет раздела [List] с ключом Base");
-    if (findClassifier(base) < 0)
+    if (ClassifierIndexOf(base) < 0)
         return QStringLiteral("неизвестный классификатор «%1»").arg(base);
     if (!installed(base))
         return QStringLiteral("классификатор %1 здесь не установлен").arg(base);

@@ -124,10 +124,14 @@ ClassifierChoice TZanForm::loadInstallation() {
 }
 
 bool TZanForm::openClassifier() {
-    m_session.ClassifierIndex = ClassifierIndexOf(m_session.ClassifierTable);
-    if (!OpenClassifierDatabase(m_session.ADOConnection1, m_session.DatabasePath,
-                                m_settings->databasePassword(), m_session.ClassifierIndex))
+    const int index = ClassifierIndexOf(m_session.ClassifierTable);
+    // With no classifier installed the choice names none: there is no database to open,
+    // and the user is told so as of a classifier without a path.
+    const QString path = index < 0 ? QString() : m_session.DatabasePath;
+    if (!OpenClassifierDatabase(m_session.ADOConnection1, path, m_settings->databasePassword(),
+                                std::max(index, 0)))
         return false;
+    m_session.ClassifierIndex = index;
     // The codes and names the quick searches scan, read while the window starts.
     m_namesIndex = std::make_unique<NamesIndex>();
     m_namesIndex->start(m_session.DatabasePath, m_settings->databasePassword(),

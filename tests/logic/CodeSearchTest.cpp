@@ -45,7 +45,7 @@ protected:
     // Opens the classifier with its top level as the list.
     void use(const QString& table) {
         session.open(*inst, table);
-        search = std::make_unique<CodeSearch>(work, results, findClassifier(table));
+        search = std::make_unique<CodeSearch>(work, results, ClassifierIndexOf(table));
         search->askText = [this](const QString& caption, const QString& label, QString& typed) {
             asked << caption + u'|' + label;
             if (!answer)

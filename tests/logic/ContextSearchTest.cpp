@@ -40,7 +40,7 @@ protected:
 
     void use(const QString& table) {
         session.open(*inst, table);
-        search = std::make_unique<ContextSearch>(query, findClassifier(table));
+        search = std::make_unique<ContextSearch>(query, ClassifierIndexOf(table));
     }
     QStringList find(const QString& text, std::initializer_list<R> checked = {R::Group},
                      bool unionOfRegions = true, const CodeSet* among = nullptr) {
@@ -167,7 +167,7 @@ TEST_F(ContextSearchTest, AmongTheListOnlyUnmarkedListedCodesAreFound) {
 
     // An empty set asks the database nothing: this query has no connection at all.
     Query unconnected;
-    ContextSearch offline(unconnected, findClassifier(QStringLiteral("OKVED")));
+    ContextSearch offline(unconnected, ClassifierIndexOf(QStringLiteral("OKVED")));
     const CodeSet none;
     EXPECT_TRUE(offline.find(QStringLiteral("лес"), regions({R::Group}), true, &none).isEmpty());
     EXPECT_THROW(offline.find(QStringLiteral("лес"), regions({R::Group}), true, &unmarked),

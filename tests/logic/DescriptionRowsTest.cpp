@@ -26,7 +26,7 @@ protected:
         inst = new TestInstallation;
         inst->install();
         for (const char* table : {"OKVED", "OKP", "EKPS", "OK_P", "OK_D", "TNVD", "TNVDR"}) {
-            const ClassifierInfo& info = classifierInfo(findClassifier(QString::fromUtf8(table)));
+            const ClassifierInfo& info = classifierInfo(ClassifierIndexOf(QString::fromUtf8(table)));
             QMap<QString, QString> aux;
             for (const AuxiliaryTable& a : info.AuxiliaryTables)
                 aux.insert(a.Name, fixture(a.Name));
@@ -102,7 +102,7 @@ TEST_F(DescriptionRowsTest, RowsPerClassifier) {
         SCOPED_TRACE(std::string(c.table) + " " + c.code);
         const QString table = QString::fromUtf8(c.table);
         open(table, QString::fromUtf8(c.code));
-        EXPECT_EQ(texts(findClassifier(table)), c.expected);
+        EXPECT_EQ(texts(ClassifierIndexOf(table)), c.expected);
         list.close();
         list.clear();
         db.close();
@@ -128,7 +128,7 @@ TEST_F(DescriptionRowsTest, UnitsOnlyAtTheDeepestLevel) {
         SCOPED_TRACE(std::string(c.table) + " " + c.code);
         const QString table = QString::fromUtf8(c.table);
         open(table, QString::fromUtf8(c.code));
-        EXPECT_EQ(DescriptionRows(findClassifier(table)).additionalUnits(list, lookup),
+        EXPECT_EQ(DescriptionRows(ClassifierIndexOf(table)).additionalUnits(list, lookup),
                   QString::fromUtf8(c.expected));
         list.close();
         list.clear();

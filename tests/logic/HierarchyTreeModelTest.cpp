@@ -119,7 +119,7 @@ TEST_F(HierarchyTreeModelTest, LeavesHaveNoChildren) {
 // the failure is reported.
 TEST_F(HierarchyTreeModelTest, ARefusedReadIsReportedNotThrown) {
     // A classifier whose table this database does not hold.
-    model.build(session.db, findClassifier(QStringLiteral("TNVD")), 0);
+    model.build(session.db, ClassifierIndexOf(QStringLiteral("TNVD")), 0);
     EXPECT_EQ(model.rowCount(), 0);
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(started, finished);

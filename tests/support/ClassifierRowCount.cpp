@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot be read\n", qPrintable(args[1]));
         return 1;
     }
-    const int index = findClassifier(args[2]);
+    const int index = ClassifierIndexOf(args[2]);
     if (index < 0) {
         std::fprintf(stderr, "%s: no such classifier\n", qPrintable(args[2]));
         return 2;

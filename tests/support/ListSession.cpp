@@ -9,7 +9,7 @@ void ListSession::open(const TestInstallation& inst, const QString& table) {
     db.open(inst.databasePath(table), zedo::Connection::Mode::ReadOnly,
             zedo::defaultProgramSetting(QStringLiteral("Password")).toUtf8());
     work.setView(&view);
-    state.ClassifierIndex = zedo::findClassifier(table);
+    state.ClassifierIndex = zedo::ClassifierIndexOf(table);
     work.DeepestLevel = zedo::ReadDeepestLevel(probe, state.ClassifierIndex);
     state.WorkFolder = folder.path() + u'/';
     work.NavigationReady = true;

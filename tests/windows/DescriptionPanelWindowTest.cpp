@@ -24,7 +24,7 @@ private slots:
         startWindow({{QStringLiteral("OKVED"), fixture("OKVED")}});
         for (const QString& table : {QStringLiteral("OK_P"), QStringLiteral("TNVDR")}) {
             QMap<QString, QString> aux;
-            for (const AuxiliaryTable& a : classifierInfo(findClassifier(table)).AuxiliaryTables)
+            for (const AuxiliaryTable& a : classifierInfo(ClassifierIndexOf(table)).AuxiliaryTables)
                 aux.insert(a.Name, testData(fixture(a.Name)));
             SettingsStore settings = inst->settings();
             Installer installer(settings, inst->dataDir());
@@ -97,6 +97,37 @@ private slots:
         QCOMPARE(text(1), QStringLiteral("5132 - Бармены"));
         QTest::keyClick(grid(), Qt::Key_Down); // 13590 3 04, without an ОКЗ row
         QCOMPARE(text(1), QStringLiteral(" - "));
+    }
+
+    // What differs by classifier shows in the window: the description command's
+    // caption, or no command at all, and the rows of the level and description grids.
+    void eachClassifierHasItsOwnCommandAndGridRows() {
+        inst->importClassifier(QStringLiteral("ZEDO"), QStringLiteral("ZEDO.csv"));
+        inst->importClassifier(QStringLiteral("OKP"), fixture("OKP"));
+        struct Case {
+            const char* table;
+            const char* command; // empty: the command is hidden
+            int levels;
+            int descriptions;
+        };
+        const Case cases[] = {
+            {"OKVED", "Описание группировки. Исключения", 6, 2},
+            {"OKP", "Примечания", 4, 4},
+            {"OK_P", "Описание группировки. Исключения", 1, 2},
+            {"TNVDR", "Описание группировки. Исключения", 6, 1},
+            {"ZEDO", "", 6, 0},
+        };
+        for (const Case& c : cases) {
+            form.reset();
+            open(QString::fromLatin1(c.table));
+            const QString command = QString::fromUtf8(c.command);
+            QVERIFY2(inside(form).MVE()->isVisible() == !command.isEmpty(), c.table);
+            if (!command.isEmpty())
+                QCOMPARE(inside(form).MVE()->text(), command);
+            QCOMPARE(inside(form).StringGrid1()->rowCount(), c.levels);
+            if (c.descriptions > 0)
+                QCOMPARE(inside(form).StringGrid2()->rowCount(), c.descriptions);
+        }
     }
 
     // The unit shows in status panel 2 at level 6 only.

@@ -220,7 +220,7 @@ private slots:
             {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}};
         for (const auto& [table, csv] : cases) {
             open(table, csv);
-            const int index = findClassifier(table);
+            const int index = ClassifierIndexOf(table);
             QCOMPARE(inside(form).session().ClassifierIndex, index);
             QCOMPARE(inside(form).work().tableName(), classifierInfo(index).TableName);
             whileOpen([&](TReportClass* d) { QCOMPARE(d->request().classifierIndex, index); });
