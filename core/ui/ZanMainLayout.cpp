@@ -157,7 +157,7 @@ void TZanForm::createCommands() {
                              &TZanForm::MAllDownSelClick));
     MAllDownUn = add(MAction, command("MAllDownUn", "Снять отметки со всех кодов ниже по иерархии",
                                       22, &TZanForm::MAllDownUnClick));
-    MAllDownCodes = add(MAction, command("MAllDownCodes", "Вывести все коды ниже по иерахии", 21,
+    MAllDownCodes = add(MAction, command("MAllDownCodes", "Вывести все коды ниже по иерархии", 21,
                                          &TZanForm::MAllDownCodesClick));
     MAction->addSeparator();
     MUndo = add(MAction, command("MUndo", "Откат списка", 6, &TZanForm::MUndoClick),

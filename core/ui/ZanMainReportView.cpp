@@ -159,7 +159,7 @@ void TZanForm::MRSaveClick() {
         return;
     RtfDocument document(m_session.ReportFile);
     const QString file = platform().saveFileName(
-        QStringLiteral("Запись списка на диск"),
+        QStringLiteral("Запись отчета на диск"),
         QDir(listStartFolder()).filePath(QFileInfo(m_session.ReportFile).fileName()),
         QStringLiteral("*.rtf (*.rtf)"), QStringLiteral("rtf"));
     if (file.isEmpty())

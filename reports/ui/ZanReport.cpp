@@ -133,7 +133,7 @@ void TReportClass::createComponents() {
     RGFormat->setObjectName(QStringLiteral("RGFormat"));
     RGOrientation =
         new TRadioGroup(QStringLiteral("Ориентация листа"),
-                        {QStringLiteral(" Portrait"), QStringLiteral(" Landscape")}, 1, this);
+                        {QStringLiteral(" Книжная"), QStringLiteral(" Альбомная")}, 1, this);
     RGOrientation->setObjectName(QStringLiteral("RGOrientation"));
     TableBorder = new QCheckBox(QStringLiteral("Рамки таблицы"), this);
     TableBorder->setChecked(true);

@@ -236,6 +236,9 @@ private slots:
             QCOMPARE(d->RGType->itemIndex(), 1); // MS Excel
             QCOMPARE(d->RGFormat->itemIndex(), 1);
             QCOMPARE(d->RGOrientation->itemIndex(), 0);
+            // The page orientations are named in the user's language.
+            QCOMPARE(d->RGOrientation->itemText(0).trimmed(), QStringLiteral("Книжная"));
+            QCOMPARE(d->RGOrientation->itemText(1).trimmed(), QStringLiteral("Альбомная"));
             d->Levels->item(1)->setCheckState(Qt::Unchecked);
             d->RGCodes->setItemIndex(1); // marked codes, and none is marked
             d->RGFormat->setItemIndex(0);
