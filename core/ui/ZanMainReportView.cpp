@@ -92,7 +92,8 @@ bool TZanForm::OpenReportFile(const QString& path) {
         return false;
     ShowReportView();
     m_session.ReportFile = path;
-    ShowTextWindows(false);
+    // The text windows stay as they are: opening a report from the catalogue hides
+    // them there, viewing one keeps them.
     return true;
 }
 

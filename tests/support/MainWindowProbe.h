@@ -92,6 +92,7 @@ public:
     void MGDownClick() const { f.MGDownClick(); }
     void FillNamesPanel() const { f.FillNamesPanel(); }
     bool OpenReportFile(const QString& path) const { return f.OpenReportFile(path); }
+    void ShowTextWindows(bool visible) const { f.ShowTextWindows(visible); }
     void SetNamesQuickMode(bool on) const { f.SetNamesQuickMode(on); }
     void SetUndoEnabled(bool on) const { f.SetUndoEnabled(on); }
     void SetReportAllCodes(bool on) const { f.SetReportAllCodes(on); }

@@ -1,3 +1,4 @@
+#include "browse/ui/TextViewForm.h"
 #include "catalogue/CatalogueChange.h"
 #include "catalogue/CatalogueEntriesModel.h"
 #include "catalogue/CatalogueStore.h"
@@ -168,9 +169,10 @@ private slots:
         const QString stuck = saveList(QStringLiteral("Застрявший"));
         QFile::remove(stuck);
         QDir().mkpath(stuck);
-        inside(form).session().ADOConnection2.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON "
-                                                 "Catalogue BEGIN SELECT RAISE(ABORT, "
-                                                 "'refused'); END"));
+        inside(form).session().ADOConnection2.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON "
+                           "Catalogue BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END"));
         openLists([&](TListCatalog* c) {
             c->selectRow(rowOf(c, kept));
             fake->answers = {Platform::Answer::Yes};
@@ -299,6 +301,9 @@ private slots:
         report.Type = CatalogueEntry::ReportType;
         report.CodeNum = 5;
         inside(form).catalogue().registerEntry(report);
+        // An open text window: opening the report hides it, viewing it keeps it.
+        inside(form).TextWindowOpened()[0] = true;
+        inside(form).TextViews()[0]->show();
 
         bool opened = false;
         script.catalogue = [&](TListCatalog* c) {
@@ -316,8 +321,15 @@ private slots:
         QVERIFY(
             inside(form).OleContainer1()->toPlainText().contains(QStringLiteral("Привет report")));
         QCOMPARE(inside(form).session().ReportFile, reports + QStringLiteral("/Отчет.rtf"));
+        QVERIFY(inside(form).TextViews()[0]->isHidden());
         inside(form).MReturnClick();
         QVERIFY(!inside(form).reportViewShown());
+        QVERIFY(!inside(form).TextViews()[0]->isHidden());
+        script.catalogue = [](TListCatalog* c) { c->MSViewClick(); };
+        inside(form).MReportCatalogClick();
+        QVERIFY(inside(form).reportViewShown());
+        QVERIFY(!inside(form).TextViews()[0]->isHidden());
+        inside(form).MReturnClick();
 
         // The list catalogue of the same classifier shows the list only, with its counts.
         openLists([](TListCatalog* c) {
@@ -445,7 +457,8 @@ private:
     }
 
     void setList(const QString& unmarked, const QString& marked) {
-        inside(form).work().setCodeSets(CodeSet::fromLiteral(unmarked), CodeSet::fromLiteral(marked));
+        inside(form).work().setCodeSets(CodeSet::fromLiteral(unmarked),
+                                        CodeSet::fromLiteral(marked));
         inside(form).work().RebuildList();
         inside(form).work().RestoreMarks();
     }

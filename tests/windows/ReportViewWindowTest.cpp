@@ -66,6 +66,10 @@ private slots:
             QStringLiteral("ОКВЭД: образец отчета")));
         QCOMPARE(tableCells(), QStringList({"Код", "Наименование", "A", "СЕЛЬСКОЕ, ЛЕСНОЕ", "01",
                                             "Растениеводство и охота (≥2)"}));
+        // Showing a report leaves the text windows as they were; the catalogue's
+        // opening hides them, as here.
+        QVERIFY(!inside(form).TextViews()[0]->isHidden());
+        inside(form).ShowTextWindows(false);
         QVERIFY(inside(form).TextViews()[0]->isHidden());
         QVERIFY(!inside(form).TextViews()[3]->isHidden()); // not one of the windows the view hides
 
@@ -329,7 +333,7 @@ private:
 
     void showTwoCodes() {
         inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('A','C')")),
-                                 inside(form).work().MarkedCodes());
+                                        inside(form).work().MarkedCodes());
         inside(form).work().RebuildList();
         QTRY_COMPARE(inside(form).NamesPanel()->codeCount(), 2);
     }
