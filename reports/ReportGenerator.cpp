@@ -73,8 +73,9 @@ ReportGenerator::Outcome ReportGenerator::FormButtonClick(const ReportRequest& r
         return Outcome::Empty;
     }
     if (rows.rowCount() > maxRows) {
-        platform().error(QStringLiteral("Excel не может работать с отчетами из более чем %1 строк.")
-                             .arg(maxRows + 1));
+        platform().error(
+            QStringLiteral("Отчет не сформирован: в таблицу отчета помещается не более %1 строк.")
+                .arg(maxRows + 1));
         return Outcome::TooLarge;
     }
 

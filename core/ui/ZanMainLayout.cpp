@@ -102,7 +102,8 @@ void TZanForm::createCommands() {
     // Shown only while a report is viewed.
     MReturn =
         command(QStringLiteral("MReturn"), QStringLiteral("Возврат"), -1, &TZanForm::MReturnClick);
-    MWord = command(QStringLiteral("MWord"), QStringLiteral("MS Word"), -1, &TZanForm::MWordClick);
+    MWord = command(QStringLiteral("MWord"), QStringLiteral("Открыть в текстовом редакторе"), -1,
+                    &TZanForm::MWordClick);
     MRSave =
         command(QStringLiteral("MRSave"), QStringLiteral("Сохранить"), -1, &TZanForm::MRSaveClick);
     for (QAction* a : {MReturn, MWord, MRSave}) {

@@ -138,7 +138,7 @@ void TZanForm::MReturnClick() {
     for (QWidget* w : {static_cast<QWidget*>(ToolBar1), static_cast<QWidget*>(Panel1),
                        static_cast<QWidget*>(Panel2), static_cast<QWidget*>(Panel3)})
         w->show();
-    // A document "MS Word" opened belongs to the program that shows it: the user
+    // A document the text editor opened belongs to the program that shows it: the user
     // closes it there, and any unsaved edits of it are that program's business.
     OleContainer1->hide();
     OleContainer1->clear();

@@ -652,7 +652,7 @@ TEST_F(ReportWorkbookTest, MoreRowsThanASheetHoldsAreRefused) {
     generator.maxRows = 5;
     EXPECT_EQ(generator.FormButtonClick(fourColumns(), QStringLiteral("OKVED")),
               ReportGenerator::Outcome::TooLarge);
-    EXPECT_EQ(fake.errors, QStringList{"Excel не может работать с отчетами из более чем 6 строк."});
+    EXPECT_EQ(fake.errors, QStringList{"Отчет не сформирован: в таблицу отчета помещается не более 6 строк."});
     EXPECT_EQ(generator.ReportRowCount, 0); // no report was made
     EXPECT_TRUE(filesMade().isEmpty());
     EXPECT_EQ(statusTexts.last(), QString());
