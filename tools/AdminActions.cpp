@@ -113,6 +113,17 @@ int runImport(const AdminInvocation& call) {
     // name the publisher's file and line.
     QTemporaryDir converted;
     const OfficialFormat::Kind format = OfficialFormat::detect(csv);
+    const QStringList sources = call.arguments.mid(1);
+    if (sources.size() > 1 && !OfficialFormat::isDated(format))
+        return call.usageError(QStringLiteral("несколько файлов загружаются только для ТН ВЭД "
+                                              "(TNVED1.TXT … TNVED4.TXT)"));
+    QDate date = QDate::currentDate();
+    if (call.options.isSet(QStringLiteral("date"))) {
+        date = QDate::fromString(call.value(QStringLiteral("date")), QStringLiteral("dd.MM.yyyy"));
+        if (!date.isValid() || !OfficialFormat::isDated(format))
+            return call.usageError(
+                QStringLiteral("--date ДД.ММ.ГГГГ задается только для файлов ТН ВЭД"));
+    }
     if (format != OfficialFormat::Kind::OwnCsv) {
         if (table != OfficialFormat::table(format))
             return call.usageError(
@@ -122,7 +133,7 @@ int runImport(const AdminInvocation& call) {
         QString problem;
         if (!converted.isValid())
             return call.failure(converted.errorString());
-        if (!OfficialFormat::convert(format, csv, own, &problem))
+        if (!OfficialFormat::convert(format, sources, date, own, &problem))
             return call.failure(problem);
         csv = own;
         encoding = CsvReader::Encoding::Utf8;

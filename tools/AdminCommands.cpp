@@ -49,7 +49,10 @@ TNVDR_UNIT) задаются параметром --aux. --doc задаёт фа
 В OKVED загружается и файл ОКВЭД2 в том виде, в каком его публикует Росстат
 (Windows-1251, поля в кавычках через «;», без заголовка), в OKPD — файл XML ОКПД2
 из открытых данных (элементы Kod, Nomdescr, Idx, Razdel, Name): формат узнаётся по
-содержимому, родители и уровни выводятся из вида кода.
+содержимому, родители и уровни выводятся из вида кода. В TNVD загружаются
+справочные файлы ТН ВЭД (TNVED1.TXT … TNVED4.TXT, кодовая страница 866): строки,
+действующие на дату --date ДД.ММ.ГГГГ (по умолчанию сегодня); разделы TNVED1 не
+загружаются. Новая редакция ставится повторным import.
 
 Таблицы и их столбцы описаний:
 )";
@@ -150,8 +153,8 @@ AdminCommand installCommand() {
 AdminCommand importCommand() {
     return {QStringLiteral("import"),
             QStringLiteral("построить базу классификатора из CSV-файла и зарегистрировать её"),
-            QStringLiteral("ТАБЛИЦА ФАЙЛ.csv"),
-            QStringLiteral("[--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] "
+            QStringLiteral("ТАБЛИЦА ФАЙЛ..."),
+            QStringLiteral("[--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--date ДД.ММ.ГГГГ] "
                            "[--encoding utf-8|windows-1251] [--data-dir ПАПКА] [--help-dir ПАПКА]"),
             importText(),
             {{QStringLiteral("aux"),
@@ -160,13 +163,17 @@ AdminCommand importCommand() {
               QStringLiteral("ТАБЛИЦА=ФАЙЛ.csv")},
              {QStringLiteral("doc"), QStringLiteral("страница документации классификатора"),
               QStringLiteral("ФАЙЛ")},
+             {QStringLiteral("date"),
+              QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
+                             "(по умолчанию сегодня)"),
+              QStringLiteral("ДД.ММ.ГГГГ")},
              {QStringLiteral("encoding"),
               QStringLiteral("кодировка CSV-файлов: utf-8 (по умолчанию) или windows-1251"),
               QStringLiteral("КОДИРОВКА")},
              dataDirOption(),
              helpDirOption()},
             2,
-            2,
+            5,
             runImport};
 }
 

@@ -4,6 +4,7 @@
 #include "tools/OfficialRows.h"
 #include "tools/OkpdXmlFile.h"
 #include "tools/RosstatOkvedFile.h"
+#include "tools/TnvedFiles.h"
 
 namespace zedo {
 
@@ -12,6 +13,8 @@ OfficialFormat::Kind OfficialFormat::detect(const QString& path) {
         return Kind::RosstatOkved;
     if (OkpdXmlFile::looksLike(path))
         return Kind::OkpdXml;
+    if (TnvedFiles::looksLike(path))
+        return Kind::Tnved;
     return Kind::OwnCsv;
 }
 
@@ -21,6 +24,8 @@ QString OfficialFormat::table(Kind kind) {
         return QStringLiteral("OKVED");
     case Kind::OkpdXml:
         return QStringLiteral("OKPD");
+    case Kind::Tnved:
+        return QStringLiteral("TNVD");
     case Kind::OwnCsv:
         break;
     }
@@ -33,17 +38,22 @@ QString OfficialFormat::title(Kind kind) {
         return QStringLiteral("файл ОКВЭД2 Росстата");
     case Kind::OkpdXml:
         return QStringLiteral("файл XML ОКПД2 из открытых данных");
+    case Kind::Tnved:
+        return QStringLiteral("файл справочника ТН ВЭД");
     case Kind::OwnCsv:
         break;
     }
     return QStringLiteral("CSV-файл");
 }
 
-bool OfficialFormat::convert(Kind kind, const QString& source, const QString& target,
-                             QString* error) {
+bool OfficialFormat::convert(Kind kind, const QStringList& sources, const QDate& date,
+                             const QString& target, QString* error) {
     const bool xml = kind == Kind::OkpdXml;
+    const QString source = sources.value(0);
     OfficialRows rows(source, xml ? QStringLiteral("запись") : QStringLiteral("строка"));
-    const bool read = xml ? OkpdXmlFile::read(source, rows) : RosstatOkvedFile::read(source, rows);
+    const bool read = xml                   ? OkpdXmlFile::read(source, rows)
+                      : kind == Kind::Tnved ? TnvedFiles::read(sources, date, rows)
+                                            : RosstatOkvedFile::read(source, rows);
     const int index = ClassifierIndexOf(table(kind));
     if (!read || !rows.writeCsv(target, classifierInfo(index).DescriptionColumns)) {
         if (error)

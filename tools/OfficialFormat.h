@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace zedo {
 
@@ -8,15 +10,19 @@ namespace zedo {
 // conversion of such a file into the program's own CSV shape for the import.
 class OfficialFormat {
 public:
-    enum class Kind { OwnCsv, RosstatOkved, OkpdXml };
+    enum class Kind { OwnCsv, RosstatOkved, OkpdXml, Tnved };
 
     static Kind detect(const QString& path);
     // The classifier table a publisher's format fills; empty for the own CSV shape.
     static QString table(Kind kind);
     static QString title(Kind kind);
-    // Reads and checks the publisher's file and writes it as target in the own CSV
-    // shape (UTF-8). False with error naming the source file and its position.
-    static bool convert(Kind kind, const QString& source, const QString& target, QString* error);
+    // Whether the format comes as several files (ТН ВЭД) and has dated rows.
+    static bool isDated(Kind kind) { return kind == Kind::Tnved; }
+    // Reads and checks the publisher's files and writes them as target in the own
+    // CSV shape (UTF-8); date picks the rows in force of a dated format. False with
+    // error naming the source file and its position.
+    static bool convert(Kind kind, const QStringList& sources, const QDate& date,
+                        const QString& target, QString* error);
 };
 
 } // namespace zedo

@@ -19,9 +19,12 @@ QString csvField(const QString& s) {
 } // namespace
 
 bool OfficialRows::fail(int line, const QString& problem) {
-    m_error = line > 0
-                  ? QStringLiteral("%1: %2 %3: %4").arg(m_source, m_unit).arg(line).arg(problem)
-                  : QStringLiteral("%1: %2").arg(m_source, problem);
+    return failIn(m_source, line, problem);
+}
+
+bool OfficialRows::failIn(const QString& file, int line, const QString& problem) {
+    m_error = line > 0 ? QStringLiteral("%1: %2 %3: %4").arg(file, m_unit).arg(line).arg(problem)
+                       : QStringLiteral("%1: %2").arg(file, problem);
     m_rows.clear();
     return false;
 }
@@ -34,15 +37,16 @@ bool OfficialRows::check() {
     for (const Row& r : m_rows) {
         const auto seen = lines.constFind(r.code);
         if (seen != lines.cend())
-            return fail(r.line, QStringLiteral("код %1 повторяется (впервые: %2 %3)")
-                                    .arg(r.code, m_unit)
-                                    .arg(*seen));
+            return failIn(r.file.isEmpty() ? m_source : r.file, r.line,
+                          QStringLiteral("код %1 повторяется (впервые: %2 %3)")
+                              .arg(r.code, m_unit)
+                              .arg(*seen));
         lines.insert(r.code, r.line);
     }
     for (const Row& r : m_rows) {
         if (!r.parent.isEmpty() && !lines.contains(r.parent))
-            return fail(
-                r.line,
+            return failIn(
+                r.file.isEmpty() ? m_source : r.file, r.line,
                 QStringLiteral("родительский код %1 кода %2 не существует").arg(r.parent, r.code));
     }
     return true;

@@ -19,6 +19,7 @@ public:
         int level = 0;
         QStringList descriptions; // one per description column of the classifier
         int line = 0;             // in the source file
+        QString file = {};        // the source file when there are several
     };
 
     // unit: what the source's positions count, "строка" or "запись" (an XML file
@@ -32,6 +33,8 @@ public:
 
     // "FILE: строка N: problem" (or without the position when it is 0); always false.
     bool fail(int line, const QString& problem);
+    // The same for a position in one of several source files.
+    bool failIn(const QString& file, int line, const QString& problem);
     // Every code once, every parent among the codes; false with error() otherwise.
     bool check();
     // The program's CSV shape: K_O_D,INTERPRET,REL_KOD,NUM_UR and the columns.

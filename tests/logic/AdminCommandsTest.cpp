@@ -85,7 +85,7 @@ TEST(AdminCommandsTest, CommandLineMistakesAreUsageErrors) {
          QStringLiteral("после --data-dir нужно значение ПАПКА")},
         {{QStringLiteral("import"), QStringLiteral("OKVED")},
          2,
-         QStringLiteral("import ожидает ТАБЛИЦА ФАЙЛ.csv")},
+         QStringLiteral("import ожидает ТАБЛИЦА ФАЙЛ...")},
         {{QStringLiteral("status"), QStringLiteral("extra")}, 2, QStringLiteral("extra")},
         {{QStringLiteral("lists")}, 2, QStringLiteral("lists ожидает ПАПКА")},
         {{QStringLiteral("register-lists"), QStringLiteral("a"), QStringLiteral("b")},

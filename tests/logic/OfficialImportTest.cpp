@@ -133,6 +133,19 @@ TEST(OfficialImport, ARosstatFileGoesOnlyIntoOkved) {
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("загружается в таблицу OKVED")))
         << run.err.toStdString();
+    // Several files and a date are for ТН ВЭД only.
+    const QStringList misuses[] = {
+        {QStringLiteral("import"), QStringLiteral("OKVED"), Official, Official},
+        {QStringLiteral("import"), QStringLiteral("OKVED"), Official, QStringLiteral("--date"),
+         QStringLiteral("01.01.2020")},
+    };
+    for (const QStringList& args : misuses) {
+        const AdminRun misuse = admin(args);
+        EXPECT_EQ(misuse.code, 2) << misuse.err.toStdString();
+        EXPECT_TRUE(inst.settings()
+                        .classifierValue(QStringLiteral("OKVED"), QStringLiteral("Path"))
+                        .isEmpty());
+    }
 }
 
 namespace {
@@ -212,6 +225,101 @@ TEST(OfficialImport, BrokenOkpdXmlIsRefusedWithItsRecordAndInstallsNothing) {
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.needle))) << run.err.toStdString();
         EXPECT_TRUE(inst.settings()
                         .classifierValue(QStringLiteral("OKPD"), QStringLiteral("Path"))
+                        .isEmpty());
+    }
+}
+
+namespace {
+
+const QString TnvedDir = QStringLiteral(ZEDO_SHARED_DATA "/../official/tnved");
+
+void writeCp866(const QString& path, const QString& text) {
+    QStringEncoder cp866("IBM866");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(cp866(text));
+}
+
+// The shared TNVED1..3 excerpts copied beside a TNVED4 of our own: ten-digit codes
+// of heading 0101 with two periods for one of them.
+QStringList tnvedFiles(const QTemporaryDir& dir, const QString& fourth) {
+    QStringList files;
+    for (const char* name : {"TNVED1.TXT", "TNVED2.TXT", "TNVED3.TXT"}) {
+        const QString to = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(TnvedDir + u'/' + QString::fromLatin1(name), to));
+        files << to;
+    }
+    writeCp866(dir.filePath(QStringLiteral("TNVED4.TXT")), fourth);
+    return files << dir.filePath(QStringLiteral("TNVED4.TXT"));
+}
+
+const QString Fourth =
+    QStringLiteral("007|20220811|0000|\r\n"
+                   "01|01|210000|- - чистопородные племенные животные|01.01.2012||\r\n"
+                   "01|01|290000|- - прочие|01.01.2012|31.12.2016|\r\n"
+                   "01|01|290000|- - прочие (кроме племенных)|01.01.2017||\r\n");
+
+} // namespace
+
+TEST(OfficialImport, TnvedFilesGiveTheEditionInForceOnTheDate) {
+    if (!QFileInfo::exists(TnvedDir))
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    TestInstallation inst;
+    inst.install();
+    QTemporaryDir dir;
+    const QStringList files = tnvedFiles(dir, Fourth);
+    struct Case {
+        const char* date;
+        const char* heading; // the name of 0101 then
+        const char* other;   // the name of 0101290000 then
+    };
+    const Case cases[] = {
+        {"01.06.2012", "ЛОШАДИ, ОСЛЫ, МУЛЫ И ЛОШАКИ ЖИВЫЕ:", "- - прочие"},
+        {"01.06.2022", "ЛОШАДИ, ОСЛЫ, МУЛЫ И ЛОШАКИ ЖИВЫЕ", "- - прочие (кроме племенных)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const AdminRun run =
+            admin(QStringList{QStringLiteral("import"), QStringLiteral("TNVD")}
+                  << files << QStringLiteral("--date") << QString::fromLatin1(c.date));
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        const Rows rows = importedRows(inst, QStringLiteral("TNVD"));
+        EXPECT_EQ(rows.value(QStringLiteral("01")), QStringLiteral("ЖИВЫЕ ЖИВОТНЫЕ||1"));
+        EXPECT_EQ(rows.value(QStringLiteral("0101")),
+                  QString::fromUtf8(c.heading) + QStringLiteral("|01|2"));
+        EXPECT_EQ(rows.value(QStringLiteral("0101290000")),
+                  QString::fromUtf8(c.other) + QStringLiteral("|0101|4"));
+        EXPECT_FALSE(rows.contains(QStringLiteral("010129"))); // no субпозиции in the files
+    }
+}
+
+TEST(OfficialImport, BrokenTnvedFilesAreRefusedWithTheirFileAndLine) {
+    if (!QFileInfo::exists(TnvedDir))
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    struct Case {
+        QString fourth;
+        const char* needle;
+    };
+    const Case cases[] = {
+        {Fourth + QStringLiteral("01|01|290000|- - прочие снова|01.01.2016||\r\n"),
+         "TNVED4.TXT: строка 5: код 0101290000 действует на 01.06.2016 дважды: строки 3 и 5"},
+        {Fourth + QStringLiteral("99|99|100000|без позиции|01.01.2012||\r\n"),
+         "TNVED4.TXT: строка 5: родительский код 9999 кода 9999100000 не существует"},
+        {Fourth + QStringLiteral("01|01|3000"), "TNVED4.TXT: строка 5: строка не того вида"},
+        {Fourth.mid(Fourth.indexOf(u'\n') + 1), "TNVED4.TXT: строка 1: нет строки версии"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        TestInstallation inst;
+        inst.install();
+        QTemporaryDir dir;
+        const AdminRun run = admin(QStringList{QStringLiteral("import"), QStringLiteral("TNVD")}
+                                   << tnvedFiles(dir, c.fourth) << QStringLiteral("--date")
+                                   << QStringLiteral("01.06.2016"));
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.needle))) << run.err.toStdString();
+        EXPECT_TRUE(inst.settings()
+                        .classifierValue(QStringLiteral("TNVD"), QStringLiteral("Path"))
                         .isEmpty());
     }
 }
