@@ -15,7 +15,7 @@ endforeach()
 # Mistakes on the command line: exit 2 and a word on what was wrong.
 foreach(case "frobnicate|неизвестная команда frobnicate"
              "status;--bogus|неизвестный параметр --bogus"
-             "import;OKVED|import ожидает ТАБЛИЦА ФАЙЛ.csv"
+             "import;OKVED|import ожидает ТАБЛИЦА ФАЙЛ..."
              "lists|lists ожидает ПАПКА"
              "generate;--rows;many;--out;${WORK}/big.csv|generate ожидает"
              "demo;--demo-dir;${WORK}/no-demo|не найдена: ${WORK}/no-demo")

@@ -6,6 +6,7 @@
 #include "tools/DatabaseBuilder.h"
 
 #include <QStringDecoder>
+#include <array>
 #include <vector>
 
 namespace zedo {
@@ -175,6 +176,7 @@ struct Pending {
 // problems of single rows are told before those of parents, each the first in the file.
 struct MainChecks {
     int levels = 0;
+    std::array<int, 10> perLevel{}; // rows by level, 1..9
     CodeIndex codes;
     QByteArray key;
     bool topLevel = false;
@@ -250,6 +252,7 @@ void checkRow(MainChecks& m, const Row& r, int at) {
                              .arg(text(r[3]), text(code))
                              .arg(m.levels));
     m.topLevel = m.topLevel || level == 1;
+    ++m.perLevel[size_t(level)];
     // After the first misplaced parent only an earlier one could be told instead.
     if (m.parentProblemLine == 0)
         checkParent(m, r, at, level);
@@ -370,6 +373,7 @@ bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& c
     build.exec(QStringLiteral("CREATE INDEX %1_REL_KOD ON %1 (REL_KOD)").arg(table));
     build.exec(QStringLiteral("CREATE INDEX %1_NUM_UR ON %1 (NUM_UR)").arg(table));
     m_rows = rows;
+    m_perLevel = checks.perLevel;
     return true;
 }
 

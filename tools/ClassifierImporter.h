@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <array>
 
 namespace zedo {
 
@@ -27,6 +28,8 @@ public:
     void setEncoding(CsvReader::Encoding encoding) { m_encoding = encoding; }
     QString error() const { return m_error; }
     int rowCount() const { return m_rows; }
+    // The rows imported at each level (index 1..9; 0 unused).
+    const std::array<int, 10>& rowsPerLevel() const { return m_perLevel; }
 
 private:
     bool fail(const QString& file, int line, const QString& problem);
@@ -36,6 +39,7 @@ private:
     CsvReader::Encoding m_encoding = CsvReader::Encoding::Utf8;
     QString m_error;
     int m_rows = 0;
+    std::array<int, 10> m_perLevel{};
 };
 
 } // namespace zedo

@@ -232,6 +232,15 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
     if (!saveSettings(files, before))
         return false;
     m_log << QStringLiteral("%1: %2 кодов").arg(table).arg(importer.rowCount());
+    // What each level holds: an official file whose levels came out wrong shows here.
+    const ClassifierInfo& info = classifierInfo(ClassifierIndexOf(table));
+    for (int level = 1; level <= int(info.LevelNames.size()); ++level) {
+        const int n = importer.rowsPerLevel()[size_t(level)];
+        m_log << QStringLiteral("  уровень %1 (%2): %3")
+                     .arg(level)
+                     .arg(info.LevelNames[level - 1])
+                     .arg(n > 0 ? QString::number(n) : QStringLiteral("нет кодов"));
+    }
     return true;
 }
 

@@ -177,6 +177,9 @@ TEST(OfficialImport, OkpdOpenDataXmlTakesItsLevelsParentsAndTextsFromTheCodes) {
     inst.install();
     const AdminRun run = admin({QStringLiteral("import"), QStringLiteral("OKPD"), OkpdXml});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    // What each level received is reported; ОКПД2 has no подразделы.
+    EXPECT_TRUE(run.out.contains(QStringLiteral("уровень 2 (Подраздел): нет кодов")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("уровень 9 (Подкатегория): 158")));
     const Rows rows = importedRows(inst, QStringLiteral("OKPD"));
     EXPECT_EQ(rows.size(), 495);
     const auto parentAndLevel = [&](const char* code) {
