@@ -98,21 +98,16 @@ int runInstall(const AdminInvocation& call) {
         call, [](Installer& installer, const QString& help) { return installer.install(help); });
 }
 
-int runImport(const AdminInvocation& call) {
-    QMap<QString, QString> aux;
-    if (!parseAuxiliary(call, aux))
-        return call.usageError(QStringLiteral("после --aux нужно ТАБЛИЦА=ФАЙЛ.csv"));
-    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
-    if (call.options.isSet(QStringLiteral("encoding")) &&
-        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
-        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
+// A publisher's files are put into the program's own CSV shape first, in the folder
+// given; their errors name the publisher's file and line. csv becomes the converted
+// file; 0, or the exit code of a refusal.
+int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv) {
     const QString& table = call.arguments[0];
-    QString csv = call.arguments[1];
-    const QString doc = call.value(QStringLiteral("doc"));
-    // A publisher's file is put into the program's own CSV shape first; its errors
-    // name the publisher's file and line.
-    QTemporaryDir converted;
-    const OfficialFormat::Kind format = OfficialFormat::detect(csv);
+    OfficialFormat::Kind format = OfficialFormat::detect(csv);
+    if (call.options.isSet(QStringLiteral("format")) &&
+        !OfficialFormat::fromName(call.value(QStringLiteral("format")), format))
+        return call.usageError(
+            QStringLiteral("после --format нужно csv, okved-rosstat, okpd-xml или tnved"));
     const QStringList sources = call.arguments.mid(1);
     if (sources.size() > 1 && !OfficialFormat::isDated(format))
         return call.usageError(QStringLiteral("несколько файлов загружаются только для ТН ВЭД "
@@ -124,20 +119,38 @@ int runImport(const AdminInvocation& call) {
             return call.usageError(
                 QStringLiteral("--date ДД.ММ.ГГГГ задается только для файлов ТН ВЭД"));
     }
-    if (format != OfficialFormat::Kind::OwnCsv) {
-        if (table != OfficialFormat::table(format))
-            return call.usageError(
-                QStringLiteral("%1 — %2, он загружается в таблицу %3")
-                    .arg(csv, OfficialFormat::title(format), OfficialFormat::table(format)));
-        const QString own = converted.filePath(table + QStringLiteral(".csv"));
-        QString problem;
-        if (!converted.isValid())
-            return call.failure(converted.errorString());
-        if (!OfficialFormat::convert(format, sources, date, own, &problem))
-            return call.failure(problem);
-        csv = own;
+    if (format == OfficialFormat::Kind::OwnCsv)
+        return 0;
+    if (table != OfficialFormat::table(format))
+        return call.usageError(
+            QStringLiteral("%1 — %2, он загружается в таблицу %3")
+                .arg(csv, OfficialFormat::title(format), OfficialFormat::table(format)));
+    if (!folder.isValid())
+        return call.failure(folder.errorString());
+    const QString own = folder.filePath(table + QStringLiteral(".csv"));
+    QString problem;
+    if (!OfficialFormat::convert(format, sources, date, own, &problem))
+        return call.failure(problem);
+    csv = own;
+    return 0;
+}
+
+int runImport(const AdminInvocation& call) {
+    QMap<QString, QString> aux;
+    if (!parseAuxiliary(call, aux))
+        return call.usageError(QStringLiteral("после --aux нужно ТАБЛИЦА=ФАЙЛ.csv"));
+    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
+    if (call.options.isSet(QStringLiteral("encoding")) &&
+        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
+        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
+    const QString& table = call.arguments[0];
+    QString csv = call.arguments[1];
+    const QString doc = call.value(QStringLiteral("doc"));
+    QTemporaryDir converted;
+    if (const int code = convertOfficial(call, converted, csv); code != 0)
+        return code;
+    if (csv != call.arguments[1])
         encoding = CsvReader::Encoding::Utf8;
-    }
 
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))

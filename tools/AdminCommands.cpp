@@ -154,8 +154,9 @@ AdminCommand importCommand() {
     return {QStringLiteral("import"),
             QStringLiteral("построить базу классификатора из CSV-файла и зарегистрировать её"),
             QStringLiteral("ТАБЛИЦА ФАЙЛ..."),
-            QStringLiteral("[--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--date ДД.ММ.ГГГГ] "
-                           "[--encoding utf-8|windows-1251] [--data-dir ПАПКА] [--help-dir ПАПКА]"),
+            QStringLiteral(
+                "[--aux ТАБЛИЦА=ФАЙЛ.csv]... [--doc ФАЙЛ] [--format ФОРМАТ] [--date ДД.ММ.ГГГГ] "
+                "[--encoding utf-8|windows-1251] [--data-dir ПАПКА] [--help-dir ПАПКА]"),
             importText(),
             {{QStringLiteral("aux"),
               QStringLiteral("вспомогательная таблица классификатора и её CSV-файл; "
@@ -163,6 +164,10 @@ AdminCommand importCommand() {
               QStringLiteral("ТАБЛИЦА=ФАЙЛ.csv")},
              {QStringLiteral("doc"), QStringLiteral("страница документации классификатора"),
               QStringLiteral("ФАЙЛ")},
+             {QStringLiteral("format"),
+              QStringLiteral("формат файлов, если не узнавать его по содержимому: csv, "
+                             "okved-rosstat, okpd-xml или tnved"),
+              QStringLiteral("ФОРМАТ")},
              {QStringLiteral("date"),
               QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
                              "(по умолчанию сегодня)"),

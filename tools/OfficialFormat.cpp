@@ -18,6 +18,22 @@ OfficialFormat::Kind OfficialFormat::detect(const QString& path) {
     return Kind::OwnCsv;
 }
 
+bool OfficialFormat::fromName(const QString& name, Kind& kind) {
+    static const std::pair<const char*, Kind> names[] = {
+        {"csv", Kind::OwnCsv},
+        {"okved-rosstat", Kind::RosstatOkved},
+        {"okpd-xml", Kind::OkpdXml},
+        {"tnved", Kind::Tnved},
+    };
+    for (const auto& [n, k] : names) {
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) {
+            kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString OfficialFormat::table(Kind kind) {
     switch (kind) {
     case Kind::RosstatOkved:

@@ -13,6 +13,8 @@ public:
     enum class Kind { OwnCsv, RosstatOkved, OkpdXml, Tnved };
 
     static Kind detect(const QString& path);
+    // The format --format names: csv, okved-rosstat, okpd-xml, tnved; false for others.
+    static bool fromName(const QString& name, Kind& kind);
     // The classifier table a publisher's format fills; empty for the own CSV shape.
     static QString table(Kind kind);
     static QString title(Kind kind);

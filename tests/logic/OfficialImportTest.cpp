@@ -133,11 +133,13 @@ TEST(OfficialImport, ARosstatFileGoesOnlyIntoOkved) {
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("загружается в таблицу OKVED")))
         << run.err.toStdString();
-    // Several files and a date are for ТН ВЭД only.
+    // Several files and a date are for ТН ВЭД only; a format must be one of ours.
     const QStringList misuses[] = {
         {QStringLiteral("import"), QStringLiteral("OKVED"), Official, Official},
         {QStringLiteral("import"), QStringLiteral("OKVED"), Official, QStringLiteral("--date"),
          QStringLiteral("01.01.2020")},
+        {QStringLiteral("import"), QStringLiteral("OKVED"), Official, QStringLiteral("--format"),
+         QStringLiteral("xls")},
     };
     for (const QStringList& args : misuses) {
         const AdminRun misuse = admin(args);
