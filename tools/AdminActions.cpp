@@ -100,8 +100,9 @@ int runInstall(const AdminInvocation& call) {
 
 // A publisher's files are put into the program's own CSV shape first, in the folder
 // given; their errors name the publisher's file and line. csv becomes the converted
-// file; 0, or the exit code of a refusal.
-int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv) {
+// file and edition what the files say of themselves; 0, or the exit code of a refusal.
+int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv,
+                    std::optional<ClassifierEdition>& edition) {
     const QString& table = call.arguments[0];
     OfficialFormat::Kind format = OfficialFormat::detect(csv);
     if (call.options.isSet(QStringLiteral("format")) &&
@@ -121,6 +122,7 @@ int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QS
     }
     if (format == OfficialFormat::Kind::OwnCsv)
         return 0;
+    edition = OfficialFormat::editionOf(format, sources, date);
     if (table != OfficialFormat::table(format))
         return call.usageError(
             QStringLiteral("%1 — %2, он загружается в таблицу %3")
@@ -147,7 +149,8 @@ int runImport(const AdminInvocation& call) {
     QString csv = call.arguments[1];
     const QString doc = call.value(QStringLiteral("doc"));
     QTemporaryDir converted;
-    if (const int code = convertOfficial(call, converted, csv); code != 0)
+    std::optional<ClassifierEdition> edition;
+    if (const int code = convertOfficial(call, converted, csv, edition); code != 0)
         return code;
     if (csv != call.arguments[1])
         encoding = CsvReader::Encoding::Utf8;
@@ -167,6 +170,8 @@ int runImport(const AdminInvocation& call) {
             return call.failure(installer.error());
     }
     installer.setCsvEncoding(encoding);
+    if (edition)
+        installer.setEdition(*edition);
     const bool ok = installer.importClassifier(table, csv, aux, doc);
     return finish(call, installer, ok);
 }
@@ -197,6 +202,8 @@ int runStatus(const AdminInvocation& call) {
     for (const Installer::ClassifierHealth& c : installer.checkClassifiers()) {
         if (c.problem.isEmpty()) {
             call.out << c.table << ": в порядке (" << c.path << ")\n";
+            if (!c.edition.isEmpty())
+                call.out << "  " << c.edition << "\n";
         } else {
             call.out << c.table << ": ПОВРЕЖДЕНА — " << c.problem << " (" << c.path << ")\n";
             ++damaged;

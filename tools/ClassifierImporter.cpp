@@ -320,9 +320,23 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
             return fail(it.value(), 0,
                         QStringLiteral("у классификатора %1 нет таблицы %2").arg(table, it.key()));
     }
+    recordEdition(build);
     if (!build.commit())
         return fail(databasePath, 0, build.problem());
     return true;
+}
+
+void ClassifierImporter::recordEdition(DatabaseBuilder& build) {
+    QStringList cols;
+    for (const QString& c : ClassifierEdition::columns())
+        cols << c + QStringLiteral(" TEXT");
+    build.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                   .arg(ClassifierEdition::tableName(), cols.join(QStringLiteral(", "))));
+    build.prepareInsert(ClassifierEdition::tableName(), ClassifierEdition::columns(), -1);
+    const QByteArray values[] = {m_edition.source.toUtf8(), m_edition.format.toUtf8(),
+                                 m_edition.edition.toUtf8(), m_edition.asOf.toUtf8(),
+                                 m_edition.imported.toUtf8()};
+    build.insert({values[0], values[1], values[2], values[3], values[4]});
 }
 
 bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& csvPath,

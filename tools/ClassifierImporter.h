@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassifierEdition.h"
 #include "tools/CsvReader.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ public:
                 const QByteArray& password);
     // How the CSV files are encoded; UTF-8 unless told otherwise.
     void setEncoding(CsvReader::Encoding encoding) { m_encoding = encoding; }
+    // Where the rows come from, kept in the database for the user to see.
+    void setEdition(const ClassifierEdition& edition) { m_edition = edition; }
     QString error() const { return m_error; }
     int rowCount() const { return m_rows; }
     // The rows imported at each level (index 1..9; 0 unused).
@@ -35,8 +38,10 @@ private:
     bool fail(const QString& file, int line, const QString& problem);
     bool importMain(const ClassifierInfo& info, const QString& csvPath, DatabaseBuilder& build);
     bool importAuxiliary(const AuxiliaryTable& a, const QString& path, DatabaseBuilder& build);
+    void recordEdition(DatabaseBuilder& build);
 
     CsvReader::Encoding m_encoding = CsvReader::Encoding::Utf8;
+    ClassifierEdition m_edition;
     QString m_error;
     int m_rows = 0;
     std::array<int, 10> m_perLevel{};

@@ -13,6 +13,7 @@
 #include "tools/DemoReports.h"
 #include "tools/StagedFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,15 @@ QString databaseProblem(const QString& path, const QByteArray& key, const QStrin
         return QStringLiteral("база повреждена: %1").arg(e.message());
     }
     return {};
+}
+
+// Where a sound database came from, as recorded at its import.
+QString editionText(const QString& path, const QByteArray& key) {
+    Connection db;
+    db.open(path, Connection::Mode::ReadOnly, key);
+    const std::optional<ClassifierEdition> edition = ClassifierEdition::read(db);
+    return edition ? edition->longText()
+                   : QStringLiteral("сведений о редакции нет (база загружена до их записи)");
 }
 
 } // namespace
@@ -205,6 +215,11 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
     }
     ClassifierImporter importer;
     importer.setEncoding(m_csvEncoding);
+    ClassifierEdition edition = m_edition.value_or(
+        ClassifierEdition{QFileInfo(csvPath).fileName(), QStringLiteral("CSV-файл"), {}, {}, {}});
+    edition.imported = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    importer.setEdition(edition);
+    m_edition.reset();
     if (!importer.import(table, csvPath, auxiliary, stagedDb, m_settings.databasePassword())) {
         m_error = importer.error();
         return false;
@@ -329,7 +344,9 @@ std::vector<Installer::ClassifierHealth> Installer::checkClassifiers() const {
         if (!m_settings.hasClassifier(info.TableName))
             continue;
         const QString path = m_settings.classifierValue(info.TableName, QStringLiteral("Path"));
-        result.push_back({info.TableName, path, databaseProblem(path, key, info.TableName)});
+        const QString problem = databaseProblem(path, key, info.TableName);
+        result.push_back({info.TableName, path, problem,
+                          problem.isEmpty() ? editionText(path, key) : QString()});
     }
     return result;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/ClassifierEdition.h"
 #include "tools/CsvReader.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace zedo {
@@ -37,6 +39,8 @@ public:
     bool install(const QString& helpSource = {});
     // The encoding of the CSV files importClassifier() reads; UTF-8 unless told otherwise.
     void setCsvEncoding(CsvReader::Encoding encoding) { m_csvEncoding = encoding; }
+    // Where the next import's rows come from; without it, the CSV file itself.
+    void setEdition(const ClassifierEdition& edition) { m_edition = edition; }
     // What importClassifier() needs before anything changes: a known table, every
     // input a readable regular file, settings that can be written.
     bool checkImport(const QString& table, const QString& csvPath,
@@ -56,6 +60,7 @@ public:
         QString table;
         QString path;
         QString problem; // empty when the database is sound
+        QString edition; // where a sound database came from
     };
     // Every registered classifier: its database opened with the database password
     // and checked page by page.
@@ -78,6 +83,7 @@ private:
     SettingsStore& m_settings;
     QString m_dataDir;
     CsvReader::Encoding m_csvEncoding = CsvReader::Encoding::Utf8;
+    std::optional<ClassifierEdition> m_edition;
     QString m_error;
     QStringList m_log;
 };

@@ -6,6 +6,10 @@
 #include "tools/RosstatOkvedFile.h"
 #include "tools/TnvedFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace zedo {
 
 OfficialFormat::Kind OfficialFormat::detect(const QString& path) {
@@ -77,6 +81,61 @@ bool OfficialFormat::convert(Kind kind, const QStringList& sources, const QDate&
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A date written in a file name as yyyy-MM-dd or yyyyMMdd (the first one there), as
+// "от dd.MM.yyyy"; the publishers put the export date so.
+QString dateInName(const QString& path) {
+    static const QRegularExpression shapes[] = {
+        QRegularExpression(QStringLiteral("(?<!\\d)(\\d{4})-(\\d\\d)-(\\d\\d)(?!\\d)")),
+        QRegularExpression(QStringLiteral("(?<!\\d)(\\d{4})(\\d\\d)(\\d\\d)(?!\\d)")),
+    };
+    const QString name = QFileInfo(path).fileName();
+    for (const QRegularExpression& shape : shapes) {
+        for (const QRegularExpressionMatch& m : shape.globalMatch(name)) {
+            const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+            if (d.isValid() && d.year() >= 1990)
+                return QStringLiteral("от %1").arg(d.toString(QStringLiteral("dd.MM.yyyy")));
+        }
+    }
+    return {};
+}
+
+// "TNVED2 036 от 11.08.2022" from the file's version line "036|20220811|0000|".
+QString versionLine(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList fields = QString::fromLatin1(f.readLine().trimmed()).split(u'|');
+    const QDate d = QDate::fromString(fields.value(1), QStringLiteral("yyyyMMdd"));
+    return QStringLiteral("%1 %2 от %3")
+        .arg(QFileInfo(path).completeBaseName().toUpper(), fields.value(0),
+             d.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+} // namespace
+
+ClassifierEdition OfficialFormat::editionOf(Kind kind, const QStringList& sources,
+                                            const QDate& date) {
+    ClassifierEdition e;
+    QStringList names;
+    for (const QString& s : sources)
+        names << QFileInfo(s).fileName();
+    e.source = names.join(QStringLiteral(", "));
+    e.format = title(kind);
+    if (kind == Kind::Tnved) {
+        QStringList versions;
+        for (const QString& s : sources)
+            versions << versionLine(s);
+        versions.sort();
+        e.edition = versions.join(QStringLiteral(", "));
+        e.asOf = date.toString(QStringLiteral("dd.MM.yyyy"));
+    } else if (kind != Kind::OwnCsv) {
+        e.edition = dateInName(sources.value(0));
+    }
+    return e;
 }
 
 } // namespace zedo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ClassifierEdition.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,9 @@ public:
     // error naming the source file and its position.
     static bool convert(Kind kind, const QStringList& sources, const QDate& date,
                         const QString& target, QString* error);
+    // What the files say of their edition: the date in a publisher's file name, the
+    // version lines of the ТН ВЭД files; the import time is not filled in.
+    static ClassifierEdition editionOf(Kind kind, const QStringList& sources, const QDate& date);
 };
 
 } // namespace zedo

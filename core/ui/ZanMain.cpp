@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueConnector.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/ClassifierDatabase.h"
+#include "core/ClassifierEdition.h"
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
 #include "core/ui/AboutBox.h"
@@ -165,6 +166,17 @@ void TZanForm::fitToClassifier() {
     m_extent = ReadClassifierExtent(m_session.probeQuery, m_session.ClassifierIndex);
     ArrangeHierarchyPanel();
     SetupDescriptionMenu();
+    showEdition();
+}
+
+// Which edition of the classifier is open, on the status line's tool tip: a user
+// who installed a new one can see that it is the one in use.
+void TZanForm::showEdition() {
+    const std::optional<ClassifierEdition> edition =
+        ClassifierEdition::read(m_session.ADOConnection1);
+    const QString name = classifierInfo(m_session.ClassifierIndex).MenuName;
+    StatusBar1->setToolTip(edition ? QStringLiteral("%1, %2").arg(name, edition->shortText())
+                                   : name);
 }
 
 void TZanForm::readyForFirstActivation() {

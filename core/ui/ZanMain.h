@@ -297,6 +297,7 @@ private:
     bool showClassifier(const ClassifierChoice& choice);
     // Title, levels, extent and the panels and menus the classifier has.
     void fitToClassifier();
+    void showEdition();
     void readyForFirstActivation();
     // Start-up failed: the program ends without showing the window.
     void endProgram();

@@ -328,3 +328,26 @@ TEST(OfficialImport, BrokenTnvedFilesAreRefusedWithTheirFileAndLine) {
                         .isEmpty());
     }
 }
+
+// The database keeps where it came from; status tells it.
+TEST(OfficialImport, StatusTellsTheEditionEachImportRecorded) {
+    if (!haveSharedData() || !QFileInfo::exists(TnvedDir))
+        GTEST_SKIP() << "no shared classifier data beside the project";
+    TestInstallation inst;
+    inst.install();
+    QTemporaryDir dir;
+    // The name the publisher gives the file carries its date.
+    const QString published = dir.filePath(QStringLiteral("data-20231201-structure-20180402.csv"));
+    ASSERT_TRUE(QFile::copy(Official, published));
+    ASSERT_EQ(admin({QStringLiteral("import"), QStringLiteral("OKVED"), published}).code, 0);
+    QStringList tnved{QStringLiteral("import"), QStringLiteral("TNVD")};
+    for (const char* name : {"TNVED2.TXT", "TNVED3.TXT"})
+        tnved << TnvedDir + u'/' + QString::fromLatin1(name);
+    ASSERT_EQ(admin(tnved << QStringLiteral("--date") << QStringLiteral("01.06.2022")).code, 0);
+
+    const AdminRun status = admin({QStringLiteral("status")});
+    for (const char* expected :
+         {"редакция от 01.12.2023; файл ОКВЭД2 Росстата: data-20231201-structure-20180402.csv",
+          "редакция TNVED2 036 от 11.08.2022, TNVED3 020 от 11.08.2022; на 01.06.2022"})
+        EXPECT_TRUE(status.out.contains(QString::fromUtf8(expected))) << status.out.toStdString();
+}

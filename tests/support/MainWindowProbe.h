@@ -28,6 +28,7 @@ public:
     QFrame* Panel1() const { return f.Panel1; }
     QFrame* Panel2() const { return f.Panel2; }
     QFrame* Panel3() const { return f.Panel3; }
+    QFrame* StatusBar1() const { return f.StatusBar1; }
     std::array<QLabel*, 3>& StatusPanels() const { return f.StatusPanels; }
     QProgressBar* ProgressBar1() const { return f.ProgressBar1; }
     QLabel* RxClock1() const { return f.RxClock1; }

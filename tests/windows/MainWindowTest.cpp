@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueEntry.h"
 #include "catalogue/CatalogueStore.h"
 #include "core/ClassifierInfo.h"
+#include "core/Connection.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "platform/SettingsStore.h"
@@ -54,6 +55,26 @@ private slots:
                      {QStringLiteral("TNVD"), QStringLiteral("TNVD.csv")}});
     }
     void cleanup() { finishWindow(); }
+
+    // The status line names the open classifier's edition; a database imported before
+    // editions were kept opens all the same and names the classifier only.
+    void theStatusLineNamesTheEdition() {
+        {
+            TZanForm form;
+            QVERIFY(inside(form).StatusBar1()->toolTip().startsWith(
+                QStringLiteral("ОКВЭД, загружен %1")
+                    .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
+        }
+        {
+            Connection db;
+            db.open(inst->databasePath(QStringLiteral("OKVED")), Connection::Mode::ReadWrite,
+                    inst->settings().databasePassword());
+            db.exec(QStringLiteral("DROP TABLE zedo_edition"));
+        }
+        TZanForm form;
+        QVERIFY(!form.terminated());
+        QCOMPARE(inside(form).StatusBar1()->toolTip(), QStringLiteral("ОКВЭД"));
+    }
 
     void firstStartOpensTheFirstInstalledClassifierAtTheTop() {
         TZanForm form;
@@ -220,7 +241,7 @@ private slots:
 
         fake->answers = {Platform::Answer::Yes};
         inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
-                                inside(form).work().MarkedCodes());
+                                        inside(form).work().MarkedCodes());
         QVERIFY(form.close());
         QCOMPARE(fake->questions, QStringList(2, QStringLiteral("Сохранить текущий список?")));
         QVERIFY(!QFile::exists(undo));
@@ -235,7 +256,7 @@ private slots:
         {
             TZanForm form;
             inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
-                                    CodeSet::fromLiteral(QStringLiteral("('A')")));
+                                            CodeSet::fromLiteral(QStringLiteral("('A')")));
             inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
@@ -245,7 +266,7 @@ private slots:
             TZanForm form;
             QCOMPARE(inside(form).work().MarkedCodes().literal(), QStringLiteral("('A')"));
             inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
-                                    CodeSet::fromLiteral(QStringLiteral("('C')")));
+                                            CodeSet::fromLiteral(QStringLiteral("('C')")));
             inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::No};
             QVERIFY(form.close());
