@@ -414,10 +414,7 @@ TEST(WorkingListDamage, AnUnreadablePageIsToldAsSuchAndUndone) {
     TestInstallation inst;
     inst.install();
     inst.importClassifier(QStringLiteral("OKVED"), QStringLiteral("OKVED.csv"));
-    // The index the level steps read, which the top level does not need.
-    const int page = inst.rootPage(QStringLiteral("OKVED"), QStringLiteral("OKVED_REL_KOD"));
-    ASSERT_GT(page, 0);
-    ASSERT_TRUE(damageDatabasePages(inst.databasePath(QStringLiteral("OKVED")), {page}));
+    ASSERT_TRUE(inst.damageParentIndex(QStringLiteral("OKVED")));
     const CurrentFolder current(inst.root());
     FakePlatform fake;
     ListSession s;

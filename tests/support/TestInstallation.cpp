@@ -2,6 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Query.h"
+#include "support/TestFiles.h"
 #include "tools/Installer.h"
 
 #include <QDir>
@@ -78,4 +79,9 @@ int TestInstallation::rootPage(const QString& table, const QString& name) const 
     q.addValue(name);
     q.open();
     return int(q.fieldInt(0));
+}
+
+bool TestInstallation::damageParentIndex(const QString& table) const {
+    const int page = rootPage(table, table + QStringLiteral("_REL_KOD"));
+    return page > 0 && damageDatabasePages(databasePath(table), {page});
 }

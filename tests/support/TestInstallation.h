@@ -27,6 +27,10 @@ public:
     QString workFolder() const;
     // The first page of a table or index of an installed classifier database.
     int rootPage(const QString& table, const QString& name) const;
+    // Makes the root page of the table's REL_KOD index unreadable: the index the level
+    // steps and expansions read, which showing a list does not need. False when the
+    // page was not found or not damaged.
+    bool damageParentIndex(const QString& table) const;
 
     zedo::SettingsStore settings() const; // freshly loaded
 
