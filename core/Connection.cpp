@@ -3,12 +3,16 @@
 #include "core/DbError.h"
 #include "core/Statement.h"
 #include "core/TextFold.h"
+#include "core/WordQuery.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace zedo {
 
@@ -31,7 +35,8 @@ struct LikePattern {
     bool literal = false;
     std::string needle;
 
-    LikePattern(sqlite3_value* pattern, QChar escape) : folded(argText(pattern).toCaseFolded()) {
+    LikePattern(sqlite3_value* pattern, QChar escape)
+        : folded(textfold::foldText(argText(pattern))) {
         QString text;
         literal = textfold::containsLiteral(folded, escape, text);
         if (literal)
@@ -39,7 +44,7 @@ struct LikePattern {
     }
     bool matches(sqlite3_value* value, QChar escape) const {
         if (!literal)
-            return textfold::like(folded, argText(value).toCaseFolded(), escape);
+            return textfold::like(folded, textfold::foldText(argText(value)), escape);
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return textfold::containsFolded(needle, p ? p : "",
                                         std::size_t(sqlite3_value_bytes(value)));
@@ -72,6 +77,46 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
     }
     sqlite3_result_int(ctx, cached->matches(argv[1], escape));
+}
+
+WordQuery& wordQueryOf(sqlite3_context* ctx, sqlite3_value* text, std::unique_ptr<WordQuery>& local) {
+    // The query's words are stemmed once per statement.
+    if (auto* kept = static_cast<WordQuery*>(sqlite3_get_auxdata(ctx, 0)))
+        return *kept;
+    sqlite3_set_auxdata(ctx, 0, new WordQuery(argText(text)),
+                        [](void* p) { delete static_cast<WordQuery*>(p); });
+    if (auto* kept = static_cast<WordQuery*>(sqlite3_get_auxdata(ctx, 0)))
+        return *kept;
+    local = std::make_unique<WordQuery>(argText(text));
+    return *local;
+}
+
+// words(query, text, ...): 1 when the texts, read as one, hold every word of the
+// query in any form (WordQuery); a NULL text holds no words.
+void wordsFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return; // NULL result
+    // SQLite is C: nothing may unwind through it.
+    try {
+        std::unique_ptr<WordQuery> local;
+        WordQuery& query = wordQueryOf(ctx, argv[0], local);
+        thread_local std::vector<std::string> folded;
+        std::vector<std::string_view> texts;
+        folded.resize(std::size_t(argc - 1));
+        for (int i = 1; i < argc; ++i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
+            std::string& f = folded[std::size_t(i - 1)];
+            f.clear();
+            if (p)
+                textfold::foldUtf8(p, std::size_t(sqlite3_value_bytes(argv[i])), f);
+            texts.push_back(f);
+        }
+        sqlite3_result_int(ctx, query.matchesAll(texts));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 void caseFunction(sqlite3_context* ctx, int, sqlite3_value** argv, bool upper) {
@@ -188,6 +233,8 @@ void Connection::registerFunctions() {
           "like");
     check(sqlite3_create_function(m_db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr),
           "like");
+    check(sqlite3_create_function(m_db, "words", -1, flags, nullptr, wordsFunction, nullptr, nullptr),
+          "words");
     check(sqlite3_create_function(
               m_db, "upper", 1, flags, nullptr,
               [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); },

@@ -13,6 +13,7 @@ namespace zedo {
 // the database password and opened read-only; the catalogue is plain and writable.
 // Text comparison on every connection ignores letter case for Cyrillic as well as
 // Latin: the NOCASE collation, LIKE, upper() and lower() are replaced by our own.
+// LIKE also reads "ё" as "е"; words(query, text, ...) matches words in any form.
 class Connection {
 public:
     enum class Mode { ReadOnly, ReadWrite, Create };

@@ -35,10 +35,21 @@ int asciiCompare(const char* a, int aLen, const char* b, int bLen) {
 }
 
 QChar fold(QChar c) {
-    return c.toCaseFolded();
+    return foldChar(c);
 }
 
 } // namespace
+
+QChar foldChar(QChar c) {
+    const QChar f = c.toCaseFolded();
+    return f == u'ё' ? QChar(u'е') : f;
+}
+
+QString foldText(QStringView text) {
+    QString folded = text.toString().toCaseFolded();
+    folded.replace(u'ё', u'е');
+    return folded;
+}
 
 int compare(const char* a, int aLen, const char* b, int bLen) {
     // Codes are ASCII: keep the common case free of conversions.
@@ -91,8 +102,7 @@ int collateWith(Compare compare, const char* a, int aLen, const char* b, int bLe
 }
 
 bool contains(QStringView foldedNeedle, const char* text, int textLen) {
-    const QString t = QString::fromUtf8(text, textLen).toCaseFolded();
-    return t.contains(foldedNeedle);
+    return foldText(QString::fromUtf8(text, textLen)).contains(foldedNeedle);
 }
 
 bool like(QStringView pattern, QStringView text, QChar escape) {
@@ -155,7 +165,7 @@ const std::array<char16_t, 256>& cyrillicFolds() {
     static const std::array<char16_t, 256> folds = [] {
         std::array<char16_t, 256> f{};
         for (int i = 0; i < 256; ++i)
-            f[std::size_t(i)] = QChar(char16_t(0x400 + i)).toCaseFolded().unicode();
+            f[std::size_t(i)] = foldChar(QChar(char16_t(0x400 + i))).unicode();
         return f;
     }();
     return folds;
@@ -201,12 +211,12 @@ void foldUtf8(const char* text, std::size_t len, std::string& out) {
     if (foldUtf8Fast(text, len, out))
         return;
     out.resize(start);
-    const QByteArray folded = QString::fromUtf8(text, qsizetype(len)).toCaseFolded().toUtf8();
+    const QByteArray folded = foldText(QString::fromUtf8(text, qsizetype(len))).toUtf8();
     out.append(folded.constData(), std::size_t(folded.size()));
 }
 
 std::string foldUtf8(QStringView text) {
-    const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+    const QByteArray folded = foldText(text).toUtf8();
     return std::string(folded.constData(), std::size_t(folded.size()));
 }
 

@@ -9,7 +9,9 @@
 namespace zedo::textfold {
 
 // Case-insensitive comparison for Cyrillic as well as Latin text, the way the
-// classifier databases were compared when they were made: "лес" equals "ЛЕС".
+// classifier databases were compared when they were made: "лес" equals "ЛЕС". It
+// orders codes and keys the tables' indexes, so "ё" stays a letter of its own here:
+// an index built before would otherwise disagree with its collation.
 int compare(const char* a, int aLen, const char* b, int bLen);
 
 using Compare = int (*)(const char* a, int aLen, const char* b, int bLen);
@@ -18,6 +20,11 @@ using Compare = int (*)(const char* a, int aLen, const char* b, int bLen);
 // allocates), the bytes decide, a defined order, and the first failure is logged.
 int collate(const char* a, int aLen, const char* b, int bLen) noexcept;
 int collateWith(Compare compare, const char* a, int aLen, const char* b, int bLen) noexcept;
+
+// The folding of every text search: letter case ignored, and "ё" read as "е", as
+// people type it.
+QChar foldChar(QChar c);
+QString foldText(QStringView text);
 
 // True when `text` contains `needle`, letter case ignored. Both in UTF-8.
 bool contains(QStringView foldedNeedle, const char* text, int textLen);
@@ -30,7 +37,7 @@ bool like(QStringView pattern, QStringView text, QChar escape = QChar());
 QString containsPattern(const QString& text);
 QString prefixPattern(const QString& text);
 
-// Folding the UTF-8 bytes themselves, as QString::toCaseFolded would, for the text
+// Folding the UTF-8 bytes themselves, as foldText would, for the text
 // the classifiers are made of: ASCII and the Cyrillic block U+0400..U+04FF. Appends
 // the folded text to `out` and returns true; on any other character returns false
 // with `out` partly written, and the caller folds that value through QString.

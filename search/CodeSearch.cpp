@@ -4,7 +4,9 @@
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
+#include "core/WordQuery.h"
 #include "platform/Platform.h"
+#include "search/KeyboardLayout.h"
 #include "search/NamesIndex.h"
 #include "worklist/Expansion.h"
 #include "worklist/WorkingList.h"
@@ -73,6 +75,19 @@ QString CodeSearch::SubtreePrefix(int classifierIndex, const QString& code, int 
 bool CodeSearch::ask(const QString& caption, const QString& label, QString& typed) {
     if (!askText || !askText(caption, label, typed))
         return false;
+    SearchText = typed.toUpper();
+    return true;
+}
+
+bool CodeSearch::askForNames(QString& typed) {
+    const QString caption = QStringLiteral("Поиск по контексту");
+    const QString label = QStringLiteral("Контекст:");
+    if (!askNames)
+        return ask(caption, label, typed);
+    bool wordForms = WordForms;
+    if (!askNames(caption, label, typed, wordForms))
+        return false;
+    WordForms = wordForms;
     SearchText = typed.toUpper();
     return true;
 }
@@ -228,8 +243,28 @@ bool CodeSearch::FindNamesInClassifier(const QString& text, bool everywhere) {
             filter =
                 NamesIndex::Filter::subtree(SubtreePrefix(m_classifierIndex, code, level), level);
     }
-    m_foundNames = index().findInNames(text, filter);
+    if (WordForms) {
+        m_words = std::make_unique<WordQuery>(text);
+        m_foundNames = index().findWordsInNames(*m_words, filter);
+    } else {
+        m_words.reset();
+        m_foundNames = index().findInNames(text, filter);
+    }
     return showFound(m_foundNames);
+}
+
+bool CodeSearch::FindNamesTypedIn(const QString& typed, bool everywhere, QString& note) {
+    SearchText = typed;
+    if (FindNamesInClassifier(SearchText, everywhere))
+        return true;
+    if (!keyboard::typedInLatin(typed))
+        return false;
+    const QString russian = keyboard::asRussian(typed);
+    if (!FindNamesInClassifier(russian, everywhere))
+        return false;
+    SearchText = russian;
+    note = keyboard::searchedNote(russian);
+    return true;
 }
 
 bool CodeSearch::FindNextInList(const QString& text) {
@@ -258,8 +293,10 @@ bool CodeSearch::FindNextNameInList(const QString& text) {
     QString code;
     while (nextPending(code)) {
         const int position = m_index->positionOf(code);
-        if (!std::binary_search(m_foundNames.begin(), m_foundNames.end(), position) ||
-            !m_index->nameContains(position, text))
+        if (!std::binary_search(m_foundNames.begin(), m_foundNames.end(), position))
+            continue;
+        if (!(m_words ? m_index->nameHasWords(position, *m_words)
+                      : m_index->nameContains(position, text)))
             continue;
         const int row = listRowOf(code);
         if (row < 0)
@@ -346,7 +383,7 @@ void CodeSearch::MContextClick() {
 void CodeSearch::FindInNames(bool everywhere) {
     saveUndoSnapshot();
     QString typed;
-    if (!ask(QStringLiteral("Поиск по контексту"), QStringLiteral("Контекст:"), typed))
+    if (!askForNames(typed))
         return;
     SearchMode = 2;
     Query& list = m_work.list();
@@ -364,18 +401,21 @@ void CodeSearch::FindInNames(bool everywhere) {
     }
     WaitCursor wait;
     const Query::Bookmark remembered = list.bookmark();
-    SearchText = typed;
-    const bool found = FindNamesInClassifier(SearchText, everywhere);
+    QString note;
+    const bool found = FindNamesTypedIn(typed, everywhere, note);
     takePendingFromList();
     list.first();
-    if (FindNextNameInList(SearchText))
-        return;
-    if (found) {
+    if (!FindNextNameInList(SearchText)) {
+        if (!found) {
+            list.gotoBookmark(remembered);
+            platform().message(notFound);
+            return;
+        }
         FindNextInClassifier();
-    } else {
-        list.gotoBookmark(remembered);
-        platform().message(notFound);
     }
+    // After the code is shown: showing it writes the status line itself.
+    if (!note.isEmpty() && tellSearched)
+        tellSearched(note);
 }
 
 void CodeSearch::MFContClick() {

@@ -11,6 +11,7 @@ namespace zedo {
 class NamesIndex;
 class Query;
 class ResultSet;
+class WordQuery;
 class WorkingList;
 
 // The quick searches of the main window: a code, a fragment of a code, a text in the
@@ -31,6 +32,17 @@ public:
     // Asks the user for the text: caption ("Поиск кода" / "Поиск части кода" /
     // "Поиск по контексту"), label ("Код:" / "Контекст:"); returns false when cancelled.
     std::function<bool(const QString& caption, const QString& label, QString& typed)> askText;
+    // Asks for the text of a names search together with the choice of words in any
+    // form (WordForms in, the user's choice out). Without it askText asks.
+    std::function<bool(const QString& caption, const QString& label, QString& typed,
+                       bool& wordForms)>
+        askNames;
+    // Tells what a names search found codes for when it is not the text typed: the
+    // text typed with the Latin layout, searched as the Russian one gives it.
+    std::function<void(const QString& note)> tellSearched;
+
+    // Names searches look for the words of the text in any form and order.
+    bool WordForms = false;
 
     // The text of the last search: upper case for code searches, as typed for names.
     QString SearchText;
@@ -63,6 +75,11 @@ public:
 
 private:
     bool ask(const QString& caption, const QString& label, QString& typed);
+    bool askForNames(QString& typed);
+    // The names search of the text, or of the text as the Russian layout gives it
+    // when that alone finds codes (`note` then says so); SearchText becomes the
+    // text searched.
+    bool FindNamesTypedIn(const QString& typed, bool everywhere, QString& note);
     void saveUndoSnapshot();
     void takePendingFromList();
     bool nextPending(QString& code);
@@ -87,6 +104,8 @@ private:
     // Index rows of the last names search, ascending: a list code is one of the
     // results when its row is among them.
     std::vector<int> m_foundNames;
+    // The words of the last names search in any form; null for a literal search.
+    std::unique_ptr<WordQuery> m_words;
     // Rows of the list by folded code, rebuilt only when the list is reopened.
     QHash<QString, int> m_listRows;
     // The list rows and row the last pending code came from.

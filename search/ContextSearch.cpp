@@ -96,18 +96,34 @@ void ContextSearch::prepare(const QString& text, const Regions& checked, bool un
     m_query.addLine(QStringLiteral(" WHERE"));
     if (among)
         m_query.addLine(QStringLiteral(" ("));
-    const QString pattern = textfold::containsPattern(text);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (i > 0)
-            m_query.addLine(unionOfRegions ? QStringLiteral(" or") : QStringLiteral(" and"));
-        m_query.addLine(u' ' + columns[i] + QStringLiteral(" LIKE ? ESCAPE '\\'"));
-        m_query.addValue(pattern);
-    }
+    addConditions(text, columns, unionOfRegions);
     if (among) {
         m_query.addLine(QStringLiteral(") and"));
         m_query.addLine(QStringLiteral(" K_O_D IN ") + m_query.addCodeSet(among->codes()));
     }
     m_query.addLine(QStringLiteral(" ORDER BY K_O_D"));
+}
+
+void ContextSearch::addConditions(const QString& text, const QStringList& columns,
+                                  bool unionOfRegions) {
+    if (m_wordForms && unionOfRegions) {
+        // The words may be spread over the columns: they are read as one text.
+        m_query.addLine(QStringLiteral(" words(?, ") + columns.join(QStringLiteral(", ")) + u')');
+        m_query.addValue(text);
+        return;
+    }
+    const QString pattern = textfold::containsPattern(text);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            m_query.addLine(unionOfRegions ? QStringLiteral(" or") : QStringLiteral(" and"));
+        if (m_wordForms) {
+            m_query.addLine(QStringLiteral(" words(?, ") + columns[i] + u')');
+            m_query.addValue(text);
+        } else {
+            m_query.addLine(u' ' + columns[i] + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+            m_query.addValue(pattern);
+        }
+    }
 }
 
 QStringList ContextSearch::find(const QString& text, const Regions& checked, bool unionOfRegions,

@@ -13,7 +13,8 @@ class Query;
 // Finds the codes of the open classifier whose name or description columns
 // contain a text: over the whole classifier, or only among given codes (the
 // unmarked codes of the working list). The text is one literal substring, letter
-// case ignored for Cyrillic as for Latin; every value reaches the database bound.
+// case ignored for Cyrillic as for Latin and "ё" read as "е"; or, with word forms
+// on, words in any form and order (WordQuery). Every value reaches the database bound.
 class ContextSearch {
 public:
     // The five search regions, in the order of the region menu.
@@ -34,6 +35,12 @@ public:
     // query: a scratch query on the classifier connection.
     ContextSearch(Query& query, int classifierIndex);
 
+    // Words in any form and order instead of one literal text. Under the union of
+    // regions the words may lie in different columns of a code; under the
+    // intersection every checked column holds every word.
+    void setWordForms(bool on) { m_wordForms = on; }
+    bool wordForms() const { return m_wordForms; }
+
     // The statement for these choices, with its values added to the query but not
     // run (also what tests read). among = null: the whole classifier.
     void prepare(const QString& text, const Regions& checked, bool unionOfRegions,
@@ -45,8 +52,11 @@ public:
                      const CodeSet* among);
 
 private:
+    void addConditions(const QString& text, const QStringList& columns, bool unionOfRegions);
+
     Query& m_query;
     const int m_classifierIndex;
+    bool m_wordForms = false;
 };
 
 } // namespace zedo

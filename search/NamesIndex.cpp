@@ -4,6 +4,7 @@
 #include "core/DbError.h"
 #include "core/Statement.h"
 #include "core/TextFold.h"
+#include "core/WordQuery.h"
 
 #include <algorithm>
 #include <cstring>
@@ -262,29 +263,51 @@ std::vector<int> NamesIndex::findInCodes(QStringView text) {
 
 std::vector<int> NamesIndex::findInNames(QStringView text, const Filter& filter) {
     wait();
-    const std::string needle = textfold::foldUtf8(text);
+    return findNames(textfold::foldUtf8(text), filter, [](int) { return true; });
+}
+
+std::vector<int> NamesIndex::findWordsInNames(WordQuery& words, const Filter& filter) {
+    wait();
+    if (words.isEmpty())
+        return {};
+    // The longest stem picks the candidates; the words decide.
+    return findNames(words.longestStem(), filter,
+                     [this, &words](int r) { return words.matches(m_names.at(r)); });
+}
+
+bool NamesIndex::nameHasWords(int position, WordQuery& words) const {
+    if (position < 0 || position >= size() || (m_flags[std::size_t(position)] & NoName))
+        return false;
+    return words.matches(m_names.at(position));
+}
+
+template <typename Match>
+std::vector<int> NamesIndex::findNames(const std::string& needle, const Filter& filter,
+                                       Match match) const {
     const std::string code = textfold::foldUtf8(filter.code);
     const auto named = [this](int r) { return !(m_flags[std::size_t(r)] & NoName); };
     switch (filter.kind) {
     case Filter::Kind::Everywhere:
-        return scan(m_names, needle, named);
+        return scan(m_names, needle, [&](int r) { return named(r) && match(r); });
     case Filter::Kind::Children:
         return scan(m_names, needle, [&](int r) {
-            return named(r) && !(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == code;
+            return named(r) && !(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == code &&
+                   match(r);
         });
     case Filter::Kind::Subtree:
         return scan(m_names, needle, [&](int r) {
             return named(r) && m_levels[std::size_t(r)] >= filter.level &&
-                   m_foldedCodes.at(r).starts_with(code);
+                   m_foldedCodes.at(r).starts_with(code) && match(r);
         });
     case Filter::Kind::Section:
-        return findInSection(needle, code);
+        return findInSection(needle, code, match);
     }
     return {};
 }
 
-std::vector<int> NamesIndex::findInSection(const std::string& needle,
-                                           const std::string& section) const {
+template <typename Match>
+std::vector<int> NamesIndex::findInSection(const std::string& needle, const std::string& section,
+                                           Match match) const {
     // The children's codes, looked up by the heads of each row's code.
     std::unordered_set<std::string_view> children;
     std::set<std::size_t> lengths;
@@ -298,13 +321,10 @@ std::vector<int> NamesIndex::findInSection(const std::string& needle,
         if (m_flags[std::size_t(r)] & NoName)
             return false;
         const std::string_view c = m_foldedCodes.at(r);
-        if (c == section)
-            return true;
-        for (const std::size_t n : lengths) {
-            if (c.size() >= n && children.contains(c.substr(0, n)))
-                return true;
-        }
-        return false;
+        bool inSection = c == section;
+        for (auto n = lengths.begin(); !inSection && n != lengths.end(); ++n)
+            inSection = c.size() >= *n && children.contains(c.substr(0, *n));
+        return inSection && match(r);
     });
 }
 

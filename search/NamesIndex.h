@@ -15,6 +15,7 @@
 namespace zedo {
 
 class Connection;
+class WordQuery;
 
 // The codes and grouping names of one classifier table held in memory, folded, in
 // code order (ORDER BY K_O_D), so that the quick searches scan bytes instead of
@@ -75,6 +76,10 @@ public:
     std::vector<int> findInCodes(QStringView text);
     std::vector<int> findInNames(QStringView text, const Filter& filter);
     std::vector<int> findInNames(QStringView text) { return findInNames(text, Filter()); }
+    // Rows in code order whose grouping name holds every word of the query in any
+    // form; the same filters.
+    std::vector<int> findWordsInNames(WordQuery& words, const Filter& filter);
+    bool nameHasWords(int position, WordQuery& words) const;
 
 private:
     // One column: row i is bytes [start(i), ends[i]), each row followed by a '\0'
@@ -95,9 +100,14 @@ private:
     void read(Connection& connection, const QString& table);
     void buildHash();
     void clear();
-    // Rows of the arena holding the needle, in order, each passing the test.
+    // Named rows holding the needle that the filter takes and `match` accepts.
+    template <typename Match>
+    std::vector<int> findNames(const std::string& needle, const Filter& filter, Match match) const;
     // Rows of a Section filter's section and of the codes below its children.
-    std::vector<int> findInSection(const std::string& needle, const std::string& section) const;
+    template <typename Match>
+    std::vector<int> findInSection(const std::string& needle, const std::string& section,
+                                   Match match) const;
+    // Rows of the arena holding the needle, in order, each passing the test.
     template <typename Accept>
     std::vector<int> scan(const Arena& arena, const std::string& needle, Accept accept) const;
 

@@ -1,5 +1,6 @@
 #include "search/ui/SearchCode.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int ClientWidth = 297;
 constexpr int ClientHeight = 98;
+// The row the choice of word forms takes below the edit when it is offered.
+constexpr int ChoiceRow = 24;
+constexpr int ButtonsTop = 60;
 
 } // namespace
 
@@ -35,12 +39,31 @@ TSearch::TSearch(QWidget* parent)
     Label1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(QStringLiteral("Найти"), this);
-    BitBtn1->setGeometry(56, 60, 89, 25);
+    BitBtn1->setGeometry(56, ButtonsTop, 89, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("Отмена"), this);
-    BitBtn2->setGeometry(160, 60, 89, 25);
+    BitBtn2->setGeometry(160, ButtonsTop, 89, 25);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    WordForms = new QCheckBox(QStringLiteral("слова в любой форме"), this);
+    WordForms->setObjectName(QStringLiteral("WordForms"));
+    WordForms->setGeometry(76, 46, 209, 21);
+    WordForms->hide();
+    setTabOrder(Edit1, WordForms);
+    setTabOrder(WordForms, BitBtn1);
+}
+
+void TSearch::offerWordForms(bool checked) {
+    WordForms->setChecked(checked);
+    WordForms->show();
+    setFixedSize(ClientWidth, ClientHeight + ChoiceRow);
+    BitBtn1->move(BitBtn1->x(), ButtonsTop + ChoiceRow);
+    BitBtn2->move(BitBtn2->x(), ButtonsTop + ChoiceRow);
+}
+
+bool TSearch::wordForms() const {
+    return !WordForms->isHidden() && WordForms->isChecked();
 }
 
 QString TSearch::typedText() const {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,10 +20,15 @@ public:
     QString typedText() const;
     QString searchText() const;
 
+    // Shows the choice of words in any form (names searches only), checked or not.
+    void offerWordForms(bool checked);
+    bool wordForms() const;
+
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* BitBtn1 = nullptr; // "Найти": default, accepts
     QPushButton* BitBtn2 = nullptr; // "Отмена": rejects
+    QCheckBox* WordForms = nullptr;  // "слова в любой форме", hidden unless offered
 
 protected:
     void showEvent(QShowEvent* event) override;

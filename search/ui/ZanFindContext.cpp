@@ -3,10 +3,13 @@
 #include "platform/Platform.h"
 #include "platform/ui/CommandBoundary.h"
 #include "search/FoundCodesModel.h"
+#include "search/KeyboardLayout.h"
 #include "worklist/WorkingList.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,11 +127,8 @@ void TContextFinding::createMenu() {
 }
 
 void TContextFinding::createComponents() {
-    const QFontMetrics fm = fontMetrics();
-
     ContextString = new QLineEdit(this);
     ContextString->setObjectName(QStringLiteral("ContextString"));
-    ContextString->setMinimumWidth(fm.averageCharWidth() * 40);
     BSearch = new QPushButton(QStringLiteral("Искать"), this);
     BSearch->setObjectName(QStringLiteral("BSearch"));
     // Enter belongs to the edit: it searches only when the button would.
@@ -141,6 +141,8 @@ void TContextFinding::createComponents() {
             runCommand([&] { BSearchClick(); });
     });
     connect(BSearch, &QPushButton::clicked, this, [this] { runCommand([&] { BSearchClick(); }); });
+    WordForms = new QCheckBox(QStringLiteral("слова в любой форме"), this);
+    WordForms->setObjectName(QStringLiteral("WordForms"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Список найденных кодов"), this);
     m_found = new FoundCodesModel(this);
@@ -154,7 +156,6 @@ void TContextFinding::createComponents() {
     DList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     DList->horizontalHeader()->setMinimumSectionSize(1);
     DList->verticalHeader()->setMinimumSectionSize(1);
-    DList->verticalHeader()->setDefaultSectionSize(fm.height() + fm.height() / 4);
     DList->setShowGrid(false);
     DList->setWordWrap(false);
     DList->setTextElideMode(Qt::ElideNone);
@@ -172,6 +173,8 @@ void TContextFinding::createComponents() {
     Label1 = new QLabel(QStringLiteral("Кодов:"), this);
     Label2 = new QLabel(QStringLiteral("0"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
+    SearchedNote = new QLabel(this);
+    SearchedNote->setObjectName(QStringLiteral("SearchedNote"));
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(ContextString, 1);
@@ -180,12 +183,22 @@ void TContextFinding::createComponents() {
     countRow->addWidget(Label1);
     countRow->addWidget(Label2);
     countRow->addStretch(1);
+    countRow->addWidget(SearchedNote);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(MainMenu);
     layout->addLayout(searchRow);
+    layout->addWidget(WordForms);
     layout->addWidget(GroupBox1, 1);
     layout->addLayout(countRow);
 
+    fitToFont();
+}
+
+void TContextFinding::fitToFont() {
+    const QFontMetrics fm = fontMetrics();
+    ContextString->setMinimumWidth(fm.averageCharWidth() * 40);
+    const QFontMetrics listFm = DList->fontMetrics();
+    DList->verticalHeader()->setDefaultSectionSize(listFm.height() + listFm.height() / 4);
     fitColumns();
 }
 
@@ -203,6 +216,17 @@ void TContextFinding::fitColumns() {
     DList->setMinimumWidth(FoundCodesModel::Columns * column + frame +
                            DList->verticalScrollBar()->sizeHint().width());
     DList->setMinimumHeight(rows + frame);
+    growToContent();
+}
+
+void TContextFinding::growToContent() {
+    // The layout would redo itself only on a later event: the first search after a
+    // change of font showed the old size, the button and the last columns cut off.
+    if (!layout())
+        return;
+    layout()->invalidate();
+    layout()->activate();
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 // ---- Showing ----------------------------------------------------------------------------
@@ -214,6 +238,7 @@ void TContextFinding::FormActivate() {
         item->setChecked(item == MSRGroup);
     m_found->clear();
     Label2->setText(QStringLiteral("0"));
+    SearchedNote->clear();
     for (int r = ContextSearch::Description; r < ContextSearch::RegionCount; ++r) {
         const auto item = ContextSearch::regionItem(m_classifierIndex, ContextSearch::Region(r));
         if (!item.caption.isEmpty())
@@ -225,6 +250,14 @@ void TContextFinding::FormActivate() {
 void TContextFinding::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ContextString->setFocus();
+}
+
+void TContextFinding::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Children take the new font with this dialog; the sizes made from the old
+    // one follow here.
+    if (event->type() == QEvent::FontChange && DList)
+        fitToFont();
 }
 
 // ---- Handlers -------------------------------------------------------------------------------
@@ -256,14 +289,29 @@ void TContextFinding::BSearchClick() {
     ContextSearch::Regions checked{};
     for (int r = 0; r < ContextSearch::RegionCount; ++r)
         checked[r] = m_regions[r]->isChecked();
+    QString note;
     QStringList found;
     {
         WaitCursor wait;
         // A refusal throws before anything shown changes.
-        found = m_search.find(text, checked, MFOb->isChecked(),
-                              WholeClassifier ? nullptr : &m_work.UnmarkedCodes());
+        m_search.setWordForms(WordForms->isChecked());
+        found = findCodes(text, checked, note);
     }
+    SearchedNote->setText(note);
     showFound(std::move(found));
+}
+
+QStringList TContextFinding::findCodes(const QString& text, const ContextSearch::Regions& checked,
+                                       QString& note) {
+    const CodeSet* among = WholeClassifier ? nullptr : &m_work.UnmarkedCodes();
+    QStringList found = m_search.find(text, checked, MFOb->isChecked(), among);
+    if (!found.isEmpty() || !keyboard::typedInLatin(text))
+        return found;
+    const QString russian = keyboard::asRussian(text);
+    found = m_search.find(russian, checked, MFOb->isChecked(), among);
+    if (!found.isEmpty())
+        note = keyboard::searchedNote(russian);
+    return found;
 }
 
 void TContextFinding::showFound(QStringList codes) {

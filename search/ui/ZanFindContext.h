@@ -9,6 +9,8 @@
 #include <functional>
 
 class QAction;
+class QCheckBox;
+class QEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -62,6 +64,11 @@ public:
     QTableView* DList = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
+    // "слова в любой форме": the main window sets it from the classifier's setting
+    // before each showing and remembers it afterwards.
+    QCheckBox* WordForms = nullptr;
+    // What the last search looked for when not the text typed (the Russian layout).
+    QLabel* SearchedNote = nullptr;
 
     FoundCodesModel* foundModel() const { return m_found; }
     int CheckedRegionCount() const;
@@ -79,6 +86,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     using Combine = TOperation::Combine;
@@ -89,7 +97,15 @@ private:
                      void (TContextFinding::*handler)());
     QAction* regionItem(ContextSearch::Region region, const QString& name, const QString& caption);
     void showFound(QStringList codes);
+    // The found codes for the text, or for the text on the Russian layout when that
+    // alone finds some (then SearchedNote says so).
+    QStringList findCodes(const QString& text, const ContextSearch::Regions& checked,
+                          QString& note);
+    // Sizes that follow the font: the edit, the rows and the columns of DList.
+    void fitToFont();
     void fitColumns();
+    // The dialog grows at once to what its parts now need, so nothing is cut.
+    void growToContent();
     void ApplyFoundCodes(Combine combine);
     void BuildFoundCodes();
     void FinishCommand();

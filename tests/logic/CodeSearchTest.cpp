@@ -321,6 +321,66 @@ TEST_F(CodeSearchTest, NamesSearchWithoutMatchKeepsTheRow) {
     EXPECT_EQ(codes(), QStringList({"A", "C"}));
 }
 
+// Words in any form go on with F3 as the literal search does; a text typed with the
+// Latin layout that finds nothing is searched as the Russian layout gives it, and
+// the search says so once the code is shown.
+TEST_F(CodeSearchTest, NamesSearchByWordFormsAndOnTheRussianLayout) {
+    struct Case {
+        const char* typed;
+        bool wordForms;
+        const char* searched; // SearchText afterwards
+        QStringList visits;   // empty: "Контекст не найден"
+        QStringList notes;
+    } cases[] = {
+        {"удобрение 50", true, "удобрение 50", {"20.1", "20.5", "20.51"}, {}},
+        {"удобрение 50", false, "удобрение 50", {}, {}},
+        {"elj,htybz", false, "удобрения", {"20.1", "20.5", "20.51"},
+         {"Искали в русской раскладке: удобрения"}},
+        {"kbcndtyysq", true, "kbcndtyysq", {}, {}},
+        {"ktcjvfnthbfks", true, "лесоматериалы", {"16.1"},
+         {"Искали в русской раскладке: лесоматериалы"}},
+        // Found as typed: no second try.
+        {"50 единиц", false, "50 единиц", {"20.51"}, {}},
+        {"qqq", false, "qqq", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        use(QStringLiteral("OKVED"));
+        bool offered = true;
+        search->WordForms = !c.wordForms; // the dialog's choice wins
+        search->askNames = [&](const QString&, const QString&, QString& typed, bool& wordForms) {
+            offered = wordForms;
+            typed = QString::fromUtf8(c.typed);
+            wordForms = c.wordForms;
+            return true;
+        };
+        QStringList notes;
+        search->tellSearched = [&](const QString& note) { notes << note; };
+        fake.messages.clear();
+        search->FindInNames(true);
+        EXPECT_EQ(offered, !c.wordForms);
+        EXPECT_EQ(search->WordForms, c.wordForms);
+        EXPECT_EQ(search->SearchText, QString::fromUtf8(c.searched));
+        EXPECT_EQ(notes, c.notes);
+        if (c.visits.isEmpty()) {
+            EXPECT_EQ(fake.messages, QStringList{NoContext});
+            EXPECT_EQ(codes(), QStringList({"A", "C"}));
+            session.db.close();
+            continue;
+        }
+        QStringList visited{work.currentCode()};
+        for (int i = 1; i < c.visits.size(); ++i) {
+            search->MFContClick();
+            visited << work.currentCode();
+        }
+        EXPECT_EQ(visited, c.visits);
+        search->MFContClick();
+        EXPECT_EQ(fake.messages, QStringList{NotFound});
+        EXPECT_EQ(notes, c.notes); // F3 tells nothing more
+        session.db.close();
+    }
+}
+
 TEST_F(CodeSearchTest, QuotesCommasAndWildcardsAreSearchedLiterally) {
     enum Command { Exact, Fragment, Names };
     struct Case {

@@ -132,6 +132,48 @@ TEST_F(ContextSearchTest, RegionsCombineByUnionOrIntersectionEachCodeOnce) {
               QStringList({"02", "02.3", "16"}));
 }
 
+TEST_F(ContextSearchTest, WordFormsReadTheRegionsAsOneTextUnderUnionAndEachUnderIntersection) {
+    use(QStringLiteral("OKVED"));
+    search->setWordForms(true);
+    search->prepare(QStringLiteral("лес"), regions({R::Group, R::Excl}), true, nullptr);
+    EXPECT_EQ(lines(), QStringList({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
+                                    " words(?, INTERPRET, ISKL)", " ORDER BY K_O_D"}));
+    search->prepare(QStringLiteral("лес"), regions({R::Group, R::Excl}), false, nullptr);
+    EXPECT_EQ(lines(), QStringList({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
+                                    " words(?, INTERPRET)", " and", " words(?, ISKL)",
+                                    " ORDER BY K_O_D"}));
+    struct Case {
+        const char* text;
+        std::initializer_list<R> checked;
+        bool unionOfRegions;
+        QStringList found;
+    } cases[] = {
+        // "заготовку древесины" in the exclusions of 02 and 16.
+        {"древесина заготовка", {R::Excl}, true, {"02", "16"}},
+        // The name of 02 has one word, its exclusions the other.
+        {"лесоводство заготовка", {R::Group, R::Excl}, true, {"02"}},
+        {"лесоводство заготовка", {R::Group, R::Excl}, false, {}},
+        // Both columns of 16 hold "древесины"; 02.3 has no exclusions at all.
+        {"древесина", {R::Group, R::Excl}, false, {"16"}},
+        {"древесина", {R::Group, R::Excl}, true, {"02", "02.3", "16"}},
+        {"хвойные леса", {R::Group}, true, {"02.1"}},
+        {"хв", {R::Group}, true, {}}, // a word, not a part of one
+        {"50", {R::Group}, true, {"20.1", "20.2"}},
+        {"...", {R::Group}, true, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(find(QString::fromUtf8(c.text), c.checked, c.unionOfRegions), c.found)
+            << c.text << " " << c.unionOfRegions;
+    }
+    // Among the listed codes as the literal search is.
+    session.show({"02", "02.2", "16"}, {"02.1"});
+    session.work.CollectCodeSets();
+    EXPECT_EQ(find(QStringLiteral("лес"), {R::Group}, true, &session.work.UnmarkedCodes()),
+              QStringList());
+    EXPECT_EQ(find(QStringLiteral("хвойный"), {R::Group}, true, &session.work.UnmarkedCodes()),
+              QStringList({"02.2"}));
+}
+
 TEST_F(ContextSearchTest, EachClassifierSearchesItsOwnColumns) {
     struct Case {
         const char* table;

@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
+#include "core/WordQuery.h"
 #include "support/TestInstallation.h"
 #include "tools/Installer.h"
 
@@ -100,7 +101,7 @@ TEST_F(NamesIndexTest, SearchesIgnoreCaseTakeTextLiterallyAndKeepCodeOrder) {
         {true, "лес", {"A01", "b01"}},
         {true, "ёлки", {"A02"}},
         {true, "ЁЛКИ", {"A02"}},
-        {true, "Елки", {}}, // Ё is a letter of its own
+        {true, "Елки", {"A02"}}, // people type "е" for "ё"
         {true, "50%", {"A02"}},
         {true, "%", {"A02"}},
         {true, "_", {"A021"}},
@@ -178,6 +179,36 @@ TEST_F(NamesIndexTest, SubtreeFilters) {
         EXPECT_EQ(found, sql(QStringLiteral("INTERPRET LIKE ? ESCAPE '\\' and ") +
                                  QString::fromUtf8(c.where),
                              values));
+    }
+}
+
+TEST_F(NamesIndexTest, WordFormsTakeTheSameFilters) {
+    using F = NamesIndex::Filter;
+    struct Case {
+        const char* text;
+        F filter;
+        QStringList codes;
+    } cases[] = {
+        {"сосны", F::everywhere(), {"A021", "A0211"}},
+        {"сосны", F::subtree(QStringLiteral("A02"), 4), {"A0211"}},
+        {"сосны", F::children(QStringLiteral("a021")), {"A0211"}},
+        {"отрасли", F::everywhere(), {"A", "B", "b01"}},
+        {"отрасли", F::section(QStringLiteral("A")), {"A"}},
+        {"палки елки", F::everywhere(), {"A02"}},
+        {"лес", F::everywhere(), {"b01"}}, // "Лесное" is another word
+        {"pine", F::everywhere(), {"A021"}},
+        {"цвет код", F::everywhere(), {"A021"}}, // "_" parts words as a blank does
+        {"...", F::everywhere(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.filter.code.toStdString());
+        WordQuery words(QString::fromUtf8(c.text));
+        const QStringList found = codesOf(index.findWordsInNames(words, c.filter));
+        EXPECT_EQ(found, c.codes);
+        for (int r = 0; r < index.size(); ++r) {
+            if (c.filter.kind == F::Kind::Everywhere)
+                EXPECT_EQ(index.nameHasWords(r, words), found.contains(index.code(r)));
+        }
     }
 }
 

@@ -25,6 +25,26 @@ TEST(TextFold, CompareIgnoresCaseForCyrillicAndLatin) {
     EXPECT_GT(cmp("а", "Z"), 0);
 }
 
+// People type "е" for "ё": every search reads them as one letter. The order of
+// codes and names, and so the indexes of the databases, keeps "ё" a letter of its own.
+TEST(TextFold, YoIsYeInSearchesButNotInOrder) {
+    const QChar esc(u'\\');
+    for (const char* typed : {"свекла", "свёкла", "СВЕКЛА", "СВЁКЛА"}) {
+        SCOPED_TRACE(typed);
+        const QString pattern = textfold::containsPattern(QString::fromUtf8(typed));
+        for (const char* text : {"Выращивание сахарной свёклы", "СВЕКЛА столовая"}) {
+            EXPECT_TRUE(textfold::like(textfold::foldText(pattern),
+                                       textfold::foldText(QString::fromUtf8(text)), esc));
+            EXPECT_TRUE(textfold::containsFolded(textfold::foldUtf8(QString::fromUtf8(typed)), text,
+                                                 strlen(text)));
+        }
+    }
+    EXPECT_EQ(textfold::foldUtf8(u"ЁЛКА ёлка Елка"), "елка елка елка");
+    EXPECT_NE(cmp("ёлка", "елка"), 0);
+    EXPECT_GT(cmp("ёж", "яма"), 0);
+    EXPECT_EQ(cmp("Ёлка", "ёЛКА"), 0);
+}
+
 TEST(TextFold, LikeWithWildcardsAndEscape) {
     struct Case {
         const char16_t* pattern;
@@ -70,14 +90,15 @@ TEST(TextFold, ByteFoldingEqualsQStringFolding) {
     const QByteArray utf8 = all.toUtf8();
     std::string folded;
     ASSERT_TRUE(textfold::foldUtf8Fast(utf8.constData(), std::size_t(utf8.size()), folded));
-    EXPECT_EQ(QString::fromStdString(folded), all.toCaseFolded());
+    EXPECT_EQ(QString::fromStdString(folded), textfold::foldText(all));
     // Other scripts are left to QString, and reach the same result that way.
     for (const char* other : {"Straße", "İstanbul", "ΣΊΣΥΦΟΣ", "Ǆ", "\xff\xfe", "\xd0"}) {
         std::string out;
         EXPECT_FALSE(textfold::foldUtf8Fast(other, strlen(other), out)) << other;
         out.clear();
         textfold::foldUtf8(other, strlen(other), out);
-        EXPECT_EQ(QString::fromStdString(out), QString::fromUtf8(other).toCaseFolded()) << other;
+        EXPECT_EQ(QString::fromStdString(out), textfold::foldText(QString::fromUtf8(other)))
+            << other;
     }
 }
 
@@ -103,13 +124,13 @@ TEST(TextFold, LiteralContainsAgreesWithLike) {
                            "",
                            "x'y"};
     for (const char* n : needles) {
-        const QString pattern = textfold::containsPattern(QString::fromUtf8(n)).toCaseFolded();
+        const QString pattern = textfold::foldText(textfold::containsPattern(QString::fromUtf8(n)));
         QString literal;
         ASSERT_TRUE(textfold::containsLiteral(pattern, esc, literal)) << n;
         const std::string needle = textfold::foldUtf8(literal);
         for (const char* t : texts) {
             EXPECT_EQ(textfold::containsFolded(needle, t, strlen(t)),
-                      textfold::like(pattern, QString::fromUtf8(t).toCaseFolded(), esc))
+                      textfold::like(pattern, textfold::foldText(QString::fromUtf8(t)), esc))
                 << n << " in " << t;
         }
     }
