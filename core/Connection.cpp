@@ -79,7 +79,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, cached->matches(argv[1], escape));
 }
 
-WordQuery& wordQueryOf(sqlite3_context* ctx, sqlite3_value* text, std::unique_ptr<WordQuery>& local) {
+WordQuery& wordQueryOf(sqlite3_context* ctx, sqlite3_value* text,
+                       std::unique_ptr<WordQuery>& local) {
     // The query's words are stemmed once per statement.
     if (auto* kept = static_cast<WordQuery*>(sqlite3_get_auxdata(ctx, 0)))
         return *kept;
@@ -233,8 +234,9 @@ void Connection::registerFunctions() {
           "like");
     check(sqlite3_create_function(m_db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr),
           "like");
-    check(sqlite3_create_function(m_db, "words", -1, flags, nullptr, wordsFunction, nullptr, nullptr),
-          "words");
+    check(
+        sqlite3_create_function(m_db, "words", -1, flags, nullptr, wordsFunction, nullptr, nullptr),
+        "words");
     check(sqlite3_create_function(
               m_db, "upper", 1, flags, nullptr,
               [](sqlite3_context* c, int n, sqlite3_value** v) { caseFunction(c, n, v, true); },

@@ -39,8 +39,7 @@ bool WordQuery::take(std::string_view word) {
     return m_missing == 0;
 }
 
-template <typename Texts>
-bool WordQuery::matchTexts(const Texts& texts) {
+template <typename Texts> bool WordQuery::matchTexts(const Texts& texts) {
     if (m_stems.empty())
         return false;
     // Each stem must occur somewhere as bytes before any word is looked at.

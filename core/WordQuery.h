@@ -35,8 +35,7 @@ public:
     bool matchesAll(const std::vector<std::string_view>& foldedTexts);
 
 private:
-    template <typename Texts>
-    bool matchTexts(const Texts& texts);
+    template <typename Texts> bool matchTexts(const Texts& texts);
     // Marks the stems one word of the text carries; true when all are found.
     bool take(std::string_view word);
 

@@ -31,8 +31,7 @@ public:
 
     // Calls `word(std::string_view)` for each run of letters and digits of the
     // folded text, in order, until it returns false.
-    template <typename Word>
-    static void forEachWord(std::string_view text, Word&& word) {
+    template <typename Word> static void forEachWord(std::string_view text, Word&& word) {
         std::size_t start = std::string_view::npos;
         std::size_t i = 0;
         while (i < text.size()) {

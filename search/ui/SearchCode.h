@@ -28,7 +28,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     QPushButton* BitBtn1 = nullptr; // "Найти": default, accepts
     QPushButton* BitBtn2 = nullptr; // "Отмена": rejects
-    QCheckBox* WordForms = nullptr;  // "слова в любой форме", hidden unless offered
+    QCheckBox* WordForms = nullptr; // "слова в любой форме", hidden unless offered
 
 protected:
     void showEvent(QShowEvent* event) override;

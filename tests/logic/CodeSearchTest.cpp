@@ -334,10 +334,16 @@ TEST_F(CodeSearchTest, NamesSearchByWordFormsAndOnTheRussianLayout) {
     } cases[] = {
         {"удобрение 50", true, "удобрение 50", {"20.1", "20.5", "20.51"}, {}},
         {"удобрение 50", false, "удобрение 50", {}, {}},
-        {"elj,htybz", false, "удобрения", {"20.1", "20.5", "20.51"},
+        {"elj,htybz",
+         false,
+         "удобрения",
+         {"20.1", "20.5", "20.51"},
          {"Искали в русской раскладке: удобрения"}},
         {"kbcndtyysq", true, "kbcndtyysq", {}, {}},
-        {"ktcjvfnthbfks", true, "лесоматериалы", {"16.1"},
+        {"ktcjvfnthbfks",
+         true,
+         "лесоматериалы",
+         {"16.1"},
          {"Искали в русской раскладке: лесоматериалы"}},
         // Found as typed: no second try.
         {"50 единиц", false, "50 единиц", {"20.51"}, {}},

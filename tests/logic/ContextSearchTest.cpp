@@ -139,9 +139,9 @@ TEST_F(ContextSearchTest, WordFormsReadTheRegionsAsOneTextUnderUnionAndEachUnder
     EXPECT_EQ(lines(), QStringList({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
                                     " words(?, INTERPRET, ISKL)", " ORDER BY K_O_D"}));
     search->prepare(QStringLiteral("лес"), regions({R::Group, R::Excl}), false, nullptr);
-    EXPECT_EQ(lines(), QStringList({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE",
-                                    " words(?, INTERPRET)", " and", " words(?, ISKL)",
-                                    " ORDER BY K_O_D"}));
+    EXPECT_EQ(lines(),
+              QStringList({"SELECT DISTINCT K_O_D", " FROM OKVED", " WHERE", " words(?, INTERPRET)",
+                           " and", " words(?, ISKL)", " ORDER BY K_O_D"}));
     struct Case {
         const char* text;
         std::initializer_list<R> checked;

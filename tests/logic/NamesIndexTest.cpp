@@ -205,10 +205,10 @@ TEST_F(NamesIndexTest, WordFormsTakeTheSameFilters) {
         WordQuery words(QString::fromUtf8(c.text));
         const QStringList found = codesOf(index.findWordsInNames(words, c.filter));
         EXPECT_EQ(found, c.codes);
-        for (int r = 0; r < index.size(); ++r) {
-            if (c.filter.kind == F::Kind::Everywhere)
-                EXPECT_EQ(index.nameHasWords(r, words), found.contains(index.code(r)));
-        }
+        if (c.filter.kind != F::Kind::Everywhere)
+            continue;
+        for (int r = 0; r < index.size(); ++r)
+            EXPECT_EQ(index.nameHasWords(r, words), found.contains(index.code(r))) << r;
     }
 }
 

@@ -29,7 +29,7 @@ TEST(TextFold, CompareIgnoresCaseForCyrillicAndLatin) {
 // codes and names, and so the indexes of the databases, keeps "ё" a letter of its own.
 TEST(TextFold, YoIsYeInSearchesButNotInOrder) {
     const QChar esc(u'\\');
-    for (const char* typed : {"свекла", "свёкла", "СВЕКЛА", "СВЁКЛА"}) {
+    for (const char* typed : {"свекл", "свёкл", "СВЕКЛ", "СВЁКЛ"}) {
         SCOPED_TRACE(typed);
         const QString pattern = textfold::containsPattern(QString::fromUtf8(typed));
         for (const char* text : {"Выращивание сахарной свёклы", "СВЕКЛА столовая"}) {
