@@ -10,8 +10,10 @@ WordQuery::WordQuery(QStringView text) {
     const std::string folded = textfold::foldUtf8(text);
     WordStemmer::forEachWord(folded, [this](std::string_view word) {
         const std::string stem(m_stemmer.stem(word));
-        if (std::find(m_stems.begin(), m_stems.end(), stem) == m_stems.end())
+        if (std::find(m_stems.begin(), m_stems.end(), stem) == m_stems.end()) {
             m_stems.push_back(stem);
+            m_words.emplace_back(word);
+        }
         return true;
     });
     for (const std::string& stem : m_stems) {
@@ -31,7 +33,10 @@ bool WordQuery::take(std::string_view word) {
             stem = m_stemmer.stem(word);
             stemmed = true;
         }
-        if (stem == m_stems[i]) {
+        // The stemmer reads some nouns as verbs ("лесоматериал" gives
+        // "лесоматериа", "лесоматериалы" gives "лесоматериал"): a word that is the
+        // other's stem is that word too.
+        if (stem == m_stems[i] || stem == m_words[i] || word == m_stems[i]) {
             m_found[i] = true;
             --m_missing;
         }

@@ -12,7 +12,8 @@ namespace zedo {
 
 // The words of a search text in any grammatical form and any order: a text matches
 // when each word of the query has a word in it with the same stem ("стулья офисные"
-// matches "Стулья и кресла офисные", "молоко" matches "молока"). Both sides are
+// matches "Стулья и кресла офисные", "молоко" matches "молока"), or one whose stem
+// is the query word itself, or that is the query word's stem. Both sides are
 // folded first, so letter case and "ё" make no difference; a word with a Latin
 // letter or a digit has to be there exactly. A query without words matches nothing.
 //
@@ -41,6 +42,7 @@ private:
 
     WordStemmer m_stemmer;
     std::vector<std::string> m_stems;
+    std::vector<std::string> m_words; // the folded query word of each stem
     std::string m_longest;
     std::vector<bool> m_found;
     std::size_t m_missing = 0;

@@ -43,6 +43,7 @@ private slots:
         bool offered = true;
         searchNames(QStringLiteral("хвойный лесоматериал"), true, &offered);
         QVERIFY(!offered);
+        QCOMPARE(fake->messages.join(u"|"), QString());
         QCOMPARE(current(), QStringLiteral("02.2")); // "Лесоматериалы хвойные"
         QCOMPARE(wordFormsSetting(QStringLiteral("OKVED")), QStringLiteral("1"));
 
