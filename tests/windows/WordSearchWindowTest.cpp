@@ -12,7 +12,6 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,10 +95,12 @@ private slots:
 
     // The first search after the font grew: the button and all five columns inside.
     void nothingIsCutOnTheFirstSearchAfterAFontChange() {
-        const QFont before = QApplication::font();
-        QFont bigger = before;
-        bigger.setPointSizeF(before.pointSizeF() * 2.5);
-        QApplication::setFont(bigger);
+        // Shown once at the font it was made with: its size is then the user's.
+        whileOpen([&](TContextFinding* d) { d->MFExit->trigger(); });
+        TContextFinding* dialog = inside(form).ContextFinding();
+        QFont bigger = dialog->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 2.5);
+        dialog->setFont(bigger);
         whileOpen([&](TContextFinding* d) {
             type(d, QStringLiteral("древесин"));
             QTest::keyClick(d->ContextString, Qt::Key_Return);
@@ -114,7 +115,6 @@ private slots:
             QVERIFY(d->DList->horizontalHeader()->length() <= d->DList->viewport()->width());
             d->MFExit->trigger();
         });
-        QApplication::setFont(before);
     }
 
 private:
