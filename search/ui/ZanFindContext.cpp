@@ -222,7 +222,8 @@ void TContextFinding::fitColumns() {
 void TContextFinding::growToContent() {
     // The layout would redo itself only on a later event: the first search after a
     // change of font showed the old size, the button and the last columns cut off.
-    if (!layout())
+    // A hidden dialog takes its size when shown.
+    if (!layout() || !isVisible())
         return;
     layout()->invalidate();
     layout()->activate();
