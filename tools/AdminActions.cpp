@@ -9,6 +9,7 @@
 #include "tools/DiffCommand.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
+#include "tools/ListCheck.h"
 #include "tools/ListsCommand.h"
 #include "tools/OfficialFormat.h"
 
@@ -267,6 +268,8 @@ int runLists(const AdminInvocation& call) {
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))
         return 1;
+    if (call.options.isSet(QStringLiteral("check")))
+        return ListCheck(settings).run(call.arguments[0], call.out, call.err);
     return listSavedLists(call.arguments[0], settings, call.out, call.err);
 }
 
