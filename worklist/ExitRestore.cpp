@@ -72,9 +72,9 @@ ExitRestore::Result ExitRestore::restore() {
         m_list.OpenTopLevel();
         return Result::Kept;
     }
-    // The snapshot's rows are those of the edition it was saved with: once codes have
-    // gone the list is read afresh from the sets.
-    if (!source.isEmpty() && m_missingMessage.isEmpty()) {
+    // Rows saved before the classifier was replaced are those of the edition they
+    // were saved with: when codes have gone since, the list is read afresh from the sets.
+    if (!source.isEmpty() && (m_missingMessage.isEmpty() || savedAfterClassifier(source))) {
         try {
             m_list.loadExitSnapshot(source);
             return Result::Restored;
@@ -113,6 +113,11 @@ QString ExitRestore::putBackupBack(const QString& exitPath, const QString& backu
         return backup; // read where it is; the next save replaces both
     syncFolderOf(exitPath);
     return exitPath;
+}
+
+bool ExitRestore::savedAfterClassifier(const QString& snapshot) const {
+    const Connection* db = m_list.list().connection();
+    return db && QFileInfo(snapshot).lastModified() > QFileInfo(db->path()).lastModified();
 }
 
 bool ExitRestore::dropMissingCodes() {

@@ -36,8 +36,10 @@ public:
     const QString& keptReason() const { return m_keptReason; }
     // Codes of the saved list the classifier lacks (a new edition installed since):
     // what the user is told, and every such code for the message's details. The
-    // list comes back without them, rebuilt from Doda.ini's sets less those codes
-    // (Rebuilt); with none of its codes left the top level shows (Kept).
+    // list comes back without them: the snapshot when it was saved after the
+    // classifier's database (its rows are then the classifier's own), else rebuilt
+    // from Doda.ini's sets less those codes (Rebuilt); with none of its codes left
+    // the top level shows (Kept).
     const QString& missingMessage() const { return m_missingMessage; }
     const QString& missingDetails() const { return m_missingDetails; }
 
@@ -51,6 +53,9 @@ private:
     // Takes the codes the classifier lacks out of the list's sets, telling the user;
     // false when none is left. Nothing is told when the check cannot be made.
     bool dropMissingCodes();
+    // Whether the snapshot was written after the classifier's database, so that its
+    // rows are the classifier's own.
+    bool savedAfterClassifier(const QString& snapshot) const;
 
     WorkingList& m_list;
     QString m_iniFilePath;
