@@ -128,6 +128,7 @@ void measureEdition(const QString& csv, SettingsStore& settings, Scenario& scena
         QStringLiteral("diff_1pct"), [&] { diff = compared(settings, edition); },
         [&] { return countsNote(diff, made); },
         [&] { readBothSides(database, password, edition); });
+    diff = ClassifierDiff(); // its rows would count in the next step's peak
 
     // As zedo-admin import over an installed classifier: the old rows read, the new
     // ones counted while they are imported, into a data folder of its own.
