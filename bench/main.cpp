@@ -2,6 +2,7 @@
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
 #include "bench/CatalogueBench.h"
+#include "bench/EditionBench.h"
 #include "bench/ListBench.h"
 #include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
@@ -77,6 +78,12 @@ list_file_* write and read the list as a saved list file.
 report_text builds the cells of a four-column report of the whole list;
 report_workbook writes the same report as a workbook into the work folder.
 tree_open builds the hierarchy tree's first level; tree_expand opens the widest branch.
+diff_1pct compares the installed classifier with a copy of its file in which every
+hundredth code is renamed, removed or given a new sibling, as zedo-admin diff does;
+its bare_ms is the reading of both sides alone (the table's codes, names and parents,
+and the file read and checked as import reads it), so ratio = diff / read.
+import_edition_1pct imports that copy as zedo-admin import over the installed
+classifier does, counting the changes, into a data folder of its own.
 catalogue_register_10000_* registers 10 000 saved lists one by one, as users save them;
 catalogue_open_10000_* opens the catalogue window on them (the entries read, the model
 filled, every cell read). _sqlite is the local file, _pg the server of --pg CONNINFO or,
@@ -121,8 +128,11 @@ Source prepare(int rows, quint64 seed, const QString& root, Scenario& scenario) 
             return QStringLiteral("database %1 MB")
                 .arg(fileMb(installer.classifierPath(Table)), 0, 'f', 1);
         });
+    const Source source{installer.classifierPath(Table), settings.databasePassword()};
+    measureEdition(csv, settings, scenario);
+    // The settings name the edition's database now; the steps below read the first.
     QFile::remove(csv);
-    return {installer.classifierPath(Table), settings.databasePassword()};
+    return source;
 }
 
 int countCodes(const Source& source) {

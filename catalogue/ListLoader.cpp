@@ -49,23 +49,29 @@ CodeSet ListLoader::MergeListSets() const {
     return all;
 }
 
-bool ListLoader::acceptMissingCodes(const QString& path, const QString& keyword) {
+bool ListLoader::dropMissingCodes(const QString& path, const QString& keyword) {
     Connection* db = m_work.list().connection();
     if (!db || !db->isOpen())
         throw DbError(QStringLiteral("База данных не открыта"));
-    const QStringList missing = MissingCodes::of(*db, m_work.tableName(), MergeListSets());
+    const CodeSet all = MergeListSets();
+    const QStringList missing = MissingCodes::of(*db, m_work.tableName(), all);
     if (missing.isEmpty())
         return true;
-    return platform().confirm(
-        QStringLiteral("В списке %1 есть коды, которых нет в классификаторе %2 (%3): %4.\r\n"
-                       "Загрузить список без них?")
-            .arg(QFileInfo(path).fileName(), keyword, QString::number(missing.size()),
-                 MissingCodes::sample(missing)));
+    const int total = MissingCodes::distinctCount(all);
+    platform().messageWithDetails(
+        MissingCodes::message(QStringLiteral("списка ") + QFileInfo(path).fileName(), keyword,
+                              missing, total),
+        MissingCodes::details(missing));
+    if (missing.size() >= total)
+        return false;
+    MissingCodes::removeFrom(ListUnselect, missing);
+    MissingCodes::removeFrom(ListSelect, missing);
+    return true;
 }
 
 ListLoader::Outcome ListLoader::LoadListFile(const QString& path, const QString& keyword,
                                              Mode mode) {
-    if (!ReadListFile(path, keyword) || !acceptMissingCodes(path, keyword))
+    if (!ReadListFile(path, keyword) || !dropMissingCodes(path, keyword))
         return Outcome::NotLoaded;
     WaitCursor wait;
     TOperation::Combine combine = &TOperation::Replace;

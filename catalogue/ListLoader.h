@@ -17,9 +17,8 @@ public:
     enum class Outcome {
         Loaded,      // the working list changed
         EmptyResult, // the operation would leave nothing: the list is as it was
-        NotLoaded    // the file could not be read, is damaged or belongs to another
-                     // classifier (told), or the user kept the list rather than lose
-                     // the codes the classifier lacks
+        NotLoaded    // the file could not be read, is damaged, belongs to another
+                     // classifier or has no code the classifier has (told)
     };
 
     explicit ListLoader(WorkingList& work);
@@ -29,7 +28,9 @@ public:
     bool ReadListFile(const QString& path, const QString& keyword);
     // Reads the file, saves the undo snapshot, combines and rebuilds the working
     // list, restores the marks and refreshes the panels. Codes the classifier lacks
-    // are named first, and the list is loaded without them only when the user agrees.
+    // (a list of another edition) are told, all of them in the message's details,
+    // and the rest is loaded; a list with none of its codes there changes nothing.
+    // The file itself is only read.
     Outcome LoadListFile(const QString& path, const QString& keyword, Mode mode);
     // Every code of the last list read: unmarked ones, then marked ones.
     CodeSet MergeListSets() const;
@@ -38,9 +39,9 @@ public:
     CodeSet ListSelect;
 
 private:
-    // True when the last list read has no codes the classifier lacks, or the user
-    // agrees to go on without them.
-    bool acceptMissingCodes(const QString& path, const QString& keyword);
+    // Takes the codes the classifier lacks out of the sets of the last list read,
+    // telling the user; false when no code is left.
+    bool dropMissingCodes(const QString& path, const QString& keyword);
 
     WorkingList& m_work;
     TOperation m_operation;

@@ -4,6 +4,10 @@ namespace zedo {
 
 Platform::~Platform() = default;
 
+void Platform::messageWithDetails(const QString& text, const QString&) {
+    message(text);
+}
+
 namespace {
 
 // Used before anything is installed (the admin tool, early start-up): answers

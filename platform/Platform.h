@@ -17,6 +17,9 @@ public:
 
     // A plain message box with OK.
     virtual void message(const QString& text) = 0;
+    // The same with details the user opens on request, selectable and copyable: for
+    // what is too long for the message itself. Without its own box, the message alone.
+    virtual void messageWithDetails(const QString& text, const QString& details);
     // An error box with OK.
     virtual void error(const QString& text) = 0;
     // Confirmation with Yes and No; true for Yes.

@@ -5,8 +5,11 @@
 #include "platform/SettingsStore.h"
 #include "tools/AdminCommand.h"
 #include "tools/CatalogueActions.h"
+#include "tools/ClassifierDiff.h"
+#include "tools/DiffCommand.h"
 #include "tools/Generator.h"
 #include "tools/Installer.h"
+#include "tools/ListCheck.h"
 #include "tools/ListsCommand.h"
 #include "tools/OfficialFormat.h"
 
@@ -41,9 +44,12 @@ QString dataDir(const AdminInvocation& call) {
     return call.value(QStringLiteral("data-dir"), Installer::defaultDataDir());
 }
 
-// The installer's log, then its error or where the settings are.
-int finish(const AdminInvocation& call, const Installer& installer, bool ok) {
+// The installer's log and the lines given, then its error or where the settings are.
+int finish(const AdminInvocation& call, const Installer& installer, bool ok,
+           const QStringList& more = {}) {
     for (const QString& line : installer.log())
+        call.out << line << "\n";
+    for (const QString& line : more)
         call.out << line << "\n";
     if (!ok)
         return call.failure(installer.error());
@@ -98,9 +104,7 @@ int runInstall(const AdminInvocation& call) {
         call, [](Installer& installer, const QString& help) { return installer.install(help); });
 }
 
-// A publisher's files are put into the program's own CSV shape first, in the folder
-// given; their errors name the publisher's file and line. csv becomes the converted
-// file and edition what the files say of themselves; 0, or the exit code of a refusal.
+// Their errors name the publisher's file and line.
 int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv,
                     std::optional<ClassifierEdition>& edition) {
     const QString& table = call.arguments[0];
@@ -172,8 +176,30 @@ int runImport(const AdminInvocation& call) {
     installer.setCsvEncoding(encoding);
     if (edition)
         installer.setEdition(*edition);
+    // What the new edition changes is counted while it is read, against the rows of
+    // the database it replaces, read before that is gone.
+    ClassifierDiff diff;
+    QString unread;
+    const bool installedBefore =
+        QFileInfo(settings.classifierValue(table, QStringLiteral("Path"))).isFile();
+    const bool comparing =
+        installedBefore && readInstalledClassifier(settings, table, diff, unread);
+    if (comparing)
+        installer.setRowObserver(
+            [&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
+                diff.addEdition(code, name, parent);
+            });
     const bool ok = installer.importClassifier(table, csv, aux, doc);
-    return finish(call, installer, ok);
+    QStringList changes;
+    if (ok && comparing) {
+        diff.compare();
+        changes << QStringLiteral("Против прежней редакции:");
+        for (const QString& line : diff.counts())
+            changes << QStringLiteral("  ") + line;
+    } else if (ok && installedBefore) {
+        changes << QStringLiteral("Изменения не подсчитаны: ") + unread;
+    }
+    return finish(call, installer, ok, changes);
 }
 
 int runDemo(const AdminInvocation& call) {
@@ -242,6 +268,8 @@ int runLists(const AdminInvocation& call) {
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))
         return 1;
+    if (call.options.isSet(QStringLiteral("check")))
+        return ListCheck(settings).run(call.arguments[0], call.out, call.err);
     return listSavedLists(call.arguments[0], settings, call.out, call.err);
 }
 

@@ -1,5 +1,12 @@
 #pragma once
 
+#include "core/ClassifierEdition.h"
+
+#include <optional>
+
+class QTemporaryDir;
+class QString;
+
 namespace zedo {
 
 struct AdminInvocation;
@@ -15,6 +22,12 @@ int runStatus(const AdminInvocation& call);
 int runGenerate(const AdminInvocation& call);
 int runLists(const AdminInvocation& call);
 int runRegisterLists(const AdminInvocation& call);
+
+// A publisher's files (the arguments after the table) put into the program's own
+// CSV shape in `folder`, as import and diff read them: csv becomes the converted
+// file and edition what the files say of themselves. 0, or the exit code of a refusal.
+int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv,
+                    std::optional<ClassifierEdition>& edition);
 
 // ZEDO.ini, read the same way for every command that needs the settings; false
 // (reported on err) when the configuration folder or the file cannot be read.

@@ -3,6 +3,7 @@
 #include "core/ClassifierInfo.h"
 #include "tools/AdminActions.h"
 #include "tools/CatalogueActions.h"
+#include "tools/DiffCommand.h"
 
 namespace zedo {
 
@@ -52,9 +53,27 @@ TNVDR_UNIT) задаются параметром --aux. --doc задаёт фа
 содержимому, родители и уровни выводятся из вида кода. В TNVD загружаются
 справочные файлы ТН ВЭД (TNVED1.TXT … TNVED4.TXT, кодовая страница 866): строки,
 действующие на дату --date ДД.ММ.ГГГГ (по умолчанию сегодня); разделы TNVED1 не
-загружаются. Новая редакция ставится повторным import.
+загружаются. Новая редакция ставится повторным import; что она меняет, заранее
+показывает diff, а import поверх установленного классификатора называет число
+добавленных, удалённых, переименованных и перемещённых кодов.
 
 Таблицы и их столбцы описаний:
+)";
+
+const char* const DiffText =
+    R"(Сравнивает установленный классификатор ТАБЛИЦА с новой редакцией в ФАЙЛах и
+ничего не меняет. Файлы читаются так же, как их читает import (те же форматы,
+--format, --date, --encoding и те же отказы), но база не строится. Сначала
+числа, затем списки: добавленные коды (есть только в новой редакции), удалённые
+(есть только в установленной), переименованные (изменилось наименование) и
+перемещённые (изменился родительский код). Код, у которого изменилось и то и
+другое, есть в обоих списках. Коды сравниваются без учёта регистра букв.
+С --csv выводится CSV в UTF-8 для программ: заголовок
+CHANGE,K_O_D,INTERPRET_OLD,INTERPRET_NEW,REL_KOD_OLD,REL_KOD_NEW и по строке на
+изменение; CHANGE — added, removed, renamed или moved; столбцы _OLD — значения
+установленной редакции, _NEW — новой (пусто, если кода там нет).
+Код возврата 0 — сравнение выполнено, 1 — файл отвергнут или база
+классификатора не читается (или он не установлен), 2 — ошибка в команде.
 )";
 
 const char* const DemoText =
@@ -93,6 +112,11 @@ const char* const ListsText =
     R"(Показывает сохранённые списки папки (*.lst): классификатор, дату, комментарий,
 число кодов и отмеченных, и будет ли файл внесён в каталог или пропущен и почему.
 Ничего не меняет. Код возврата 3 — некоторые файлы были бы пропущены.
+С --check проверяет списки установленных классификаторов против установленной
+редакции: для каждого файла называет все его коды, которых в классификаторе нет
+(например, после установки новой редакции). Каталог при этом не нужен. Код
+возврата 1 — такие коды нашлись, 3 — некоторые файлы не проверены (не список,
+классификатор не установлен), 0 — все коды на месте.
 )";
 
 const char* const RegisterListsText =
@@ -182,6 +206,30 @@ AdminCommand importCommand() {
             runImport};
 }
 
+AdminCommand diffCommand() {
+    return {QStringLiteral("diff"),
+            QStringLiteral("показать, что новая редакция меняет в установленном классификаторе"),
+            QStringLiteral("ТАБЛИЦА ФАЙЛ..."),
+            QStringLiteral("[--format ФОРМАТ] [--date ДД.ММ.ГГГГ] [--encoding utf-8|windows-1251] "
+                           "[--csv]"),
+            QString::fromUtf8(DiffText),
+            {{QStringLiteral("format"),
+              QStringLiteral("формат файлов, если не узнавать его по содержимому: csv, "
+                             "okved-rosstat, okpd-xml или tnved"),
+              QStringLiteral("ФОРМАТ")},
+             {QStringLiteral("date"),
+              QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
+                             "(по умолчанию сегодня)"),
+              QStringLiteral("ДД.ММ.ГГГГ")},
+             {QStringLiteral("encoding"),
+              QStringLiteral("кодировка CSV-файла: utf-8 (по умолчанию) или windows-1251"),
+              QStringLiteral("КОДИРОВКА")},
+             {QStringLiteral("csv"), QStringLiteral("вывести изменения в CSV для программ")}},
+            2,
+            5,
+            runDiff};
+}
+
 AdminCommand demoCommand() {
     return {QStringLiteral("demo"),
             QStringLiteral("демонстрационная установка всех четырнадцати классификаторов"),
@@ -234,9 +282,10 @@ AdminCommand listsCommand() {
     return {QStringLiteral("lists"),
             QStringLiteral("показать сохранённые списки папки и что с ними сделает register-lists"),
             QStringLiteral("ПАПКА"),
-            {},
+            QStringLiteral("[--check]"),
             QString::fromUtf8(ListsText),
-            {},
+            {{QStringLiteral("check"),
+              QStringLiteral("назвать коды списков, которых нет в установленной редакции")}},
             1,
             1,
             runLists};
@@ -284,9 +333,9 @@ AdminCommand catalogueCopyCommand() {
 
 const std::vector<AdminCommand>& adminCommands() {
     static const std::vector<AdminCommand> commands{
-        installCommand(),       importCommand(),        demoCommand(),
-        statusCommand(),        generateCommand(),      listsCommand(),
-        registerListsCommand(), catalogueInitCommand(), catalogueCopyCommand()};
+        installCommand(),       importCommand(),       diffCommand(),  demoCommand(),
+        statusCommand(),        generateCommand(),     listsCommand(), registerListsCommand(),
+        catalogueInitCommand(), catalogueCopyCommand()};
     return commands;
 }
 

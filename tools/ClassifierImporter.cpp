@@ -288,25 +288,20 @@ bool ClassifierImporter::fail(const QString& file, int line, const QString& prob
 bool ClassifierImporter::import(const QString& table, const QString& csvPath,
                                 const QMap<QString, QString>& auxiliary,
                                 const QString& databasePath, const QByteArray& password) {
-    m_error.clear();
-    m_rows = 0;
+    if (!begin(table))
+        return false;
     // A classifier database is never written without a key.
     if (password.isEmpty()) {
         m_error = QStringLiteral("%1: пустой пароль базы данных").arg(databasePath);
         return false;
     }
-    const int index = ClassifierIndexOf(table);
-    if (index < 0) {
-        m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
-        return false;
-    }
-    const ClassifierInfo& info = classifierInfo(index);
+    const ClassifierInfo& info = classifierInfo(ClassifierIndexOf(table));
 
     // Rows go into the database as they are read and checked, so that no file is
     // held in memory; the database reaches its destination only when all is in
     // order, and the faults of the files are told before those of the writing.
     DatabaseBuilder build(databasePath, password);
-    if (!importMain(info, csvPath, build))
+    if (!importMain(info, csvPath, &build))
         return false;
     for (const AuxiliaryTable& a : info.AuxiliaryTables) {
         if (!importAuxiliary(a, auxiliary.value(a.Name), build))
@@ -326,6 +321,20 @@ bool ClassifierImporter::import(const QString& table, const QString& csvPath,
     return true;
 }
 
+bool ClassifierImporter::check(const QString& table, const QString& csvPath) {
+    return begin(table) && importMain(classifierInfo(ClassifierIndexOf(table)), csvPath, nullptr);
+}
+
+bool ClassifierImporter::begin(const QString& table) {
+    m_error.clear();
+    m_rows = 0;
+    m_perLevel = {};
+    if (ClassifierIndexOf(table) >= 0)
+        return true;
+    m_error = QStringLiteral("%1: нет такого классификатора").arg(table);
+    return false;
+}
+
 void ClassifierImporter::recordEdition(DatabaseBuilder& build) {
     QStringList cols;
     for (const QString& c : ClassifierEdition::columns())
@@ -339,19 +348,29 @@ void ClassifierImporter::recordEdition(DatabaseBuilder& build) {
     build.insert({values[0], values[1], values[2], values[3], values[4]});
 }
 
-bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& csvPath,
-                                    DatabaseBuilder& build) {
-    const QString& table = info.TableName;
-    QStringList expected{"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR"};
-    expected += info.DescriptionColumns;
+namespace {
+
+void createMainTable(const ClassifierInfo& info, const QStringList& columns,
+                     DatabaseBuilder& build) {
     QStringList cols{QStringLiteral("K_O_D TEXT COLLATE NOCASE NOT NULL PRIMARY KEY"),
                      QStringLiteral("INTERPRET TEXT COLLATE NOCASE"),
                      QStringLiteral("REL_KOD TEXT COLLATE NOCASE"),
                      QStringLiteral("NUM_UR INTEGER NOT NULL")};
     for (const QString& c : info.DescriptionColumns)
         cols << c + QStringLiteral(" TEXT COLLATE NOCASE");
-    build.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, cols.join(u", ")));
-    build.prepareInsert(table, expected, 3);
+    build.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(info.TableName, cols.join(u", ")));
+    build.prepareInsert(info.TableName, columns, 3);
+}
+
+} // namespace
+
+bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& csvPath,
+                                    DatabaseBuilder* build) {
+    const QString& table = info.TableName;
+    QStringList expected{"K_O_D", "INTERPRET", "REL_KOD", "NUM_UR"};
+    expected += info.DescriptionColumns;
+    if (build)
+        createMainTable(info, expected, *build);
 
     TableFile file;
     if (!openTable(csvPath, m_encoding, expected, file))
@@ -366,10 +385,14 @@ bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& c
         if (rows++ == 0)
             firstLine = at;
         checkRow(checks, row, at);
+        if (m_observer)
+            m_observer(row[0], row[1], row[2]);
+        if (!build)
+            continue;
         // A refused file is still read to its end: a fault in its text is told first.
-        if (checks.failed() && !build.failed())
-            build.discard();
-        build.insert(row);
+        if (checks.failed() && !build->failed())
+            build->discard();
+        build->insert(row);
     }
     if (!file.problem.isEmpty())
         return fail(csvPath, file.problemLine, file.problem);
@@ -384,8 +407,10 @@ bool ClassifierImporter::importMain(const ClassifierInfo& info, const QString& c
     if (checks.parentProblemLine > 0)
         return fail(csvPath, checks.parentProblemLine, checks.parentProblem);
     // Indexes built once over all rows cost far less than kept up row by row.
-    build.exec(QStringLiteral("CREATE INDEX %1_REL_KOD ON %1 (REL_KOD)").arg(table));
-    build.exec(QStringLiteral("CREATE INDEX %1_NUM_UR ON %1 (NUM_UR)").arg(table));
+    if (build) {
+        build->exec(QStringLiteral("CREATE INDEX %1_REL_KOD ON %1 (REL_KOD)").arg(table));
+        build->exec(QStringLiteral("CREATE INDEX %1_NUM_UR ON %1 (NUM_UR)").arg(table));
+    }
     m_rows = rows;
     m_perLevel = checks.perLevel;
     return true;

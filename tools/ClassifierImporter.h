@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace zedo {
 
@@ -29,6 +30,14 @@ public:
     void setEncoding(CsvReader::Encoding encoding) { m_encoding = encoding; }
     // Where the rows come from, kept in the database for the user to see.
     void setEdition(const ClassifierEdition& edition) { m_edition = edition; }
+    // Reads and checks the classifier table's file as import() does, with the same
+    // refusals, and builds nothing: for comparing an edition with the installed one.
+    bool check(const QString& table, const QString& csvPath);
+    // Called with the code, name and parent of each row of the classifier table as it
+    // is read (UTF-8, valid during the call), by import() and check() alike.
+    using RowObserver =
+        std::function<void(QByteArrayView code, QByteArrayView name, QByteArrayView parent)>;
+    void setRowObserver(RowObserver observer) { m_observer = std::move(observer); }
     QString error() const { return m_error; }
     int rowCount() const { return m_rows; }
     // The rows imported at each level (index 1..9; 0 unused).
@@ -36,12 +45,15 @@ public:
 
 private:
     bool fail(const QString& file, int line, const QString& problem);
-    bool importMain(const ClassifierInfo& info, const QString& csvPath, DatabaseBuilder& build);
+    // Without a builder the rows are only checked.
+    bool importMain(const ClassifierInfo& info, const QString& csvPath, DatabaseBuilder* build);
+    bool begin(const QString& table);
     bool importAuxiliary(const AuxiliaryTable& a, const QString& path, DatabaseBuilder& build);
     void recordEdition(DatabaseBuilder& build);
 
     CsvReader::Encoding m_encoding = CsvReader::Encoding::Utf8;
     ClassifierEdition m_edition;
+    RowObserver m_observer;
     QString m_error;
     int m_rows = 0;
     std::array<int, 10> m_perLevel{};

@@ -219,6 +219,8 @@ bool Installer::importClassifier(const QString& table, const QString& csvPath,
         ClassifierEdition{QFileInfo(csvPath).fileName(), QStringLiteral("CSV-файл"), {}, {}, {}});
     edition.imported = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"));
     importer.setEdition(edition);
+    importer.setRowObserver(std::move(m_observer));
+    m_observer = nullptr;
     m_edition.reset();
     if (!importer.import(table, csvPath, auxiliary, stagedDb, m_settings.databasePassword())) {
         m_error = importer.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClassifierEdition.h"
+#include "tools/ClassifierImporter.h"
 #include "tools/CsvReader.h"
 
 #include <QMap>
@@ -41,6 +42,10 @@ public:
     void setCsvEncoding(CsvReader::Encoding encoding) { m_csvEncoding = encoding; }
     // Where the next import's rows come from; without it, the CSV file itself.
     void setEdition(const ClassifierEdition& edition) { m_edition = edition; }
+    // Shown every row of the next import's classifier table as it is read.
+    void setRowObserver(ClassifierImporter::RowObserver observer) {
+        m_observer = std::move(observer);
+    }
     // What importClassifier() needs before anything changes: a known table, every
     // input a readable regular file, settings that can be written.
     bool checkImport(const QString& table, const QString& csvPath,
@@ -84,6 +89,7 @@ private:
     QString m_dataDir;
     CsvReader::Encoding m_csvEncoding = CsvReader::Encoding::Utf8;
     std::optional<ClassifierEdition> m_edition;
+    ClassifierImporter::RowObserver m_observer;
     QString m_error;
     QStringList m_log;
 };

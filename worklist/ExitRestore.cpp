@@ -1,7 +1,11 @@
 #include "worklist/ExitRestore.h"
 
+#include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/ErrorLog.h"
+#include "core/Query.h"
+#include "worklist/CodeSet.h"
+#include "worklist/MissingCodes.h"
 #include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
 
@@ -53,13 +57,24 @@ ExitRestore::ExitRestore(WorkingList& list, QString iniFilePath, qint64 generati
 ExitRestore::Result ExitRestore::restore() {
     m_message.clear();
     m_keptReason.clear();
+    m_missingMessage.clear();
+    m_missingDetails.clear();
     QString problem;
     const QString source = pairedSnapshot(problem);
     if (source.isEmpty() && problem.isEmpty()) {
         m_list.OpenTopLevel();
         return Result::TopLevel;
     }
-    if (!source.isEmpty()) {
+    if (!dropMissingCodes()) {
+        // The list may belong to the edition it was saved with: it stays for that one.
+        m_keptReason = QStringLiteral("в классификаторе %1 нет ни одного кода сохраненного списка")
+                           .arg(m_list.tableName());
+        m_list.OpenTopLevel();
+        return Result::Kept;
+    }
+    // Rows saved before the classifier was replaced are those of the edition they
+    // were saved with: when codes have gone since, the list is read afresh from the sets.
+    if (!source.isEmpty() && (m_missingMessage.isEmpty() || savedAfterClassifier(source))) {
         try {
             m_list.loadExitSnapshot(source);
             return Result::Restored;
@@ -100,21 +115,60 @@ QString ExitRestore::putBackupBack(const QString& exitPath, const QString& backu
     return exitPath;
 }
 
+bool ExitRestore::savedAfterClassifier(const QString& snapshot) const {
+    const Connection* db = m_list.list().connection();
+    return db && QFileInfo(snapshot).lastModified() > QFileInfo(db->path()).lastModified();
+}
+
+bool ExitRestore::dropMissingCodes() {
+    CodeSet unmarked = m_list.UnmarkedCodes();
+    CodeSet marked = m_list.MarkedCodes();
+    CodeSet all = unmarked;
+    all.append(marked);
+    QStringList missing;
+    try {
+        Connection* db = m_list.list().connection();
+        if (!db || !db->isOpen())
+            return true;
+        missing = MissingCodes::of(*db, m_list.tableName(), all);
+    } catch (const DbError& e) {
+        // Reading the list itself will meet the same fault and tell it.
+        ErrorLog::append(e.message());
+        return true;
+    }
+    if (missing.isEmpty())
+        return true;
+    m_missingMessage =
+        MissingCodes::message(QStringLiteral("списка, сохраненного при выходе"), m_list.tableName(),
+                              missing, MissingCodes::distinctCount(all));
+    m_missingDetails = MissingCodes::details(missing);
+    if (missing.size() >= MissingCodes::distinctCount(all))
+        return false;
+    MissingCodes::removeFrom(unmarked, missing);
+    MissingCodes::removeFrom(marked, missing);
+    m_list.setCodeSets(std::move(unmarked), std::move(marked));
+    return true;
+}
+
 ExitRestore::Result ExitRestore::rebuild(const QString& problem) {
     // The saved list could not be taken as it was: the user is told, and the cause
-    // stays in the log for whoever restores the files.
-    ErrorLog::append(problem);
+    // stays in the log for whoever restores the files. Codes gone from the
+    // classifier are no fault of the files and are told apart.
+    if (!problem.isEmpty())
+        ErrorLog::append(problem);
     try {
         m_list.RebuildFromSets();
-        m_message = problem + QStringLiteral(".\nСписок восстановлен по кодам из файла %1.")
-                                  .arg(native(m_iniFilePath));
+        if (!problem.isEmpty())
+            m_message = problem + QStringLiteral(".\nСписок восстановлен по кодам из файла %1.")
+                                      .arg(native(m_iniFilePath));
         return Result::Rebuilt;
     } catch (const DbError& e) {
         ErrorLog::append(e.message());
         m_keptReason = QStringLiteral("список не удалось восстановить по кодам из файла %1: %2")
                            .arg(native(m_iniFilePath), e.message());
     }
-    m_message = problem + QStringLiteral(".\n") + firstUpper(m_keptReason) +
+    m_message = (problem.isEmpty() ? QString() : problem + QStringLiteral(".\n")) +
+                firstUpper(m_keptReason) +
                 QStringLiteral(".\nСохраненный список оставлен без изменений; текущий список "
                                "при выходе сохранен не будет.");
     m_list.OpenTopLevel();

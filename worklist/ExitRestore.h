@@ -20,7 +20,8 @@ public:
     enum class Result {
         TopLevel, // nothing was saved for this Doda.ini: the top level, as at a first start
         Restored, // the saved list with its marks
-        Rebuilt,  // the list of Doda.ini's sets with their marks; message() says why
+        Rebuilt,  // the list of Doda.ini's sets with their marks; message() says why,
+                  // unless it was only for codes the classifier lacks (missingMessage())
         Kept,     // the top level; message() says why the saved list was not brought back
     };
 
@@ -33,6 +34,14 @@ public:
     const QString& message() const { return m_message; }
     // For Kept: why the saved list stays as it is, as a clause.
     const QString& keptReason() const { return m_keptReason; }
+    // Codes of the saved list the classifier lacks (a new edition installed since):
+    // what the user is told, and every such code for the message's details. The
+    // list comes back without them: the snapshot when it was saved after the
+    // classifier's database (its rows are then the classifier's own), else rebuilt
+    // from Doda.ini's sets less those codes (Rebuilt); with none of its codes left
+    // the top level shows (Kept).
+    const QString& missingMessage() const { return m_missingMessage; }
+    const QString& missingDetails() const { return m_missingDetails; }
 
 private:
     // The snapshot file saved with Doda.ini, or empty; `problem` says why none is
@@ -41,12 +50,20 @@ private:
     // The backup of a save cut short, put back in place of Exit.db when it can be.
     QString putBackupBack(const QString& exitPath, const QString& backup);
     Result rebuild(const QString& problem);
+    // Takes the codes the classifier lacks out of the list's sets, telling the user;
+    // false when none is left. Nothing is told when the check cannot be made.
+    bool dropMissingCodes();
+    // Whether the snapshot was written after the classifier's database, so that its
+    // rows are the classifier's own.
+    bool savedAfterClassifier(const QString& snapshot) const;
 
     WorkingList& m_list;
     QString m_iniFilePath;
     qint64 m_generation;
     QString m_message;
     QString m_keptReason;
+    QString m_missingMessage;
+    QString m_missingDetails;
 };
 
 } // namespace zedo

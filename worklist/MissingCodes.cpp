@@ -38,4 +38,35 @@ QString MissingCodes::sample(const QStringList& missing) {
     return text;
 }
 
+QString MissingCodes::details(const QStringList& missing) {
+    return missing.join(u'\n');
+}
+
+int MissingCodes::distinctCount(const CodeSet& codes) {
+    CodeSet once;
+    once.reserve(codes.size(), 0);
+    codes.forEachUtf8([&](std::string_view code) { once.addUtf8(code); });
+    return once.size();
+}
+
+void MissingCodes::removeFrom(CodeSet& codes, const QStringList& missing) {
+    for (const QString& code : missing) {
+        while (codes.RemoveCode(code)) {
+        }
+    }
+}
+
+QString MissingCodes::message(const QString& list, const QString& classifier,
+                              const QStringList& missing, int total) {
+    if (missing.size() >= total)
+        return QStringLiteral("В классификаторе %1 нет ни одного кода %2 (%3): %4.\r\n"
+                              "Список не загружен.")
+            .arg(classifier, list, QString::number(missing.size()), sample(missing));
+    return QStringLiteral("В классификаторе %1 нет %2 из %3 кодов %4: %5.\r\n"
+                          "Остальные коды загружены. Все отсутствующие коды можно скопировать "
+                          "из подробностей.")
+        .arg(classifier, QString::number(missing.size()), QString::number(total), list,
+             sample(missing));
+}
+
 } // namespace zedo

@@ -205,6 +205,8 @@ void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
         m_savedListKept = restore.keptReason();
     if (!restore.message().isEmpty())
         platform().error(restore.message());
+    if (!restore.missingMessage().isEmpty())
+        platform().messageWithDetails(restore.missingMessage(), restore.missingDetails());
 }
 
 void TZanForm::LoadProgramSettings(Configuration& config) {

@@ -34,11 +34,14 @@ QWidget* dialogParent() {
 }
 
 int runBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-           QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton) {
+           QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton escapeButton,
+           const QString& details = {}) {
     // On the heap and guarded: should its parent be deleted while the box is open,
     // the box goes with it and counts as escaped instead of being freed twice.
     QPointer<QMessageBox> box =
         new QMessageBox(icon, Caption, text, QMessageBox::NoButton, dialogParent());
+    if (!details.isEmpty())
+        box->setDetailedText(details);
     if (buttons & QMessageBox::Yes)
         addButton(*box, QMessageBox::Yes, QStringLiteral("Да"));
     if (buttons & QMessageBox::No)
@@ -66,6 +69,10 @@ QtPlatform::~QtPlatform() {
 
 void QtPlatform::message(const QString& text) {
     runBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtPlatform::messageWithDetails(const QString& text, const QString& details) {
+    runBox(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, details);
 }
 
 void QtPlatform::error(const QString& text) {

@@ -15,6 +15,7 @@ public:
     void error(const QString& text) override;
     bool confirm(const QString& text) override;
     Answer confirmYesNoCancel(const QString& text) override;
+    void messageWithDetails(const QString& text, const QString& details) override;
 
     QString openFileName(const QString& title, const QString& folder,
                          const QString& filter) override;

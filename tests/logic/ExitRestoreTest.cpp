@@ -12,8 +12,10 @@
 #include "worklist/ExitSave.h"
 #include "worklist/Snapshot.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -254,4 +256,77 @@ TEST_F(ExitRestoreTest, FilesSavedWithoutAGenerationStillLoad) {
     EXPECT_EQ(startAgain(), Result::TopLevel);
     EXPECT_EQ(session.codes(), QStringList({"A", "C"}));
     EXPECT_EQ(session.work.MarkedCodes().literal(), QStringLiteral("('16')"));
+}
+
+// A new edition installed since the exit lacks some codes of the saved list: the
+// user is told how many and which (all of them in the details), and the list comes
+// back without them, read afresh; a list none of whose codes is left keeps the top
+// level and stays saved as it was. Neither file is written.
+TEST_F(ExitRestoreTest, CodesTheClassifierLacksAreToldAndTheRestComesBack) {
+    // Doda.ini's sets as a list of an edition that still had 99.99 and ZZ names them.
+    const auto withSets = [](const QByteArray& list, const QByteArray& select) {
+        return [=](QByteArray ini) {
+            QList<QByteArray> lines = ini.split('\n');
+            for (QByteArray& line : lines) {
+                const QByteArray end = line.endsWith('\r') ? "\r" : "";
+                if (line.startsWith("List="))
+                    line = "List=" + list + end;
+                else if (line.startsWith("Select="))
+                    line = "Select=" + select + end;
+            }
+            return lines.join('\n');
+        };
+    };
+    // Saved after the classifier's database, the snapshot's rows are its own and are
+    // shown; saved before it was replaced, they are read afresh from the sets.
+    const struct {
+        bool savedBefore;
+        Result result;
+    } cases[] = {{false, Result::Restored}, {true, Result::Rebuilt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.savedBefore);
+        saveOld();
+        replaceBytes(inst->iniFilePath(), withSets("('01','99.99','01.1','16')", "('16.10','ZZ')"));
+        if (c.savedBefore) {
+            QFile exit(exitPath());
+            ASSERT_TRUE(exit.open(QIODevice::ReadWrite));
+            const QDateTime classifier =
+                QFileInfo(inst->databasePath(QStringLiteral("OKVED"))).lastModified();
+            ASSERT_TRUE(
+                exit.setFileTime(classifier.addDays(-1), QFileDevice::FileModificationTime));
+        }
+        const QByteArray exitBefore = readFile(exitPath());
+        const QByteArray iniBefore = readFile(inst->iniFilePath());
+        const ClassifierChoice choice =
+            config.ChooseClassifier(config.DetectInstalledClassifiers());
+        session.work.OpenTopLevel();
+        session.work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                                 CodeSet::fromLiteral(choice.MarkedCodes));
+        ExitRestore restore(session.work, inst->iniFilePath(), choice.Generation);
+        EXPECT_EQ(restore.restore(), c.result);
+        expectOldList();
+        EXPECT_EQ(session.work.UnmarkedCodes().codes(), QStringList({"01", "01.1", "16"}));
+        EXPECT_EQ(session.work.MarkedCodes().codes(), QStringList{"16.10"});
+        EXPECT_TRUE(restore.message().isEmpty()) << restore.message().toStdString();
+        EXPECT_TRUE(restore.missingMessage().contains(
+            QStringLiteral("нет 2 из 6 кодов списка, сохраненного при выходе: '99.99', 'ZZ'")))
+            << restore.missingMessage().toStdString();
+        EXPECT_EQ(restore.missingDetails(), QStringLiteral("99.99\nZZ"));
+        EXPECT_EQ(readFile(exitPath()), exitBefore);
+        EXPECT_EQ(readFile(inst->iniFilePath()), iniBefore);
+    }
+
+    replaceBytes(inst->iniFilePath(), withSets("('99.99')", "('ZZ')"));
+    const QByteArray allGone = readFile(inst->iniFilePath());
+    session.work.OpenTopLevel();
+    const QStringList topLevel = session.codes();
+    const ClassifierChoice choice = config.ChooseClassifier(config.DetectInstalledClassifiers());
+    session.work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
+                             CodeSet::fromLiteral(choice.MarkedCodes));
+    ExitRestore restore(session.work, inst->iniFilePath(), choice.Generation);
+    EXPECT_EQ(restore.restore(), Result::Kept);
+    EXPECT_EQ(session.codes(), topLevel);
+    EXPECT_TRUE(restore.keptReason().contains(QStringLiteral("нет ни одного кода")));
+    EXPECT_TRUE(restore.missingMessage().contains(QStringLiteral("Список не загружен")));
+    EXPECT_EQ(readFile(inst->iniFilePath()), allGone);
 }

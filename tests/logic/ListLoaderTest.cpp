@@ -145,26 +145,73 @@ TEST_F(ListLoaderTest, ADamagedListIsRefusedAndChangesNothing) {
     EXPECT_TRUE(fake.messages.isEmpty() && fake.questions.isEmpty());
 }
 
-// Codes the classifier lacks (another classifier's, an older edition's) are named
-// before anything changes; the user keeps the list, or loads it without them.
-TEST_F(ListLoaderTest, CodesTheClassifierLacksAreNamedBeforeLoading) {
+// Codes the classifier lacks (an older edition's) are told, every one of them in the
+// message's details, and the rest loads, whatever the operation. The file is only read.
+TEST_F(ListLoaderTest, CodesTheClassifierLacksAreToldAndTheRestLoads) {
     const QString path = saved({"02", "01.11.99", "16"}, {"A", "ZZ"});
-    fake.answers = {Platform::Answer::No};
-    EXPECT_EQ(load(path, Mode::Replace), Outcome::NotLoaded);
-    ASSERT_EQ(fake.questions.size(), 1);
-    EXPECT_TRUE(fake.questions[0].contains(QStringLiteral("(2): '01.11.99', 'ZZ'")))
-        << fake.questions[0].toStdString();
-    EXPECT_TRUE(fake.questions[0].contains(QStringLiteral("saved.lst")));
-    EXPECT_EQ(session.codes(), QStringList({"01", "A", "C"}));
-    EXPECT_EQ(session.marked(), QStringList{"C"});
-
-    fake.answers = {Platform::Answer::Yes};
-    EXPECT_EQ(load(path, Mode::Replace), Outcome::Loaded);
-    EXPECT_EQ(session.codes(), QStringList({"02", "16", "A"}));
-    EXPECT_EQ(session.marked(), QStringList{"A"});
+    const QByteArray bytes = readFile(path);
+    const struct {
+        Mode mode;
+        QStringList codes;
+        QStringList marked;
+    } cases[] = {
+        {Mode::Replace, {"02", "16", "A"}, {"A"}},
+        {Mode::Add, {"01", "02", "16", "A", "C"}, {"A", "C"}},
+        {Mode::Cross, {"A"}, {}},
+        {Mode::Exclude, {"01", "C"}, {"C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        SetUp();
+        fake.messages.clear();
+        fake.details.clear();
+        ASSERT_EQ(load(path, c.mode), Outcome::Loaded);
+        EXPECT_EQ(session.codes(), c.codes);
+        EXPECT_EQ(session.marked(), c.marked);
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(fake.messages[0].contains(
+            QStringLiteral("нет 2 из 5 кодов списка saved.lst: '01.11.99', 'ZZ'")))
+            << fake.messages[0].toStdString();
+        EXPECT_EQ(fake.details, QStringList{QStringLiteral("01.11.99\nZZ")});
+        EXPECT_EQ(readFile(path), bytes);
+    }
+    EXPECT_TRUE(fake.questions.isEmpty() && fake.errors.isEmpty());
 
     // Codes differing only in letter case are the classifier's own.
-    fake.questions.clear();
+    fake.messages.clear();
     EXPECT_EQ(load(saved({"a", "c"}, {}), Mode::Replace), Outcome::Loaded);
-    EXPECT_TRUE(fake.questions.isEmpty());
+    EXPECT_TRUE(fake.messages.isEmpty());
+}
+
+// The first few missing codes are in the message, and all of them in its details.
+TEST_F(ListLoaderTest, ManyMissingCodesAreSampledAndAllCopyable) {
+    QStringList gone;
+    for (int i = 0; i < 25; ++i)
+        gone << QStringLiteral("99.%1").arg(i);
+    ASSERT_EQ(load(saved(gone + QStringList{"02"}, {}), Mode::Replace), Outcome::Loaded);
+    EXPECT_EQ(session.codes(), QStringList{"02"});
+    ASSERT_EQ(fake.messages.size(), 1);
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("нет 25 из 26 кодов")));
+    EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("'99.9' и ещё 15")))
+        << fake.messages[0].toStdString();
+    EXPECT_EQ(fake.details, QStringList{gone.join(u'\n')});
+}
+
+// A list none of whose codes the classifier has says so and changes nothing: no
+// operation runs, so neither the list nor undo moves.
+TEST_F(ListLoaderTest, AListWithNoCodeOfTheClassifierChangesNothing) {
+    const QString path = saved({"99.99"}, {"ZZ"});
+    for (const Mode mode : {Mode::Replace, Mode::Add, Mode::Cross, Mode::Exclude}) {
+        SCOPED_TRACE(int(mode));
+        fake.messages.clear();
+        EXPECT_EQ(load(path, mode), Outcome::NotLoaded);
+        EXPECT_EQ(session.codes(), QStringList({"01", "A", "C"}));
+        EXPECT_EQ(session.marked(), QStringList{"C"});
+        EXPECT_FALSE(session.work.hasUndoSnapshot());
+        ASSERT_EQ(fake.messages.size(), 1);
+        EXPECT_TRUE(
+            fake.messages[0].contains(QStringLiteral("нет ни одного кода списка saved.lst")))
+            << fake.messages[0].toStdString();
+        EXPECT_TRUE(fake.messages[0].contains(QStringLiteral("Список не загружен")));
+    }
 }

@@ -19,6 +19,11 @@ void FakePlatform::message(const QString& text) {
     messages << text;
 }
 
+void FakePlatform::messageWithDetails(const QString& text, const QString& more) {
+    message(text);
+    details << more;
+}
+
 void FakePlatform::error(const QString& text) {
     if (onText)
         onText(text);

@@ -16,6 +16,7 @@ public:
     ~FakePlatform() override;
 
     QStringList messages;  // plain boxes
+    QStringList details;   // the details of each plain box that had them
     QStringList errors;    // error boxes
     QStringList questions; // confirmations of both kinds
     QStringList dialogs;   // titles of modal dialogs run
@@ -37,6 +38,7 @@ public:
     std::function<void(const QString&)> onText;
 
     void message(const QString& text) override;
+    void messageWithDetails(const QString& text, const QString& details) override;
     void error(const QString& text) override;
     bool confirm(const QString& text) override;
     Answer confirmYesNoCancel(const QString& text) override;

@@ -161,6 +161,44 @@ private slots:
         QVERIFY(QFile::exists(third));
     }
 
+    // A list of an older edition names codes this classifier lacks: loading it says
+    // how many and which (all of them in the details), loads the rest and leaves the
+    // file as it was; a list with none of its codes here is not loaded at all.
+    void aListOfAnotherEditionLoadsWhatTheClassifierHas() {
+        const QString older = saveList(QStringLiteral("Прежняя редакция"));
+        const QString gone = saveList(QStringLiteral("Ничего не осталось"));
+        writeFile(older, "[List]\r\nBase=OKVED\r\nDate=01.01.2020\r\nComment=\r\n"
+                         "Unselect=('A','99.99','C')\r\nSelect=('01','ZZ')\r\n");
+        writeFile(gone, "[List]\r\nBase=OKVED\r\nDate=01.01.2020\r\nComment=\r\n"
+                        "Unselect=('99.99')\r\nSelect=('ZZ')\r\n");
+        const QByteArray bytes = readFile(older);
+        setList(QStringLiteral("('02','16')"), QStringLiteral("('16')"));
+        const QStringList before = sets();
+
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, gone));
+            c->OpenCurrentEntry();
+            QCOMPARE(fake->messages.size(), 1);
+            QVERIFY2(fake->messages[0].contains(
+                         QStringLiteral("нет ни одного кода списка Ничего не осталось.lst")),
+                     qPrintable(fake->messages[0]));
+            QVERIFY(!c->DBGrid1->isHidden());
+            c->selectRow(rowOf(c, older));
+            c->OpenCurrentEntry();
+        });
+        QCOMPARE(fake->messages.size(), 2);
+        QVERIFY2(fake->messages[1].contains(
+                     QStringLiteral("нет 2 из 5 кодов списка Прежняя редакция.lst: '99.99', 'ZZ'")),
+                 qPrintable(fake->messages[1]));
+        QCOMPARE(fake->details, (QStringList{"99.99\nZZ", "99.99\nZZ"}));
+        QVERIFY(fake->questions.isEmpty() && fake->errors.isEmpty());
+        QCOMPARE(sets(), (QStringList{"A,C", "01"}));
+        QCOMPARE(readFile(older), bytes);
+
+        inside(form).MUndoClick();
+        QCOMPARE(sets(), before);
+    }
+
     // "Удалить" removes the file only when its entry went: a refused entry keeps its
     // file and says so (the reason logged); a file that cannot be removed (a folder
     // of its name here, which no one can unlink) is named once its entry has gone.

@@ -1,0 +1,155 @@
+#include "bench/EditionBench.h"
+
+#include "bench/Scenario.h"
+#include "core/ClassifierInfo.h"
+#include "core/Connection.h"
+#include "core/Statement.h"
+#include "platform/SettingsStore.h"
+#include "tools/ClassifierDiff.h"
+#include "tools/ClassifierImporter.h"
+#include "tools/CsvReader.h"
+#include "tools/DiffCommand.h"
+#include "tools/Installer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace zedo::bench {
+
+namespace {
+
+const QString Table = classifierInfo(classifier::Okved).TableName;
+
+QString quoted(QString field) {
+    field.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+struct Changes {
+    int renamed = 0;
+    int removed = 0;
+    int added = 0;
+};
+
+// Every hundredth code changed in turn: renamed, removed when nothing lies below it
+// (else renamed), or given a new sibling.
+Changes writeEdition(const QString& from, const QString& to) {
+    CsvReader csv;
+    if (!csv.load(from))
+        throw Failure{csv.error()};
+    std::vector<QStringList> rows;
+    QStringList fields;
+    while (csv.next(fields))
+        rows.push_back(fields);
+    QSet<QString> parents;
+    for (const QStringList& r : rows)
+        parents.insert(r.value(2));
+    Changes changes;
+    QString text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QStringList r = rows[i];
+        const int turn = int(i / 100) % 3;
+        if (i == 0 || i % 100 != 0) {
+        } else if (turn == 1 && !parents.contains(r[0])) {
+            ++changes.removed;
+            continue;
+        } else if (turn == 2 && r.value(3) != QLatin1String("1")) {
+            QStringList sibling = r;
+            sibling[0] += QStringLiteral("-н");
+            sibling[1] = QStringLiteral("Новая группировка ") + sibling[0];
+            for (QString& f : sibling)
+                f = quoted(f);
+            text += sibling.join(u',') + u'\n';
+            ++changes.added;
+        } else {
+            r[1] += QStringLiteral(" (в новой редакции)");
+            ++changes.renamed;
+        }
+        for (QString& f : r)
+            f = quoted(f);
+        text += r.join(u',') + u'\n';
+    }
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+        throw Failure{to + QStringLiteral(": cannot write")};
+    return changes;
+}
+
+// Both sides read as diff reads them, without keeping or comparing anything.
+void readBothSides(const QString& database, const QByteArray& password, const QString& edition) {
+    Connection db;
+    db.open(database, Connection::Mode::ReadOnly, password);
+    Statement select(db, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD FROM %1").arg(Table));
+    int length = 0;
+    while (select.step()) {
+        for (int c = 0; c < 3; ++c)
+            select.data(c, &length);
+    }
+    ClassifierImporter reader;
+    if (!reader.check(Table, edition))
+        throw Failure{reader.error()};
+}
+
+ClassifierDiff compared(SettingsStore& settings, const QString& edition) {
+    ClassifierDiff diff;
+    QString why;
+    if (!readInstalledClassifier(settings, Table, diff, why))
+        throw Failure{why};
+    ClassifierImporter reader;
+    reader.setRowObserver([&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
+        diff.addEdition(code, name, parent);
+    });
+    if (!reader.check(Table, edition))
+        throw Failure{reader.error()};
+    diff.compare();
+    return diff;
+}
+
+QString countsNote(const ClassifierDiff& diff, const Changes& made) {
+    return QStringLiteral("%1 (made: %2 renamed, %3 removed, %4 added)")
+        .arg(diff.counts().join(QStringLiteral(", ")))
+        .arg(made.renamed)
+        .arg(made.removed)
+        .arg(made.added);
+}
+
+} // namespace
+
+void measureEdition(const QString& csv, SettingsStore& settings, Scenario& scenario) {
+    const QString folder = QFileInfo(csv).absolutePath();
+    const QString edition = folder + QStringLiteral("/OKVED-edition.csv");
+    const Changes made = writeEdition(csv, edition);
+    const QString database = settings.classifierValue(Table, QStringLiteral("Path"));
+    const QByteArray password = settings.databasePassword();
+
+    ClassifierDiff diff;
+    scenario.run(
+        QStringLiteral("diff_1pct"), [&] { diff = compared(settings, edition); },
+        [&] { return countsNote(diff, made); },
+        [&] { readBothSides(database, password, edition); });
+    diff = ClassifierDiff(); // its rows would count in the next step's peak
+
+    // As zedo-admin import over an installed classifier: the old rows read, the new
+    // ones counted while they are imported, into a data folder of its own.
+    Installer installer(settings, folder + QStringLiteral("/edition"));
+    ClassifierDiff counted;
+    scenario.run(
+        QStringLiteral("import_edition_1pct"),
+        [&] {
+            QString why;
+            if (!readInstalledClassifier(settings, Table, counted, why))
+                throw Failure{why};
+            installer.setRowObserver(
+                [&counted](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
+                    counted.addEdition(code, name, parent);
+                });
+            if (!installer.importClassifier(Table, edition, {}))
+                throw Failure{installer.error()};
+            counted.compare();
+        },
+        [&] { return countsNote(counted, made); });
+    QFile::remove(edition);
+}
+
+} // namespace zedo::bench
