@@ -2,9 +2,11 @@
 #include "catalogue/CatalogueChange.h"
 #include "catalogue/CatalogueEntriesModel.h"
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/SqliteCatalogueStore.h"
 #include "catalogue/ui/CatList.h"
 #include "catalogue/ui/Commentary.h"
 #include "catalogue/ui/FCopyFile.h"
+#include "core/Connection.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "search/CodeSearch.h"
@@ -20,10 +22,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
@@ -427,6 +431,110 @@ private slots:
         }
     }
 
+    // Coming back to the window starts over as a showing does: the mode returns to
+    // "Заменить", the grid view comes back and what another program saved meanwhile
+    // is listed, the current entry kept. A box closing over the window during one of
+    // its commands does the same once the command is over.
+    void everyActivationStartsOver() {
+        saveList(QStringLiteral("Первый"));
+        const QString second = saveList(QStringLiteral("Второй"));
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, second));
+            c->MMi->trigger();
+            c->MSViewClick();
+            QVERIFY(c->DBGrid1->isHidden());
+            changeElsewhere([&](CatalogueStore& s) { s.registerEntry(listEntry("Третий")); });
+            boxClosesOver(c);
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QVERIFY(c->MMr->isChecked());
+            QVERIFY(!c->DBGrid1->isHidden() && c->Panel1->isHidden());
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 3"));
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Второй"));
+
+            c->MMc->trigger();
+            fake->onText = [&](const QString&) {
+                changeElsewhere(
+                    [&](CatalogueStore& s) { s.registerEntry(listEntry("Четвертый")); });
+                boxClosesOver(c);
+            };
+            c->MInfo->trigger();
+            fake->onText = {};
+            QCOMPARE(fake->messages.size(), 1);
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 4"));
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Второй"));
+            c->MExitClick();
+        });
+    }
+
+    // The question of a deletion closes over the window while another program drops
+    // the entry asked about: the grid is not read again under the deletion, which so
+    // cannot fall on the entry that re-reading would make current.
+    void aDeletionIsNotReadAgainUnderItsQuestion() {
+        const QString first = saveList(QStringLiteral("Первый"));
+        const QString second = saveList(QStringLiteral("Второй"));
+        QString countDuringQuestion;
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, second));
+            c->MMe->trigger();
+            fake->onText = [&](const QString&) {
+                changeElsewhere([&](CatalogueStore& s) {
+                    s.deleteEntry(listEntry("Второй"));
+                    s.registerEntry(listEntry("Третий"));
+                });
+                boxClosesOver(c);
+                countDuringQuestion = c->StatusPanel1->text();
+            };
+            fake->answers = {Platform::Answer::Yes};
+            c->MSDel->trigger();
+            fake->onText = {};
+            QCOMPARE(countDuringQuestion, QStringLiteral("Количество списков: 2"));
+            // Started over once the deletion was done.
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 2"));
+            c->MExitClick();
+        });
+        QVERIFY(QFile::exists(first));
+        QVERIFY(!QFile::exists(second));
+        QStringList names;
+        for (const CatalogueEntry& e :
+             inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType))
+            names << e.Name;
+        QCOMPARE(names, (QStringList{"Первый", "Третий"}));
+    }
+
+    // At its first size the window shows every column up to the count, however long
+    // the folders and comments are; the count column holds the widest count.
+    void theFirstSizeShowsEveryColumn() {
+        const QString deep = inst->root() + u'/' + QString(70, u'п') + u'/' + QString(70, u'д');
+        for (int i = 0; i < 3; ++i) {
+            CatalogueEntry e =
+                CatalogueEntry::fromFileName(deep + QStringLiteral("/Список%1.lst").arg(i));
+            e.Keyword = QStringLiteral("OKVED");
+            e.Type = CatalogueEntry::ListType;
+            e.Comment = QString(120, u'к');
+            e.CodeNum = i == 1 ? 1234567 : 7;
+            QVERIFY(inside(form).catalogue().registerEntry(e));
+        }
+        openLists([&](TListCatalog* c) {
+            c->show();
+            QVERIFY(QTest::qWaitForWindowExposed(c));
+            const QHeaderView* header = c->DBGrid1->horizontalHeader();
+            const int count = CatalogueEntriesModel::CodeNum;
+            QVERIFY2(header->sectionViewportPosition(count) + header->sectionSize(count) <=
+                         c->DBGrid1->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(header->sectionViewportPosition(count))
+                                    .arg(header->sectionSize(count))
+                                    .arg(c->DBGrid1->viewport()->width())));
+            QVERIFY(header->sectionSize(count) >
+                    c->DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("1234567")));
+            QVERIFY(c->frameGeometry().width() <= c->screen()->availableGeometry().width());
+            c->hide();
+            c->MExitClick();
+        });
+    }
+
 private:
     // What the scripted user does in each of our dialogs.
     struct Script {
@@ -493,6 +601,30 @@ private:
         script.catalogue = std::move(act);
         inside(form).MLLoadClick();
         script.catalogue = {};
+    }
+
+    // Another program's change of the catalogue file, on a connection of its own.
+    void changeElsewhere(const std::function<void(CatalogueStore&)>& change) const {
+        Connection other;
+        other.open(inst->cataloguePath(), Connection::Mode::ReadWrite);
+        SqliteCatalogueStore store(other);
+        change(store);
+    }
+
+    CatalogueEntry listEntry(const char* name) const {
+        CatalogueEntry e = CatalogueEntry::fromFileName(folder + u'/' + QString::fromUtf8(name) +
+                                                        QStringLiteral(".lst"));
+        e.Keyword = QStringLiteral("OKVED");
+        e.Type = CatalogueEntry::ListType;
+        return e;
+    }
+
+    // What a box or dialog closing over the window does to it.
+    static void boxClosesOver(QWidget* window) {
+        QEvent left(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(window, &left);
+        QEvent back(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &back);
     }
 
     static int rowOf(TListCatalog* c, const QString& path) {
