@@ -34,7 +34,9 @@
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zedo;
 
@@ -535,6 +537,127 @@ private slots:
         });
     }
 
+    // Another program writes the catalogue file while a list is saved: the save
+    // waits for it with "Каталог занят. Ждите..." in the main window's status, and
+    // the list is registered once the other program is done.
+    void aSaveWaitsForAnotherProgramsWrite() {
+        form->setStatusText(2, QStringLiteral("шт"));
+        std::promise<void> holding;
+        std::promise<void> done;
+        bool released = false;
+        std::thread other([&] {
+            Connection writer;
+            writer.open(inst->cataloguePath(), Connection::Mode::ReadWrite);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            holding.set_value();
+            done.get_future().wait();
+            writer.exec(QStringLiteral("COMMIT"));
+        });
+        holding.get_future().wait();
+        // The other program finishes once the wait is on the screen.
+        struct PaintWatch : QObject {
+            std::function<void(const QString&)> painted;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted(static_cast<QLabel*>(o)->text());
+                return false;
+            }
+        } watch;
+        QStringList shown;
+        watch.painted = [&](const QString& text) {
+            shown << text;
+            if (text.endsWith(QStringLiteral("Ждите...")) && !released) {
+                released = true;
+                done.set_value();
+            }
+        };
+        inside(form).StatusPanels()[2]->installEventFilter(&watch);
+        const QString file = saveList(QStringLiteral("Занятый"), QStringLiteral("дождался"));
+        inside(form).StatusPanels()[2]->removeEventFilter(&watch);
+        if (!released)
+            done.set_value();
+        other.join();
+        QVERIFY2(shown.contains(QStringLiteral("Каталог занят. Ждите...")),
+                 qPrintable(shown.join(u'|')));
+        QCOMPARE(inside(form).statusText(2), QStringLiteral("шт"));
+        QCOMPARE(fake->waitDepth, 0);
+        QVERIFY(fake->errors.isEmpty());
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].fullFileName(), file);
+        QCOMPARE(entries[0].Comment, QStringLiteral("дождался"));
+    }
+
+    // The comment dialog of a save has the keyboard as soon as it is shown: what the
+    // user types straight away goes into the comment.
+    void theCommentDialogTakesTheKeyboardAtOnce() {
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        bool focused = false;
+        fake->onDialog = [&](QDialog* dialog) {
+            auto* c = qobject_cast<TComment*>(dialog);
+            c->show();
+            // What the window system already posted, and no more.
+            QCoreApplication::processEvents();
+            focused = c->Edit1->hasFocus();
+            if (focused)
+                QTest::keyClicks(c->Edit1, QStringLiteral("сразу"));
+            c->Button1->click();
+            return c->result();
+        };
+        const QString file = folder + QStringLiteral("/Быстро.lst");
+        fake->fileNames = {file};
+        inside(form).MLSaveClick();
+        QVERIFY(focused);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].Comment, QStringLiteral("сразу"));
+    }
+
+    // Copy and move of an entry whose file is gone offer to drop the entry, as opening
+    // does, without the copy dialog; a file that goes while the dialog is open is
+    // neither copied nor moved, its entry stays, and the user is told.
+    void copyingOrMovingAGoneFile() {
+        const QString gone = saveList(QStringLiteral("Пропавший"));
+        const QString going = saveList(QStringLiteral("Уходящий"));
+        const QString to = inst->root() + QStringLiteral("/туда");
+        QDir().mkpath(to);
+        QFile::remove(gone);
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, gone));
+            fake->answers = {Platform::Answer::No};
+            c->MSCopy->trigger();
+            QVERIFY(rowOf(c, gone) >= 0);
+            c->selectRow(rowOf(c, gone));
+            fake->answers = {Platform::Answer::Yes};
+            c->MSMove->trigger();
+            QCOMPARE(rowOf(c, gone), -1);
+            QCOMPARE(fake->dialogs.filter(QStringLiteral("файла")), QStringList());
+
+            script.beforeCopy = [&] { QFile::remove(going); };
+            for (QAction* command : {c->MSCopy, c->MSMove}) {
+                writeFile(going, "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\nSelect=\r\n");
+                c->selectRow(rowOf(c, going));
+                fake->folderNames = {to};
+                command->trigger();
+                QVERIFY(rowOf(c, going) >= 0);
+                QCOMPARE(c->DataSource2->count(), 1);
+            }
+            script.beforeCopy = {};
+            c->MExitClick();
+        });
+        const QString prompt =
+            QStringLiteral("Список был удален с диска вручную.\r\nУдалить его из каталога?");
+        QCOMPARE(fake->questions, QStringList(2, prompt));
+        QCOMPARE(fake->errors.size(), 2);
+        QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Файл не скопирован")),
+                 qPrintable(fake->errors[0]));
+        QVERIFY2(fake->errors[1].startsWith(QStringLiteral("Файл не перемещен")),
+                 qPrintable(fake->errors[1]));
+        QVERIFY(QDir(to).entryList(QDir::Files).isEmpty());
+    }
+
 private:
     // What the scripted user does in each of our dialogs.
     struct Script {
@@ -542,6 +665,7 @@ private:
         QString comment;
         QString findText;
         QStringList copyLabels; // FC_Label1, FC_Label4's text and tooltip of the last copy dialog
+        std::function<void()> beforeCopy; // while the copy dialog is open, before "OK"
     };
 
     int answerDialog(QDialog* dialog) {
@@ -556,6 +680,8 @@ private:
         }
         if (auto* f = qobject_cast<TCopyFileForm*>(dialog)) {
             f->FC_Choose->click();
+            if (script.beforeCopy)
+                script.beforeCopy();
             script.copyLabels = {f->FC_Label1->text(), f->FC_Label4->text(),
                                  f->FC_Label4->toolTip()};
             (f->FC_OK->isEnabled() ? f->FC_OK : f->FC_C)->click();
