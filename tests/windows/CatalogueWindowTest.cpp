@@ -20,6 +20,7 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -541,7 +542,7 @@ private slots:
     // waits for it with "Каталог занят. Ждите..." in the main window's status, and
     // the list is registered once the other program is done.
     void aSaveWaitsForAnotherProgramsWrite() {
-        form->setStatusText(2, QStringLiteral("шт"));
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         std::promise<void> holding;
         std::promise<void> done;
         bool released = false;
@@ -566,7 +567,7 @@ private slots:
         QStringList shown;
         watch.painted = [&](const QString& text) {
             shown << text;
-            if (text.endsWith(QStringLiteral("Ждите...")) && !released) {
+            if (text == QStringLiteral("Каталог занят. Ждите...") && !released) {
                 released = true;
                 done.set_value();
             }
@@ -579,7 +580,8 @@ private slots:
         other.join();
         QVERIFY2(shown.contains(QStringLiteral("Каталог занят. Ждите...")),
                  qPrintable(shown.join(u'|')));
-        QCOMPARE(inside(form).statusText(2), QStringLiteral("шт"));
+        QCOMPARE(shown.last(), QString()); // the status as the save had left it
+        QCOMPARE(inside(form).statusText(2), QString());
         QCOMPARE(fake->waitDepth, 0);
         QVERIFY(fake->errors.isEmpty());
         const auto entries =
@@ -600,8 +602,12 @@ private slots:
             // What the window system already posted, and no more.
             QCoreApplication::processEvents();
             focused = c->Edit1->hasFocus();
-            if (focused)
-                QTest::keyClicks(c->Edit1, QStringLiteral("сразу"));
+            // Typed where the keyboard is, as the user does.
+            for (const QChar ch : QStringLiteral("сразу")) {
+                if (QWidget* keyboard = QApplication::focusWidget())
+                    QTest::sendKeyEvent(QTest::Click, keyboard, Qt::Key_unknown, QString(ch),
+                                        Qt::NoModifier);
+            }
             c->Button1->click();
             return c->result();
         };
