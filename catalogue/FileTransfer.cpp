@@ -153,18 +153,9 @@ FileTransfer::Outcome FileTransfer::copyEntry(const CatalogueEntry& entry, const
         return *stop;
     if (!copyVerified(entry.fullFileName(), destination(entry, folder), &m_error))
         return Outcome::Failed;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (!replaced) {
-        m_change = m_catalogue.registerCopy(entry, cleanFolder(folder), now);
-        return Outcome::Done;
-    }
-    // The file there is now the copy: so is what its entry says.
-    CatalogueEntry copy = *replaced;
-    copy.Comment = entry.Comment;
-    copy.CodeNum = entry.CodeNum;
-    copy.SelCodeNum = entry.SelCodeNum;
-    copy.stamp(now);
-    m_change = m_catalogue.registerEntry(copy);
+    // An entry already there stays as it was, with the comment and the date the user
+    // knows it by; only a file without one gets an entry of its own.
+    m_change = m_catalogue.registerCopy(entry, cleanFolder(folder), QDateTime::currentDateTime());
     return Outcome::Done;
 }
 

@@ -30,9 +30,9 @@ public:
     explicit FileTransfer(CatalogueStore& catalogue);
 
     // The file of `entry` into `folder`. A file of that name there is replaced only
-    // when the user agrees, asked with both files' descriptions; the copy's entry
-    // then describes the copy. A refused catalogue change is kept in
-    // catalogueChange() and the copy stays.
+    // when the user agrees, asked with both files' descriptions; its entry, if it
+    // has one, stays as it was, else the copy gets an entry of its own. A refused
+    // catalogue change is kept in catalogueChange() and the copy stays.
     Outcome copyEntry(const CatalogueEntry& entry, const QString& folder);
     // The same, then the entry takes the new folder and the source goes.
     Outcome moveEntry(const CatalogueEntry& entry, const QString& folder);

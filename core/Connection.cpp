@@ -4,10 +4,12 @@
 #include "core/Statement.h"
 #include "core/TextFold.h"
 #include "core/WordQuery.h"
+#include "platform/UnhandledErrors.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <sqlite3.h>
@@ -161,7 +163,7 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     m_path = path;
     // Another program writing the same file (the catalogue, shared by the program and
     // zedo-admin) holds it for a moment: wait for it rather than fail at once.
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Connection::busyHandler, this);
     // Connections open on other threads too (the names index is read in the background).
     static std::atomic<quint64> openings{0};
     m_generation = ++openings;
@@ -177,6 +179,48 @@ void Connection::open(const QString& path, Mode mode, const QByteArray& key) {
     } catch (...) {
         close();
         throw;
+    }
+}
+
+// Waits as SQLite's own busy timeout does (short sleeps first, then a tenth of a
+// second at a time, BusyTimeoutMs in all), telling the notice when the wait begins.
+int Connection::busyHandler(void* self, int count) {
+    static constexpr int Delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int Steps = int(std::size(Delays));
+    int waited = 0;
+    for (int i = 0; i < std::min(count, Steps); ++i)
+        waited += Delays[i];
+    if (count >= Steps)
+        waited += (count - Steps) * Delays[Steps - 1];
+    const int delay = std::min(Delays[std::min(count, Steps - 1)], BusyTimeoutMs - waited);
+    if (delay <= 0)
+        return 0;
+    const auto* connection = static_cast<const Connection*>(self);
+    if (!connection->m_waiting) {
+        connection->m_waiting = true;
+        connection->tellWait(true);
+    }
+    sqlite3_sleep(delay);
+    return 1;
+}
+
+void Connection::endWait() const {
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    tellWait(false);
+}
+
+// Runs inside SQLite, which no exception may cross.
+void Connection::tellWait(bool waiting) const {
+    if (!m_waitNotice)
+        return;
+    try {
+        m_waitNotice(waiting);
+    } catch (const std::exception& e) {
+        UnhandledErrors::report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        UnhandledErrors::report(QStringLiteral("Неизвестная ошибка"));
     }
 }
 
@@ -201,6 +245,7 @@ void Connection::exec(const QString& sql) {
         throw DbError(QStringLiteral("База данных не открыта"));
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    endWait();
     if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : lastError();
         sqlite3_free(err);

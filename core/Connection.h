@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -38,6 +39,13 @@ public:
     // person would wait for a save, as another program may hold the catalogue for
     // seconds on a busy machine.
     static constexpr int BusyTimeoutMs = 30000;
+    // Told true when a statement begins to wait for another connection's lock and
+    // false when it goes on or gives up, so that the user learns why nothing happens.
+    // It runs inside the statement: it must return quickly and never throw. Kept
+    // across openings.
+    void setWaitNotice(std::function<void(bool waiting)> notice) {
+        m_waitNotice = std::move(notice);
+    }
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
     // Differs after every open, so that what was read through an earlier opening
@@ -61,12 +69,19 @@ public:
     QString lastError() const;
 
 private:
+    friend class Statement;
+    static int busyHandler(void* self, int count);
+    // After every statement step: a wait that was told is over.
+    void endWait() const;
+    void tellWait(bool waiting) const;
     void registerFunctions();
 
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_tempCounter = 0;
     quint64 m_generation = 0;
+    std::function<void(bool)> m_waitNotice;
+    mutable bool m_waiting = false;
 };
 
 } // namespace zedo

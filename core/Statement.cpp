@@ -8,7 +8,7 @@
 namespace zedo {
 
 Statement::Statement(const Connection& connection, const QString& sql)
-    : m_db(connection.handle()), m_sql(sql) {
+    : m_connection(connection), m_db(connection.handle()), m_sql(sql) {
     if (!m_db)
         throw DbError(QStringLiteral("База данных не открыта"));
     const QByteArray text = sql.toUtf8();
@@ -107,6 +107,7 @@ bool Statement::step() {
         m_checked = true;
     }
     const int rc = sqlite3_step(m_st);
+    m_connection.endWait();
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)

@@ -62,6 +62,7 @@ private:
     void checkBind(int rc);
     [[noreturn]] void fail(const QString& what, int rc) const;
 
+    const Connection& m_connection;
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
     QString m_sql;

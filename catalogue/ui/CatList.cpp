@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 
 namespace zedo {
 
@@ -48,6 +49,18 @@ public:
 
 private:
     QWidget* m_grid;
+};
+
+// Counts the commands of the window under way, whatever way each ends.
+class CommandScope {
+public:
+    explicit CommandScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CommandScope() { --m_depth; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    int& m_depth;
 };
 
 } // namespace
@@ -76,7 +89,7 @@ void TListCatalog::createMenu() {
     MainMenu = new QMenuBar(this);
     const auto on = [this](QAction* action, void (TListCatalog::*handler)()) {
         connect(action, &QAction::triggered, this,
-                [this, handler] { runCommand([&] { (this->*handler)(); }); });
+                [this, handler] { runWindowCommand([&] { (this->*handler)(); }); });
     };
     MInfo = MainMenu->addAction(QStringLiteral("Информация"));
     on(MInfo, &TListCatalog::MInfoClick);
@@ -138,7 +151,7 @@ void TListCatalog::createViews() {
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
-            [this] { runCommand([&] { OpenCurrentEntry(); }); });
+            [this] { runWindowCommand([&] { OpenCurrentEntry(); }); });
 
     Panel1 = new QWidget(this);
     ListCodes = new FoundCodesModel(this);
@@ -186,10 +199,68 @@ void TListCatalog::FormActivate() {
     OpenCatalogue();
     MMr->setChecked(true);
     fitWidth();
+    m_open = true;
+    m_stale = false;
+}
+
+void TListCatalog::Reactivate() {
+    const CatalogueEntry* shown = currentEntry();
+    const std::optional<CatalogueEntry> current =
+        shown ? std::optional<CatalogueEntry>(*shown) : std::nullopt;
+    FormActivate();
+    if (!current)
+        return;
+    const auto& entries = DataSource2->entries();
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        const CatalogueEntry& e = entries[row];
+        if (e.Path == current->Path && e.Name == current->Name && e.Ext == current->Ext) {
+            selectRow(int(row));
+            return;
+        }
+    }
+}
+
+bool TListCatalog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowDeactivate)
+        m_stale = true;
+    else if (event->type() == QEvent::WindowActivate)
+        windowActivated();
+    return handled;
+}
+
+void TListCatalog::windowActivated() {
+    // The first activation of a showing follows the FormActivate of the main window.
+    if (!m_open || !m_stale)
+        return;
+    // A box of a command closed: re-reading now would change the current entry
+    // under the command, which then would act on another one.
+    if (m_commandDepth > 0) {
+        m_activatedInCommand = true;
+        return;
+    }
+    runCommand([this] { Reactivate(); });
+}
+
+void TListCatalog::runWindowCommand(const std::function<void()>& work) {
+    runCommand([&] {
+        {
+            CommandScope busy(m_commandDepth);
+            work();
+        }
+        if (m_commandDepth > 0 || !m_activatedInCommand)
+            return;
+        m_activatedInCommand = false;
+        // The window became active again during the command and is still open.
+        if (m_open)
+            Reactivate();
+    });
 }
 
 // Wide enough for every column where the screen allows; a width the user gave
-// the window stays when it is larger.
+// the window stays when it is larger. Where the screen is too narrow, the folder
+// and the comment give up room (they are shown whole in their tooltips), so that
+// the columns after them, the count last, stay in view.
 void TListCatalog::fitWidth() {
     int needed = 2 * DBGrid1->frameWidth() + DBGrid1->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < DataSource2->columnCount(); ++column) {
@@ -197,9 +268,30 @@ void TListCatalog::fitWidth() {
             needed += DBGrid1->horizontalHeader()->sectionSize(column);
     }
     int limit = needed;
-    if (const QScreen* s = screen())
-        limit = s->availableGeometry().width() * 9 / 10;
-    resize(std::max(width(), std::min(needed, limit)), height());
+    int screenWidth = std::max(needed, width());
+    if (const QScreen* s = screen()) {
+        screenWidth = s->availableGeometry().width();
+        limit = screenWidth * 9 / 10;
+    }
+    const int target = std::min(std::max(width(), limit), screenWidth);
+    if (needed > target)
+        needed -= shrinkLongColumns(needed - target);
+    resize(std::min(std::max(width(), std::min(needed, limit)), screenWidth), height());
+}
+
+int TListCatalog::shrinkLongColumns(int excess) {
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    const int chars = DBGrid1->fontMetrics().averageCharWidth();
+    int taken = 0;
+    for (const int column :
+         {int(CatalogueEntriesModel::Comment), int(CatalogueEntriesModel::Path)}) {
+        const int size = header->sectionSize(column);
+        const int least = std::max(header->sectionSizeHint(column), chars * 10);
+        const int cut = std::min(excess - taken, std::max(0, size - least));
+        header->resizeSection(column, size - cut);
+        taken += cut;
+    }
+    return taken;
 }
 
 void TListCatalog::OpenCatalogue() {
@@ -258,7 +350,7 @@ bool TListCatalog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            runCommand([&] { OpenCurrentEntry(); });
+            runWindowCommand([&] { OpenCurrentEntry(); });
             return true;
         }
     }
@@ -453,6 +545,8 @@ void TListCatalog::MExitClick() {
 }
 
 void TListCatalog::done(int result) {
+    m_open = false;
+    m_activatedInCommand = false;
     QDialog::done(result);
     FormClose();
 }

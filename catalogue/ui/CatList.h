@@ -24,7 +24,10 @@ struct CatalogueEntry;
 // the main window, which sets the classifier, the kind and the caption, calls
 // FormActivate and shows it modally. From here a list is loaded into the working
 // list, viewed, found, deleted, copied or moved; a report is opened in the main
-// window.
+// window. Whenever the window becomes active again (the user comes back to it, a
+// box or a dialog closes over it) it runs FormActivate anew; a command of the
+// window that shows a box is never re-read under it: the steps wait until the
+// command is over.
 class TListCatalog : public QDialog {
     Q_OBJECT
 public:
@@ -87,9 +90,16 @@ public:
     void done(int result) override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs a command of the window at the command boundary; activations meanwhile
+    // are applied once it is over.
+    void runWindowCommand(const std::function<void()>& work);
+    void windowActivated();
+    // FormActivate again, the current entry kept current when it is still listed.
+    void Reactivate();
     void createMenu();
     void createViews();
     void FormClose();
@@ -102,10 +112,20 @@ private:
     void copyOrMove(bool move);
     void fitColumns();
     void fitWidth();
+    // Narrows the folder and comment columns by up to `excess`, each kept as wide as
+    // its title and ten characters; returns how much they gave.
+    int shrinkLongColumns(int excess);
     QString countText() const;
 
     CatalogueStore& m_catalogue;
     ListLoader m_loader;
+    int m_commandDepth = 0;
+    // The window was left since FormActivate last ran: its next activation runs it.
+    bool m_stale = false;
+    // It became active again while a command was running.
+    bool m_activatedInCommand = false;
+    // Between FormActivate and closing.
+    bool m_open = false;
 };
 
 } // namespace zedo

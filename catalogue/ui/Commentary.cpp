@@ -35,6 +35,10 @@ void TComment::showEvent(QShowEvent* event) {
 
 void TComment::FormActivate() {
     Edit1->clear();
+    // Shown as the file dialog closes: the dialog asks for the keyboard itself, or
+    // what the user types before the window manager hands it over is lost.
+    raise();
+    activateWindow();
     Edit1->setFocus();
 }
 

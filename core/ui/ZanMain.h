@@ -182,6 +182,7 @@ private:
     QString listStartFolder() const;
     // The catalogue window (ListCatalog), created once the classifier is open.
     void createCatalogueWindow();
+    void watchCatalogueWaits();
     void showCatalogue(const QString& caption, bool lists);
 
     // ---- Reports (ZanMainReports.cpp: the settings dialog; ZanMainReportView.cpp:

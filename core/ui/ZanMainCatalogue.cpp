@@ -1,9 +1,12 @@
 // "Загрузить" and "Каталог отчетов": the catalogue window of the main window.
 #include "catalogue/ui/CatList.h"
 #include "core/ui/ZanMain.h"
+#include "platform/Platform.h"
 #include "platform/ui/CommandBoundary.h"
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
+
+#include <memory>
 
 namespace zedo {
 
@@ -14,6 +17,23 @@ void TZanForm::createCatalogueWindow() {
     window->openHelp = [this](int topic) { openHelpTopic(topic); };
     window->rememberSearchText = [this](const QString& text) { search().SearchText = text; };
     ListCatalog = window;
+    watchCatalogueWaits();
+}
+
+// A save or deletion waiting for another program's write to the catalogue file says
+// so, as long work does, and the status comes back when it goes on.
+void TZanForm::watchCatalogueWaits() {
+    auto before = std::make_shared<QString>();
+    m_session.ADOConnection2.setWaitNotice([this, before](bool waiting) {
+        if (waiting) {
+            *before = statusText(2);
+            setStatusText(2, QStringLiteral("Каталог занят. Ждите..."));
+            platform().beginWait();
+        } else {
+            platform().endWait();
+            setStatusText(2, *before);
+        }
+    });
 }
 
 void TZanForm::showCatalogue(const QString& caption, bool lists) {

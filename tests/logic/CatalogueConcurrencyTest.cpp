@@ -29,6 +29,7 @@ struct Expected {
     std::map<Identity, QString> own;
     std::map<QString, std::set<QString>> shared; // name: each worker's last save
     int failures = 0;
+    int waits = 0;
 };
 
 Expected readResults(const QStringList& files) {
@@ -42,6 +43,8 @@ Expected readResults(const QStringList& files) {
                 expected.shared[f[1]].insert(f[2]);
             else if (f[0] == QLatin1String("failures") && f.size() == 2)
                 expected.failures += f[1].toInt();
+            else if (f[0] == QLatin1String("waits") && f.size() == 2)
+                expected.waits += f[1].toInt();
         }
     }
     return expected;
@@ -64,8 +67,11 @@ QStringList runWorkers(const QString& catalogue, const QString& folder) {
     QElapsedTimer timer;
     timer.start();
     bool ok = true;
+    // Only against a hang: on a loaded machine one operation alone may wait for the
+    // others as long as a person would (the connection's busy timeout).
+    constexpr qint64 Patience = 10 * 60 * 1000;
     for (auto& p : workers) {
-        const int left = std::max<qint64>(1, 60000 - timer.elapsed());
+        const int left = int(std::max<qint64>(1, Patience - timer.elapsed()));
         if (!p->waitForFinished(left)) {
             p->kill();
             p->waitForFinished();
@@ -141,6 +147,9 @@ TEST(CatalogueConcurrencyTest, ProgramsChangingOneCatalogueFileAtOnceLoseAndDoub
     }
     const QStringList results = runWorkers(file, dir.path());
     ASSERT_FALSE(results.isEmpty());
+    // The workers did meet: some of them waited for another's write, however slowly
+    // the machine ran them.
+    EXPECT_GT(readResults(results).waits, 0);
     Connection db;
     db.open(file, Connection::Mode::ReadWrite);
     SqliteCatalogueStore store(db);

@@ -9,8 +9,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace zedo;
 
@@ -382,6 +384,53 @@ TEST_P(CatalogueStoreTest, EveryEntryInCreationOrderAndASecondSaveKeepsItsPlace)
         all.push_back(e.fields());
     EXPECT_EQ(all, std::vector<QStringList>({later.fields(), report.fields(), other.fields()}));
     EXPECT_TRUE(fake.errors.isEmpty());
+}
+
+// Another program writing the catalogue file: a save, a deletion and a move each wait
+// for it, the connection telling when the wait begins and when it is over, and each
+// goes through once the other program is done.
+TEST(CatalogueFileTest, AChangeWaitsForAnotherProgramsWriteAndSaysSo) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Catalog.db"));
+    Connection db;
+    db.open(file, Connection::Mode::Create);
+    createCatalogueSchema(db);
+    SqliteCatalogueStore store(db);
+    const CatalogueEntry saved = entry(QStringLiteral("/a"), QStringLiteral("список"));
+    const std::function<CatalogueChange()> changes[] = {
+        [&] { return store.registerEntry(saved); },
+        [&] { return store.moveEntry(saved, QStringLiteral("/b")); },
+        [&] { return store.deleteEntry(entry(QStringLiteral("/b"), QStringLiteral("список"))); },
+    };
+    for (const auto& change : changes) {
+        std::promise<void> holding;
+        std::promise<void> done;
+        std::thread other([&] {
+            Connection writer;
+            writer.open(file, Connection::Mode::ReadWrite);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            holding.set_value();
+            done.get_future().wait();
+            writer.exec(QStringLiteral("COMMIT"));
+        });
+        holding.get_future().wait();
+        // The other program finishes as soon as the change is seen waiting for it.
+        std::vector<bool> told;
+        db.setWaitNotice([&](bool waiting) {
+            told.push_back(waiting);
+            if (waiting)
+                done.set_value();
+        });
+        const CatalogueChange made = change();
+        if (told.empty())
+            done.set_value();
+        other.join();
+        db.setWaitNotice({});
+        EXPECT_TRUE(made.ok()) << (made.ok() ? std::string()
+                                             : made.cause().message().toStdString());
+        EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    }
+    EXPECT_TRUE(store.SelectAllEntries().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CatalogueStoreTest,

@@ -194,7 +194,8 @@ TEST_F(FileTransferTest, TheFileItselfUnderAnotherPathIsNeitherCopiedNorMoved) {
 
 // A colleague's list of the same name in the destination, registered or not: the
 // question names both files with their comments and counts; "No" changes nothing,
-// "Yes" replaces the file, and the catalogue then describes the file that is there.
+// "Yes" replaces the file. A copy leaves the entry there as it was, comment and date
+// included; a move, or a copy where there was no entry, registers the file copied.
 TEST_F(FileTransferTest, AFileOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {
     const struct {
         const char* what;
@@ -240,10 +241,15 @@ TEST_F(FileTransferTest, AFileOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {
         const auto rows = entries();
         ASSERT_EQ(rows.size(), c.move ? 1u : 2u);
         const CatalogueEntry& there = rows.back();
+        const CatalogueEntry& described = c.registered && !c.move ? other : entry;
         EXPECT_EQ(there.Path, other.Path);
-        EXPECT_EQ(there.Comment, entry.Comment);
-        EXPECT_EQ(there.CodeNum, entry.CodeNum);
-        EXPECT_EQ(there.SelCodeNum, entry.SelCodeNum);
+        EXPECT_EQ(there.Comment, described.Comment);
+        EXPECT_EQ(there.CodeNum, described.CodeNum);
+        EXPECT_EQ(there.SelCodeNum, described.SelCodeNum);
+        if (c.registered && !c.move) {
+            EXPECT_EQ(there.CreateDate, other.CreateDate);
+            EXPECT_EQ(there.CreateTime, other.CreateTime);
+        }
         EXPECT_TRUE(fake.messages.isEmpty() && fake.errors.isEmpty());
     }
 }

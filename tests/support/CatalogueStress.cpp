@@ -9,6 +9,8 @@
 //   own <TAB> path <TAB> name <TAB> comment      an entry of its own
 //   shared <TAB> name <TAB> comment              its last save of a shared entry
 //   failures <TAB> n                             operations that reported a failure
+//   waits <TAB> n                                statements that waited for another
+//                                                worker's lock (catalogue file only)
 #include "catalogue/PostgresCatalogueStore.h"
 #include "catalogue/SqliteCatalogueStore.h"
 #include "core/Connection.h"
@@ -28,6 +30,8 @@ using namespace zedo;
 namespace {
 
 constexpr int SharedEntries = 6;
+
+int waits = 0;
 
 CatalogueEntry entry(const QString& path, const QString& name, const QString& comment) {
     CatalogueEntry e;
@@ -151,6 +155,7 @@ int run(CatalogueStore& store, const QStringList& args) {
         return 3;
     QTextStream out(&file);
     worker.write(out);
+    out << "waits\t" << waits << '\n';
     return 0;
 }
 
@@ -172,6 +177,7 @@ int main(int argc, char** argv) {
         }
         Connection db;
         db.open(args[1], Connection::Mode::ReadWrite);
+        db.setWaitNotice([](bool waiting) { waits += waiting ? 1 : 0; });
         SqliteCatalogueStore store(db);
         return run(store, args);
     } catch (const DbError& e) {

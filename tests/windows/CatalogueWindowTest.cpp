@@ -2,9 +2,11 @@
 #include "catalogue/CatalogueChange.h"
 #include "catalogue/CatalogueEntriesModel.h"
 #include "catalogue/CatalogueStore.h"
+#include "catalogue/SqliteCatalogueStore.h"
 #include "catalogue/ui/CatList.h"
 #include "catalogue/ui/Commentary.h"
 #include "catalogue/ui/FCopyFile.h"
+#include "core/Connection.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "search/CodeSearch.h"
@@ -18,19 +20,24 @@
 #include "support/WindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zedo;
 
@@ -465,6 +472,236 @@ private slots:
         }
     }
 
+    // Coming back to the window starts over as a showing does: the mode returns to
+    // "Заменить", the grid view comes back and what another program saved meanwhile
+    // is listed, the current entry kept. A box closing over the window during one of
+    // its commands does the same once the command is over.
+    void everyActivationStartsOver() {
+        saveList(QStringLiteral("Первый"));
+        const QString second = saveList(QStringLiteral("Второй"));
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, second));
+            c->MMi->trigger();
+            c->MSViewClick();
+            QVERIFY(c->DBGrid1->isHidden());
+            changeElsewhere([&](CatalogueStore& s) { s.registerEntry(listEntry("Третий")); });
+            boxClosesOver(c);
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QVERIFY(c->MMr->isChecked());
+            QVERIFY(!c->DBGrid1->isHidden() && c->Panel1->isHidden());
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 3"));
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Второй"));
+
+            c->MMc->trigger();
+            fake->onText = [&](const QString&) {
+                changeElsewhere(
+                    [&](CatalogueStore& s) { s.registerEntry(listEntry("Четвертый")); });
+                boxClosesOver(c);
+            };
+            c->MInfo->trigger();
+            fake->onText = {};
+            QCOMPARE(fake->messages.size(), 1);
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 4"));
+            QCOMPARE(c->currentEntry()->Name, QStringLiteral("Второй"));
+            c->MExitClick();
+        });
+    }
+
+    // The question of a deletion closes over the window while another program drops
+    // the entry asked about: the grid is not read again under the deletion, which so
+    // cannot fall on the entry that re-reading would make current.
+    void aDeletionIsNotReadAgainUnderItsQuestion() {
+        const QString first = saveList(QStringLiteral("Первый"));
+        const QString second = saveList(QStringLiteral("Второй"));
+        QString countDuringQuestion;
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, second));
+            c->MMe->trigger();
+            fake->onText = [&](const QString&) {
+                changeElsewhere([&](CatalogueStore& s) {
+                    s.deleteEntry(listEntry("Второй"));
+                    s.registerEntry(listEntry("Третий"));
+                });
+                boxClosesOver(c);
+                countDuringQuestion = c->StatusPanel1->text();
+            };
+            fake->answers = {Platform::Answer::Yes};
+            c->MSDel->trigger();
+            fake->onText = {};
+            QCOMPARE(countDuringQuestion, QStringLiteral("Количество списков: 2"));
+            // Started over once the deletion was done.
+            QCOMPARE(c->StatusPanel0->text(), QStringLiteral("Режим: Заменить"));
+            QCOMPARE(c->StatusPanel1->text(), QStringLiteral("Количество списков: 2"));
+            c->MExitClick();
+        });
+        QVERIFY(QFile::exists(first));
+        QVERIFY(!QFile::exists(second));
+        QStringList names;
+        for (const CatalogueEntry& e :
+             inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType))
+            names << e.Name;
+        QCOMPARE(names, (QStringList{"Первый", "Третий"}));
+    }
+
+    // At its first size the window shows every column up to the count, however long
+    // the folders and comments are; the count column holds the widest count.
+    void theFirstSizeShowsEveryColumn() {
+        const QString deep = inst->root() + u'/' + QString(70, u'п') + u'/' + QString(70, u'д');
+        for (int i = 0; i < 3; ++i) {
+            CatalogueEntry e =
+                CatalogueEntry::fromFileName(deep + QStringLiteral("/Список%1.lst").arg(i));
+            e.Keyword = QStringLiteral("OKVED");
+            e.Type = CatalogueEntry::ListType;
+            e.Comment = QString(120, u'к');
+            e.CodeNum = i == 1 ? 1234567 : 7;
+            QVERIFY(inside(form).catalogue().registerEntry(e));
+        }
+        openLists([&](TListCatalog* c) {
+            c->show();
+            QVERIFY(QTest::qWaitForWindowExposed(c));
+            const QHeaderView* header = c->DBGrid1->horizontalHeader();
+            const int count = CatalogueEntriesModel::CodeNum;
+            QVERIFY2(header->sectionViewportPosition(count) + header->sectionSize(count) <=
+                         c->DBGrid1->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(header->sectionViewportPosition(count))
+                                    .arg(header->sectionSize(count))
+                                    .arg(c->DBGrid1->viewport()->width())));
+            QVERIFY(header->sectionSize(count) >
+                    c->DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("1234567")));
+            QVERIFY(c->frameGeometry().width() <= c->screen()->availableGeometry().width());
+            c->hide();
+            c->MExitClick();
+        });
+    }
+
+    // Another program writes the catalogue file while a list is saved: the save
+    // waits for it with "Каталог занят. Ждите..." in the main window's status, and
+    // the list is registered once the other program is done.
+    void aSaveWaitsForAnotherProgramsWrite() {
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        std::promise<void> holding;
+        std::promise<void> done;
+        bool released = false;
+        std::thread other([&] {
+            Connection writer;
+            writer.open(inst->cataloguePath(), Connection::Mode::ReadWrite);
+            writer.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            holding.set_value();
+            done.get_future().wait();
+            writer.exec(QStringLiteral("COMMIT"));
+        });
+        holding.get_future().wait();
+        // The other program finishes once the wait is on the screen.
+        struct PaintWatch : QObject {
+            std::function<void(const QString&)> painted;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint)
+                    painted(static_cast<QLabel*>(o)->text());
+                return false;
+            }
+        } watch;
+        QStringList shown;
+        watch.painted = [&](const QString& text) {
+            shown << text;
+            if (text == QStringLiteral("Каталог занят. Ждите...") && !released) {
+                released = true;
+                done.set_value();
+            }
+        };
+        inside(form).StatusPanels()[2]->installEventFilter(&watch);
+        const QString file = saveList(QStringLiteral("Занятый"), QStringLiteral("дождался"));
+        inside(form).StatusPanels()[2]->removeEventFilter(&watch);
+        if (!released)
+            done.set_value();
+        other.join();
+        QVERIFY2(shown.contains(QStringLiteral("Каталог занят. Ждите...")),
+                 qPrintable(shown.join(u'|')));
+        QCOMPARE(shown.last(), QString()); // the status as the save had left it
+        QCOMPARE(inside(form).statusText(2), QString());
+        QCOMPARE(fake->waitDepth, 0);
+        QVERIFY(fake->errors.isEmpty());
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].fullFileName(), file);
+        QCOMPARE(entries[0].Comment, QStringLiteral("дождался"));
+    }
+
+    // The comment dialog of a save has the keyboard as soon as it is shown: what the
+    // user types straight away goes into the comment.
+    void theCommentDialogTakesTheKeyboardAtOnce() {
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        bool focused = false;
+        fake->onDialog = [&](QDialog* dialog) {
+            auto* c = qobject_cast<TComment*>(dialog);
+            c->show();
+            // What the window system already posted, and no more.
+            QCoreApplication::processEvents();
+            focused = c->Edit1->hasFocus();
+            // Typed where the keyboard is, as the user does.
+            for (const QChar ch : QStringLiteral("сразу")) {
+                if (QWidget* keyboard = QApplication::focusWidget())
+                    QTest::sendKeyEvent(QTest::Click, keyboard, Qt::Key_unknown, QString(ch),
+                                        Qt::NoModifier);
+            }
+            c->Button1->click();
+            return c->result();
+        };
+        const QString file = folder + QStringLiteral("/Быстро.lst");
+        fake->fileNames = {file};
+        inside(form).MLSaveClick();
+        QVERIFY(focused);
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ListType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].Comment, QStringLiteral("сразу"));
+    }
+
+    // Copy and move of an entry whose file is gone offer to drop the entry, as opening
+    // does, without the copy dialog; a file that goes while the dialog is open is
+    // neither copied nor moved, its entry stays, and the user is told.
+    void copyingOrMovingAGoneFile() {
+        const QString gone = saveList(QStringLiteral("Пропавший"));
+        const QString going = saveList(QStringLiteral("Уходящий"));
+        const QString to = inst->root() + QStringLiteral("/туда");
+        QDir().mkpath(to);
+        QFile::remove(gone);
+        openLists([&](TListCatalog* c) {
+            c->selectRow(rowOf(c, gone));
+            fake->answers = {Platform::Answer::No};
+            c->MSCopy->trigger();
+            QVERIFY(rowOf(c, gone) >= 0);
+            c->selectRow(rowOf(c, gone));
+            fake->answers = {Platform::Answer::Yes};
+            c->MSMove->trigger();
+            QCOMPARE(rowOf(c, gone), -1);
+            QCOMPARE(fake->dialogs.filter(QStringLiteral("файла")), QStringList());
+
+            script.beforeCopy = [&] { QFile::remove(going); };
+            for (QAction* command : {c->MSCopy, c->MSMove}) {
+                writeFile(going, "[List]\r\nBase=OKVED\r\nUnselect=('01')\r\nSelect=\r\n");
+                c->selectRow(rowOf(c, going));
+                fake->folderNames = {to};
+                command->trigger();
+                QVERIFY(rowOf(c, going) >= 0);
+                QCOMPARE(c->DataSource2->count(), 1);
+            }
+            script.beforeCopy = {};
+            c->MExitClick();
+        });
+        const QString prompt =
+            QStringLiteral("Список был удален с диска вручную.\r\nУдалить его из каталога?");
+        QCOMPARE(fake->questions, QStringList(2, prompt));
+        QCOMPARE(fake->errors.size(), 2);
+        QVERIFY2(fake->errors[0].startsWith(QStringLiteral("Файл не скопирован")),
+                 qPrintable(fake->errors[0]));
+        QVERIFY2(fake->errors[1].startsWith(QStringLiteral("Файл не перемещен")),
+                 qPrintable(fake->errors[1]));
+        QVERIFY(QDir(to).entryList(QDir::Files).isEmpty());
+    }
+
 private:
     // What the scripted user does in each of our dialogs.
     struct Script {
@@ -472,6 +709,7 @@ private:
         QString comment;
         QString findText;
         QStringList copyLabels; // FC_Label1, FC_Label4's text and tooltip of the last copy dialog
+        std::function<void()> beforeCopy; // while the copy dialog is open, before "OK"
     };
 
     int answerDialog(QDialog* dialog) {
@@ -486,6 +724,8 @@ private:
         }
         if (auto* f = qobject_cast<TCopyFileForm*>(dialog)) {
             f->FC_Choose->click();
+            if (script.beforeCopy)
+                script.beforeCopy();
             script.copyLabels = {f->FC_Label1->text(), f->FC_Label4->text(),
                                  f->FC_Label4->toolTip()};
             (f->FC_OK->isEnabled() ? f->FC_OK : f->FC_C)->click();
@@ -531,6 +771,30 @@ private:
         script.catalogue = std::move(act);
         inside(form).MLLoadClick();
         script.catalogue = {};
+    }
+
+    // Another program's change of the catalogue file, on a connection of its own.
+    void changeElsewhere(const std::function<void(CatalogueStore&)>& change) const {
+        Connection other;
+        other.open(inst->cataloguePath(), Connection::Mode::ReadWrite);
+        SqliteCatalogueStore store(other);
+        change(store);
+    }
+
+    CatalogueEntry listEntry(const char* name) const {
+        CatalogueEntry e = CatalogueEntry::fromFileName(folder + u'/' + QString::fromUtf8(name) +
+                                                        QStringLiteral(".lst"));
+        e.Keyword = QStringLiteral("OKVED");
+        e.Type = CatalogueEntry::ListType;
+        return e;
+    }
+
+    // What a box or dialog closing over the window does to it.
+    static void boxClosesOver(QWidget* window) {
+        QEvent left(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(window, &left);
+        QEvent back(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &back);
     }
 
     static int rowOf(TListCatalog* c, const QString& path) {

@@ -1,10 +1,13 @@
 // The context search dialog opened from the main window, offscreen.
+#include "catalogue/CatalogueStore.h"
+#include "catalogue/ui/Commentary.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "search/FoundCodesModel.h"
 #include "search/ui/ZanFindContext.h"
 #include "support/FakePlatform.h"
 #include "support/MainWindowProbe.h"
+#include "support/TestFiles.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
 #include "worklist/WorkingListModel.h"
@@ -219,6 +222,65 @@ private slots:
             QCOMPARE(d->DList->indexAt(d->DList->viewport()->rect().topLeft()).isValid(), true);
             d->MFExit->trigger();
         });
+    }
+
+    // "Записать на диск" saves the found codes, all unmarked, as a list file with its
+    // catalogue entry, and leaves the working list as it was.
+    void writingToDiskSavesTheFoundCodesWithTheirEntry() {
+        markRow(1); // C
+        const QString file = inst->root() + QStringLiteral("/найдено.lst");
+        fake->fileNames = {file};
+        QStringList found;
+        fake->onDialog = [&](QDialog* d) {
+            if (auto* comment = qobject_cast<TComment*>(d)) {
+                comment->Edit1->setText(QStringLiteral("лесное"));
+                comment->Button1->click();
+                return comment->result();
+            }
+            auto* f = qobject_cast<TContextFinding*>(d);
+            f->show();
+            type(f, QStringLiteral("лес"));
+            f->BSearch->click();
+            found = f->foundModel()->codes();
+            f->MFSave->trigger();
+            const int result = f->result();
+            f->hide();
+            return result;
+        };
+        inside(form).MSearch()->trigger();
+        fake->onDialog = nullptr;
+        QCOMPARE(found, QStringList({"02", "02.1", "02.2", "A"}));
+        QCOMPARE(fake->dialogs, QStringList({"Контекстный поиск", "Комментарий"}));
+        const QString text = QString::fromLatin1(readFile(file));
+        QVERIFY2(text.contains(QStringLiteral("Unselect=('02','02.1','02.2','A')\r\n")) &&
+                     text.contains(QStringLiteral("Select=\r\n")),
+                 qPrintable(text));
+        const auto entry =
+            inside(form).catalogue().SelectEntry(QStringLiteral("OKVED"), inst->root(),
+                                                 QStringLiteral("найдено"), QStringLiteral("lst"));
+        QVERIFY(entry.has_value());
+        QCOMPARE(entry->Comment, QStringLiteral("лесное"));
+        QCOMPARE(entry->CodeNum, 4);
+        QCOMPARE(entry->SelCodeNum, 0);
+        QVERIFY(!dialog()->isVisible());
+        QCOMPARE(codes(), QStringList({"A", "C"}));
+        QCOMPARE(inside(form).work().MarkedCodes().codes(), QStringList{"C"});
+    }
+
+    // "Исключить" drops the found codes from the list, which keeps its other codes
+    // with their marks, and closes the dialog.
+    void excludingDropsTheFoundCodes() {
+        markRow(1); // C
+        whileOpen(inside(form).MSearch(), [&](TContextFinding* d) {
+            type(d, QStringLiteral("лес"));
+            d->BSearch->click();
+            d->MFExcl->trigger();
+        });
+        QVERIFY(!dialog()->isVisible());
+        QVERIFY(fake->messages.isEmpty());
+        QCOMPARE(codes(), QStringList{"C"});
+        QCOMPARE(inside(form).work().MarkedCodes().codes(), QStringList{"C"});
+        QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
     }
 
 private:

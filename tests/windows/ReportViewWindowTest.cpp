@@ -6,7 +6,9 @@
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
 #include "details/NamesPanelModel.h"
+#include "reports/ui/RadioGroup.h"
 #include "reports/ui/ReportDocumentLoader.h"
+#include "reports/ui/ZanReport.h"
 #include "support/FakePlatform.h"
 #include "support/MainWindowProbe.h"
 #include "support/TestFiles.h"
@@ -201,6 +203,37 @@ private slots:
         QCOMPARE(entries[0].Comment, QStringLiteral("второй"));
         QCOMPARE(filesIn(folder), QStringList{"копия.rtf"});
         QVERIFY(fake->errors.isEmpty());
+    }
+
+    // A report made, then one that came out empty: the document saved afterwards is
+    // registered with the rows of the report the user has, not with none.
+    void aSaveAfterAnEmptyReportCountsTheLastReportMade() {
+        inside(form).ReportClass()->generator().folder = inst->root() + QStringLiteral("/книги");
+        const int ofCodes[] = {0, 1}; // every code of the list (A and C), then the marked: none
+        for (const int codes : ofCodes) {
+            fake->onDialog = [&](QDialog* dialog) {
+                auto* d = qobject_cast<TReportClass*>(dialog);
+                d->setResult(0);
+                d->show();
+                d->RGCodes->setItemIndex(codes);
+                QTest::mouseClick(d->BRightAll, Qt::LeftButton);
+                QTest::mouseClick(d->FormButton, Qt::LeftButton);
+                const int result = d->result();
+                d->hide();
+                return result;
+            };
+            inside(form).MReportForm()->trigger();
+        }
+        fake->onDialog = nullptr;
+        QCOMPARE(fake->openedUrls.size(), 1);
+        QCOMPARE(fake->messages.size(), 1); // the empty report
+        QVERIFY(inside(form).OpenReportFile(report));
+        const QString copy = inst->root() + QStringLiteral("/итог.rtf");
+        QCOMPARE(save(copy, QStringLiteral("итог")), int(QDialog::Accepted));
+        const auto entries =
+            inside(form).catalogue().SelectEntries("OKVED", CatalogueEntry::ReportType);
+        QCOMPARE(entries.size(), std::size_t(1));
+        QCOMPARE(entries[0].CodeNum, 2);
     }
 
     // Cancelled at the file dialog, or a copy that cannot be made: no comment is
