@@ -49,8 +49,9 @@ void TTextView::open(const QRect& anchor, int clearLeft, int cascade) {
     raise();
 }
 
-// Under the panel, from its left edge; kept on the screen, but never pushed left of
-// `clearLeft`: a narrow screen narrows the window instead.
+// Under the panel, at its right edge, where the names below have the least to show;
+// kept on the screen, but never pushed left of `clearLeft`: a narrow screen narrows the
+// window instead.
 void TTextView::placeBeside(const QRect& anchor, int clearLeft, int cascade) {
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
@@ -58,7 +59,7 @@ void TTextView::placeBeside(const QRect& anchor, int clearLeft, int cascade) {
     const QRect room = screen->availableGeometry();
     QSize size = textWindowSize(Memo1);
     const int step = 2 * QFontMetrics(font()).lineSpacing();
-    int x = std::min(anchor.left(), room.right() + 1 - size.width());
+    int x = std::min(anchor.right() + 1 - size.width(), room.right() + 1 - size.width());
     x = std::max({x, clearLeft + 1, room.left()});
     size.setWidth(std::max(1, std::min(size.width(), room.right() + 1 - x)));
     int y = std::min(anchor.bottom() + 1 + cascade * step, room.bottom() + 1 - size.height());

@@ -16,11 +16,10 @@ public:
     // Sets the caption and the text, then shows and raises the window.
     void showText(const QString& caption, const QString& text);
     // Shows the window where it was last, or, the first time in the run, under `anchor`
-    // (the panel it comes from, in screen coordinates) and right of `clearLeft`, the
-    // screen column up to which it must cover nothing; `cascade` steps it down so that
-    // the windows of one panel do not hide each other.
+    // (the panel it comes from, in screen coordinates) at its right edge and right of
+    // `clearLeft`, the screen column up to which it must cover nothing; `cascade` steps
+    // it down so that the windows of one panel do not hide each other.
     void open(const QRect& anchor, int clearLeft, int cascade);
-    bool placed() const { return m_placed; }
 
     QPlainTextEdit* Memo1 = nullptr;
 
