@@ -25,6 +25,7 @@ LevelChain::LevelChain(QStringList levelNames) : levelNames_(std::move(levelName
     if (levelNames_.size() > kMaxLevels)
         levelNames_.resize(kMaxLevels);
     rows_.resize(levelNames_.size());
+    skipped_.resize(levelNames_.size());
     SetLevelNames();
 }
 
@@ -37,12 +38,25 @@ void LevelChain::ShowLevelChain(const ChainRecord& current, const Lookup& lookup
         return;
 
     currentLevelRow_ = level - 1;
-    for (int row = level; row < int(rows_.size()); ++row)
+    for (int row = level; row < int(rows_.size()); ++row) {
         clearRow(row);
+        skipped_[row] = false;
+    }
     setRow(level - 1, current);
 
-    if (level >= 2 && !ancestorsShown(current))
+    if (level < 2)
+        return;
+    if (!ancestorsShown(current)) {
         readAncestors(current, lookup);
+        return;
+    }
+    // The kept chain's skipped levels stay empty, their captions too, as when it was read.
+    if (level == 5 && current.parent != rows_[3].code)
+        skipRow(3);
+    for (int row = 0; row < level - 1; ++row) {
+        if (skipped_[row])
+            clearRow(row);
+    }
 }
 
 // The rows above still hold the chain of the previous refresh; when it ends in the current
@@ -69,7 +83,7 @@ void LevelChain::readAncestors(const ChainRecord& current, const Lookup& lookup)
             ancestor = read(lookup, ancestor.parent, k > 2);
         } else {
             // The tree skips level k on this branch: the ancestor belongs higher up.
-            clearRow(k - 1);
+            skipRow(k - 1);
         }
     }
     setRow(0, ancestor);
@@ -89,8 +103,10 @@ int LevelChain::CurrentLevelRow() const {
 }
 
 void LevelChain::clear() {
-    for (int row = 0; row < int(rows_.size()); ++row)
+    for (int row = 0; row < int(rows_.size()); ++row) {
         clearRow(row);
+        skipped_[row] = false;
+    }
     currentLevelRow_ = -1;
 }
 
@@ -98,7 +114,13 @@ void LevelChain::clearRow(int row) {
     rows_[row] = LevelRow{};
 }
 
+void LevelChain::skipRow(int row) {
+    clearRow(row);
+    skipped_[row] = true;
+}
+
 void LevelChain::setRow(int row, const ChainRecord& record) {
+    skipped_[row] = false;
     rows_[row].code = record.code;
     rows_[row].name = record.name;
 }

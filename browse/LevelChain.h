@@ -52,10 +52,13 @@ private:
     bool ancestorsShown(const ChainRecord& current) const;
     void readAncestors(const ChainRecord& current, const Lookup& lookup);
     void clearRow(int row);
+    // Clears a level the current branch has not, and remembers it for a kept chain.
+    void skipRow(int row);
     void setRow(int row, const ChainRecord& record);
 
     QStringList levelNames_;
     std::vector<LevelRow> rows_;
+    std::vector<bool> skipped_; // levels the shown chain skips
     int currentLevelRow_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -14,6 +15,11 @@ public:
 
     // Sets the caption and the text, then shows and raises the window.
     void showText(const QString& caption, const QString& text);
+    // Shows the window where it was last, or, the first time in the run, under `anchor`
+    // (the panel it comes from, in screen coordinates) at its right edge and right of
+    // `clearLeft`, the screen column up to which it must cover nothing; `cascade` steps
+    // it down so that the windows of one panel do not hide each other.
+    void open(const QRect& anchor, int clearLeft, int cascade);
 
     QPlainTextEdit* Memo1 = nullptr;
 
@@ -23,7 +29,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void placeBeside(const QRect& anchor, int clearLeft, int cascade);
+
+    bool m_placed = false;
+    QPoint m_lastPos; // where the window was when it was last hidden
 };
 
 } // namespace zedo

@@ -12,6 +12,7 @@
 #include "core/ui/AboutBox.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/SplashScreen.h"
+#include "details/ui/NamesPanelView.h"
 #include "platform/ConfigFolder.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>

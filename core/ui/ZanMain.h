@@ -18,7 +18,6 @@ class QFrame;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
-class QListView;
 class QMenu;
 class QModelIndex;
 class QMouseEvent;
@@ -43,6 +42,7 @@ class LevelChain;
 class HierarchyTreeModel;
 class NamesIndex;
 class NamesPanelModel;
+class NamesPanelView;
 class SettingsStore;
 class TContextFinding;
 class TListCatalog;
@@ -107,7 +107,7 @@ private:
     QTreeView* TreeView1 = nullptr;
     HierarchyTreeModel* TreeModel = nullptr; // created at the first build
     QGroupBox* GroupBox2 = nullptr;
-    QListView* RichEdit1 = nullptr;
+    NamesPanelView* RichEdit1 = nullptr;
     QTextEdit* OleContainer1 = nullptr;
     std::array<TTextView*, 5> TextViews{};
     THelpWindow* HelpWindow = nullptr;
@@ -327,6 +327,7 @@ private:
 
     void StringGrid1SelectCell(int column, int row);
     void StringGrid2SelectCell(int column, int row);
+    void openTextWindow(int n, const QWidget* source);
     void createPanels();
     void applyPanelHeights();
     void fitListGrid();

@@ -1,11 +1,11 @@
 // Keys and mouse of the list grid, routed to the commands they stand for.
 #include "core/ui/ZanMain.h"
 
+#include "details/ui/NamesPanelView.h"
 #include "platform/ui/CommandBoundary.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QKeyEvent>
-#include <QListView>
 #include <QMouseEvent>
 #include <QTableView>
 

@@ -4,8 +4,10 @@
 #include "core/ui/ZanMain.h"
 #include "platform/ui/CommandBoundary.h"
 
+#include "details/ui/NamesPanelView.h"
 #include "worklist/WorkingListModel.h"
 #include "worklist/ui/MarkDelegate.h"
+#include "worklist/ui/RowIndicatorHeader.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -13,7 +15,6 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QListView>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
@@ -305,6 +306,7 @@ void TZanForm::createListPanel() {
     DataSource1 = new WorkingListModel(&m_session.ADOQuery1, this);
     RxDBGrid1->setModel(DataSource1);
     RxDBGrid1->setItemDelegate(new MarkDelegate(RxDBGrid1));
+    RxDBGrid1->setVerticalHeader(new RowIndicatorHeader(RxDBGrid1));
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     RxDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     RxDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -365,7 +367,7 @@ void TZanForm::createTreeAndNames() {
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     auto* gb2 = new QVBoxLayout(GroupBox2);
     gb2->setContentsMargins(2, 2, 2, 2);
-    RichEdit1 = new QListView(GroupBox2);
+    RichEdit1 = new NamesPanelView(GroupBox2);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     // Takes the focus on a click (no tab stop), so its lines can be selected and
     // copied; the list's keys then do nothing. Long names wrap: no sideways scrolling.
@@ -373,7 +375,6 @@ void TZanForm::createTreeAndNames() {
     RichEdit1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RichEdit1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichEdit1->setResizeMode(QListView::Adjust);
     QFont namesFont = RichEdit1->font();
     namesFont.setPixelSize(px(12));
     RichEdit1->setFont(namesFont);

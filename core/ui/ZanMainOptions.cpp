@@ -4,6 +4,7 @@
 #include "browse/ui/TextViewForm.h"
 #include "core/ViewOptions.h"
 #include "core/ui/HelpWindow.h"
+#include "details/ui/NamesPanelView.h"
 #include "options/ui/ZanOptions.h"
 #include "platform/IniValueUpdate.h"
 #include "platform/Platform.h"
@@ -13,7 +14,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QListView>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>

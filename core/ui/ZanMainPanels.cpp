@@ -8,12 +8,12 @@
 #include "details/NamesPanelModel.h"
 #include "details/ui/DescriptionGridDelegate.h"
 #include "details/ui/NamesPanelDelegate.h"
+#include "details/ui/NamesPanelView.h"
 #include "platform/Platform.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QHeaderView>
-#include <QListView>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSplitter>
@@ -25,7 +25,7 @@ namespace zedo {
 namespace {
 
 // Ctrl+C and the context menu of the names panel copy its selected lines as plain text.
-void createNamesCopy(QListView* view, const NamesPanelModel* model) {
+void createNamesCopy(NamesPanelView* view, const NamesPanelModel* model) {
     auto* copy = new QAction(QStringLiteral("Копировать"), view);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -41,7 +41,7 @@ void createNamesCopy(QListView* view, const NamesPanelModel* model) {
 
 // Whole codes from the current one, as many as their wrapped lines leave room for:
 // first at most a screenful of one-line codes, then cut to what their heights allow.
-void fillQuickNames(QListView* view, NamesPanelModel* model, const Query& list) {
+void fillQuickNames(NamesPanelView* view, NamesPanelModel* model, const Query& list) {
     const int available = view->viewport()->height();
     const int lineHeight = std::max(1, QFontMetrics(view->font()).height());
     const int remaining = list.recordCount() - list.recNo() + 1;
@@ -167,21 +167,27 @@ void TZanForm::StringGrid1SelectCell(int column, int row) {
     if (column != 2)
         return;
     CurrentLevelRow = row;
+    openTextWindow(0, StringGrid1);
     ShowLevelText(row);
     TextWindowOpened[0] = true;
-    TextViews[0]->show();
-    TextViews[0]->raise();
     RxDBGrid1->setFocus();
 }
 
 void TZanForm::StringGrid2SelectCell(int column, int row) {
     if (column != 1 || row < 0 || row > 3)
         return;
+    openTextWindow(row + 1, StringGrid2);
     ShowDescriptionText(row + 1);
     TextWindowOpened[row + 1] = true;
-    TextViews[row + 1]->show();
-    TextViews[row + 1]->raise();
     RxDBGrid1->setFocus();
+}
+
+// Under the grid it comes from, clear of the list on the left, so the list and the
+// current code stay in sight while the text is read.
+void TZanForm::openTextWindow(int n, const QWidget* source) {
+    const QRect anchor(source->mapToGlobal(QPoint(0, 0)), source->size());
+    const int listRight = Panel2->mapToGlobal(QPoint(Panel2->width() - 1, 0)).x();
+    TextViews[n]->open(anchor, listRight, n > 0 ? n - 1 : 0);
 }
 
 static QString cellText(const QTableWidget* grid, int row, int column) {
@@ -206,11 +212,6 @@ void TZanForm::ShowDescriptionText(int n) {
 void TZanForm::FillNamesPanel() {
     setStatusText(0, QStringLiteral("Кодов: %1").arg(m_session.ADOQuery1.recordCount()));
     const auto rows = m_session.ADOQuery1.rows();
-    // Wrapped lines have heights of their own, which the view measures for every line
-    // it holds; a long slow-mode list gets one line a row instead, cut to the width.
-    RichEdit1->setUniformItemSizes(!m_session.NamesQuickMode &&
-                                   m_session.ADOQuery1.recordCount() >
-                                       NamesPanelDelegate::WrappedCodes);
     if (m_session.NamesQuickMode) {
         fillQuickNames(RichEdit1, NamesPanel, m_session.ADOQuery1);
         m_namesCaretLine = 0;

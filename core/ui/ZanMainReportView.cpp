@@ -6,6 +6,7 @@
 #include "catalogue/ui/Commentary.h"
 #include "details/NamesPanelModel.h"
 #include "details/ui/NamesPanelPrint.h"
+#include "details/ui/NamesPanelView.h"
 #include "platform/Platform.h"
 #include "platform/ui/CommandBoundary.h"
 #include "platform/ui/DialogPlatform.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrinter>

@@ -5,6 +5,7 @@
 #include "core/ui/ZanMain.h"
 
 #include "worklist/WorkingListModel.h"
+#include "worklist/ui/RowIndicatorHeader.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -99,6 +100,8 @@ void TZanForm::fitListGrid() {
     if (!rows->isHidden()) {
         const int largest = std::max(m_extent.CodeCount, DataSource1->rowCount());
         numbersWidth = rowNumberWidth(rows, int(QString::number(largest).size()));
+        if (const auto* indicator = qobject_cast<const RowIndicatorHeader*>(rows))
+            numbersWidth += indicator->indicatorWidth();
         rows->setMinimumWidth(numbersWidth);
     }
     const int scrollBar = RxDBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,

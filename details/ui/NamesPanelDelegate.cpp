@@ -77,14 +77,11 @@ void NamesPanelDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int width = textWidth(option);
     painter->save();
     painter->setPen(colour);
+    // The view gives each line the height of its wrapped text: the whole name shows.
     QTextLayout layout(text, option.font);
-    if (layOut(layout, width) <= option.rect.height()) {
-        layout.draw(painter, QPointF(option.rect.left() + Margin, option.rect.top()));
-    } else { // a row of one line in a long list
-        painter->setFont(option.font);
-        painter->drawText(option.rect.adjusted(Margin, 0, -Margin, 0), Qt::AlignLeft | Qt::AlignTop,
-                          option.fontMetrics.elidedText(text, Qt::ElideRight, width));
-    }
+    layOut(layout, width);
+    painter->setClipRect(option.rect);
+    layout.draw(painter, QPointF(option.rect.left() + Margin, option.rect.top()));
     painter->restore();
 }
 

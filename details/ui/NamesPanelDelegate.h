@@ -14,10 +14,6 @@ class NamesPanelDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The most codes whose lines wrap: measuring every wrapped line of a longer
-    // list takes seconds. Rows of equal height (one line) show a longer name cut.
-    static constexpr int WrappedCodes = 5000;
-
     // The height of the line's text wrapped to the width of the view's viewport.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

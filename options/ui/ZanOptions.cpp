@@ -41,6 +41,9 @@ TOptions::TOptions(int classifierIndex, const QString& descriptionCaption, QWidg
     : QDialog(parent), m_classifierIndex(classifierIndex) {
     setWindowTitle(QStringLiteral("Настройки"));
     PageControl1 = new QTabWidget(this);
+    // Three tabs: the dialog grows to show every caption whole rather than scroll them.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     TabSheet1 = createNamesTab();
     TabSheet2 = createPanelsTab(descriptionCaption);
     TabSheet3 = createSpeedTab();

@@ -28,6 +28,9 @@ public:
         add("C3", 3, "C2");
         add("C5a", 5, "C3"); // level 4 skipped on this branch
         add("C5b", 5, "C3");
+        add("C4", 4, "C3");
+        add("B4a", 4, "B3"); // under the skipped level 2
+        add("B4b", 4, "B3");
     }
 
     ChainRecord at(const QString& code) const { return records_.at(code); }
@@ -137,9 +140,16 @@ TEST(LevelChain, ChainAlreadyShownIsNotReadAgain) {
         {"A5", "A5b", {"A1", "A2", "A3", "A4", "A5b", "-", "-", "-", "-"}},
         // Down from a code to its child: the parent is in the row above.
         {"A6", "A7", {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "-", "-"}},
-        // Level 5 under level 3: the parent is two rows up. The skipped level's caption
-        // comes back with the others while its cells stay empty.
-        {"C5a", "C5b", {"C1", "C2", "C3", "", "C5b", "-", "-", "-", "-"}},
+        // Level 5 under level 3: the parent is two rows up. The skipped level stays
+        // cleared with its caption, as when the chain was read.
+        {"C5a", "C5b", {"C1", "C2", "C3", "-", "C5b", "-", "-", "-", "-"}},
+        // From a level-4 code to a level-5 code of the same level-3 parent: level 4 is
+        // skipped on this code's branch, whatever row 4 showed before.
+        {"C4", "C5a", {"C1", "C2", "C3", "-", "C5a", "-", "-", "-", "-"}},
+        // Next code below a skipped level higher up: that level stays cleared.
+        {"B4a", "B4b", {"B1", "-", "B3", "B4b", "-", "-", "-", "-", "-"}},
+        // Down into a branch that skips a level: the child keeps its parent's chain.
+        {"B3", "B4a", {"B1", "-", "B3", "B4a", "-", "-", "-", "-", "-"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.from + " -> " + c.to).toStdString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/ZanMain.h"
+#include "details/ui/NamesPanelView.h"
 
 #include <array>
 #include <memory>
@@ -40,7 +41,7 @@ public:
     QTreeView* TreeView1() const { return f.TreeView1; }
     zedo::HierarchyTreeModel* TreeModel() const { return f.TreeModel; }
     QGroupBox* GroupBox2() const { return f.GroupBox2; }
-    QListView* RichEdit1() const { return f.RichEdit1; }
+    zedo::NamesPanelView* RichEdit1() const { return f.RichEdit1; }
     QTextEdit* OleContainer1() const { return f.OleContainer1; }
     std::array<zedo::TTextView*, 5>& TextViews() const { return f.TextViews; }
     zedo::THelpWindow* HelpWindow() const { return f.HelpWindow; }

@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 QString testData(const QString& name) {
+    if (QDir::isAbsolutePath(name)) // a table the test made
+        return name;
     return QStringLiteral(ZEDO_TEST_DATA "/") + name;
 }
 

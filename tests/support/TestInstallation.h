@@ -19,7 +19,8 @@ public:
     QString settingsPath() const { return configDir() + QStringLiteral("/ZEDO.ini"); }
     QString iniFilePath() const { return configDir() + QStringLiteral("/Doda.ini"); }
 
-    // install, then import tests/data/<file> as the table; throws on failure.
+    // install, then import tests/data/<file> (or a file at an absolute path) as the
+    // table; throws on failure.
     void install();
     void importClassifier(const QString& table, const QString& csvFile);
     QString databasePath(const QString& table) const;

@@ -3,6 +3,7 @@
 #include "browse/ui/TextViewForm.h"
 #include "core/ui/ZanMain.h"
 #include "details/NamesPanelModel.h"
+#include "details/ui/NamesPanelDelegate.h"
 #include "support/FakePlatform.h"
 #include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
@@ -11,13 +12,23 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QListView>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
 using namespace zedo;
+
+// Counts how many lines the panel measures.
+class CountingDelegate : public NamesPanelDelegate {
+public:
+    using NamesPanelDelegate::NamesPanelDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++measured;
+        return NamesPanelDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
 
 class NamesPanelWindowTest : public WindowTest {
     Q_OBJECT
@@ -98,6 +109,88 @@ private slots:
         QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), t - 1);
     }
 
+    // Slow mode over a list of thousands of codes: every name wraps whole, also far down
+    // the list and at its end, and filling or scrolling lays out only the lines on
+    // screen, not every line of the list.
+    void slowModeWrapsEveryNameOfALongList() {
+        const int codes = 6000;
+        const QString longCode = QStringLiteral("K4321");
+        inst->importClassifier(QStringLiteral("OKVED"), longList(codes, longCode));
+        open(QStringLiteral("OKVED"), QSize(640, 480));
+        QCOMPARE(inside(form).ADOQuery1()->recordCount(), codes);
+        auto* counting = new CountingDelegate(panel());
+        panel()->setItemDelegate(counting);
+        panel()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
+        QCOMPARE(names()->codeCount(), codes);
+        inside(form).ScrollNamesPanel(longCode);
+        panel()->grab();
+        QVERIFY2(counting->measured < codes / 2, qPrintable(QString::number(counting->measured)));
+
+        const int nameLine = names()->lineOfCode(longCode) + 1;
+        QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), nameLine - 1);
+        const QRect name = panel()->visualRect(names()->index(nameLine));
+        QVERIFY(name.height() >= 3 * lineHeight());
+        QCOMPARE(name.height(), panel()->sizeHintForRow(nameLine));
+        QCOMPARE(panel()->horizontalScrollBar()->maximum(), 0);
+
+        // The end of the list scrolls into view whole: its last name ends on screen.
+        inside(form).ScrollNamesPanel(QStringLiteral("K%1").arg(codes, 4, 10, QChar(u'0')));
+        const QRect last = panel()->visualRect(names()->index(names()->rowCount() - 1));
+        QVERIFY(last.top() >= 0 && last.bottom() < panel()->viewport()->height());
+        QVERIFY(last.height() >= 2 * lineHeight()); // the last name is long too
+        QVERIFY2(counting->measured < codes / 2, qPrintable(QString::number(counting->measured)));
+    }
+
+    // A level the branch does not have stays empty with its name, also for a code whose
+    // parent's chain is already shown (ОКПД has no level 2).
+    void skippedLevelStaysCleared() {
+        open(QStringLiteral("OKPD"), QSize(800, 600));
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, 02 below A, level 3
+        QCOMPARE(inside(form).StringGrid1()->item(1, 0)->text(), QString());
+        QTest::keyClick(grid(), Qt::Key_Return); // 01.1, level 4, below 01
+        QCOMPARE(inside(form).StringGrid1()->item(3, 1)->text(), QStringLiteral("01.1"));
+        QCOMPARE(inside(form).StringGrid1()->item(2, 1)->text(), QStringLiteral("01"));
+        QCOMPARE(inside(form).StringGrid1()->item(1, 0)->text(), QString());
+        QCOMPARE(inside(form).StringGrid1()->item(0, 1)->text(), QStringLiteral("A"));
+    }
+
+    // Text windows open under the grid they come from, clear of the list, cascaded so
+    // that they do not hide each other; a window the user moved opens there again.
+    void textWindowsOpenBesideTheirPanel() {
+        open(QStringLiteral("OKPD"), QSize(900, 640));
+        inside(form).MVE()->trigger(); // the description grid
+        const QRect list(inside(form).Panel2()->mapToGlobal(QPoint(0, 0)),
+                         inside(form).Panel2()->size());
+        QTableWidget* level = inside(form).StringGrid1();
+        QTableWidget* descriptions = inside(form).StringGrid2();
+        QTest::mouseClick(level->viewport(), Qt::LeftButton, {}, textCell(level, 0, 2));
+        QTest::mouseClick(descriptions->viewport(), Qt::LeftButton, {},
+                          textCell(descriptions, 0, 1));
+        QTest::mouseClick(descriptions->viewport(), Qt::LeftButton, {},
+                          textCell(descriptions, 1, 1));
+        const auto& views = inside(form).TextViews();
+        for (int n : {0, 1, 2}) {
+            QVERIFY(views[n]->isVisible());
+            QVERIFY2(!views[n]->frameGeometry().intersects(list), qPrintable(QString::number(n)));
+        }
+        const auto below = [](const QWidget* w, const QWidget* grid) {
+            return w->geometry().top() >= grid->mapToGlobal(QPoint(0, grid->height())).y();
+        };
+        QVERIFY(below(views[0], level));
+        QVERIFY(below(views[1], descriptions) && below(views[2], descriptions));
+        QVERIFY(views[2]->geometry().top() > views[1]->geometry().top());
+
+        const QPoint moved = views[0]->pos() + QPoint(31, 47);
+        views[0]->move(moved);
+        views[0]->close();
+        QVERIFY(!views[0]->isVisible());
+        QTest::mouseClick(level->viewport(), Qt::LeftButton, {}, textCell(level, 0, 2));
+        QVERIFY(views[0]->isVisible());
+        QCOMPARE(views[0]->pos(), moved);
+    }
+
     // A click on a name opens its text window and leaves the grid where it was; a
     // click on a code does nothing and marks nothing.
     void aClickInTheGridsKeepsThemInPlace() {
@@ -138,7 +231,7 @@ private slots:
     // copied, and the keys of the list do nothing there.
     void namesPanelSelectsCopiesAndIgnoresListKeys() {
         open(QStringLiteral("OKPD"), QSize(800, 600));
-        QListView* p = panel();
+        NamesPanelView* p = panel();
         QTest::mouseClick(p->viewport(), Qt::LeftButton, {},
                           p->visualRect(names()->index(2)).center());
         QVERIFY(p->hasFocus());
@@ -187,7 +280,7 @@ private:
     void checkQuickPanel(const QString& where, int left) {
         const QByteArray text = where.toUtf8();
         const char* at = text.constData();
-        QListView* p = panel();
+        NamesPanelView* p = panel();
         QVERIFY2(names()->codeCount() >= 1, at);
         QCOMPARE(names()->line(0), NamesPanelModel::codeLine(inside(form).work().currentCode()));
         // Drawn from its first line, nothing scrolled away, nothing cut at the bottom.
@@ -219,7 +312,32 @@ private:
                panel()->itemDelegate()->sizeHint(option, next.index(1)).height();
     }
     int lineHeight() const { return QFontMetrics(panel()->font()).height(); }
-    QListView* panel() const { return inside(form).RichEdit1(); }
+    // A point in the text column of a row of a hierarchy panel grid.
+    static QPoint textCell(const QTableWidget* g, int row, int column) {
+        const QRect text = g->visualRect(g->model()->index(row, column));
+        return {text.left() + 20, text.center().y()};
+    }
+    // An ОКВЭД-shaped table of `codes` codes of level 1 (all in the first list), whose
+    // code `longCode` and last code have names that wrap into several lines.
+    QString longList(int codes, const QString& longCode) const {
+        const QString path = inst->root() + QStringLiteral("/long.csv");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write("K_O_D,INTERPRET,REL_KOD,NUM_UR,GROUP_NAME,ISKL\n");
+        const QString longName =
+            QStringLiteral("Производство прочих готовых изделий, не включенных в другие "
+                           "группировки, ")
+                .repeated(6);
+        for (int i = 1; i <= codes; ++i) {
+            const QString code = QStringLiteral("K%1").arg(i, 4, 10, QChar(u'0'));
+            const QString name =
+                code == longCode || i == codes ? longName : QStringLiteral("Группировка ") + code;
+            f.write((code + QStringLiteral(",\"") + name + QStringLiteral("\",,1,,\n")).toUtf8());
+        }
+        return path;
+    }
+    NamesPanelView* panel() const { return inside(form).RichEdit1(); }
     const NamesPanelModel* names() const { return inside(form).NamesPanel(); }
     QTableView* grid() const { return inside(form).RxDBGrid1(); }
 };

@@ -15,14 +15,16 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QListView>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 using namespace zedo;
 
@@ -195,6 +197,34 @@ private slots:
                  qPrintable(fake->errors[0]));
         checkDesignState();
         QVERIFY(QDir().rmdir(inst->settingsPath()));
+    }
+
+    // At the default font every tab's caption shows whole, "Быстродействие" too:
+    // no scroll arrows in the tab bar, no caption cut or pushed out of it.
+    void everyTabShowsWithoutScrolling() {
+        open(QStringLiteral("OKVED"));
+        QStringList problems;
+        fake->onDialog = [&](QDialog* d) {
+            auto* o = qobject_cast<TOptions*>(d);
+            o->show();
+            o->layout()->activate();
+            const QTabBar* bar = o->PageControl1->tabBar();
+            for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+                if (arrow->isVisible())
+                    problems << QStringLiteral("scroll arrow");
+            }
+            for (int i = 0; i < bar->count(); ++i) {
+                const QRect tab = bar->tabRect(i);
+                if (!bar->rect().contains(tab))
+                    problems << bar->tabText(i) + QStringLiteral(" outside the bar");
+                if (tab.width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+                    problems << bar->tabText(i) + QStringLiteral(" cut");
+            }
+            o->CancelBtn->click();
+            return o->result();
+        };
+        inside(form).MOptions()->trigger();
+        QCOMPARE(problems, QStringList());
     }
 
     // Help opens topic 6 on the speed tab and topic 5 on the others.

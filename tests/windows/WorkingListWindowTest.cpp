@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -91,6 +92,46 @@ private slots:
         QTest::mouseClick(grid()->viewport(), Qt::RightButton, {}, rowCentre(0));
         QCOMPARE(codes(), QStringList({"02", "A", "C"}));
         QCOMPARE(inside(form).statusText(1), QStringLiteral("Выделено: 1"));
+    }
+
+    // The current row is not a mark: each of the four states of a row (marked or not,
+    // current or not) looks different from the other three, with the focus in the grid
+    // and without; the row number of the current row carries a pointer.
+    void currentRowIsDrawnApartFromMarks() {
+        QTest::keyClick(grid(), Qt::Key_Return); // 01, 02
+        for (const bool focused : {true, false}) {
+            const QString where =
+                focused ? QStringLiteral("focused") : QStringLiteral("not focused");
+            QImage looks[2][2]; // [marked][current], of row 1
+            QImage numbers[2];  // [current], of row 1
+            for (const bool marked : {false, true}) {
+                if (inside(form).work().MarkedCodes().contains(QStringLiteral("02")) != marked)
+                    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      rowCentre(1));
+                for (const bool current : {false, true}) {
+                    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                                      rowCentre(current ? 1 : 0));
+                    QCOMPARE(inside(form).work().currentCode(),
+                             current ? QStringLiteral("02") : QStringLiteral("01"));
+                    if (!focused)
+                        inside(form).RichEdit1()->setFocus();
+                    QCOMPARE(grid()->hasFocus(), focused);
+                    looks[marked][current] = rowImage(1);
+                    numbers[current] = numberImage(1);
+                }
+            }
+            const QImage all[] = {looks[0][0], looks[0][1], looks[1][0], looks[1][1]};
+            for (int a = 0; a < 4; ++a) {
+                for (int b = a + 1; b < 4; ++b)
+                    QVERIFY2(all[a] != all[b],
+                             qPrintable(
+                                 QStringLiteral("%1: states %2 and %3").arg(where).arg(a).arg(b)));
+            }
+            QVERIFY2(numbers[0] != numbers[1], qPrintable(where));
+            grid()->setFocus();
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              rowCentre(1)); // unmarked again for the next round
+        }
     }
 
     void topLevelAndUndo() {
@@ -222,6 +263,20 @@ private:
     QString cell(int row, int column) const {
         const QTableWidgetItem* item = inside(form).StringGrid1()->item(row, column);
         return item ? item->text() : QString();
+    }
+    // The row's cell and its row number as the grid draws them now.
+    QImage rowImage(int row) const {
+        return grid()
+            ->viewport()
+            ->grab(grid()->visualRect(grid()->model()->index(row, 0)))
+            .toImage();
+    }
+    QImage numberImage(int row) const {
+        const QHeaderView* numbers = grid()->verticalHeader();
+        return numbers->viewport()
+            ->grab(QRect(0, numbers->sectionViewportPosition(row), numbers->viewport()->width(),
+                         numbers->sectionSize(row)))
+            .toImage();
     }
     QPoint rowCentre(int row) const {
         return grid()->visualRect(grid()->model()->index(row, 0)).center();
