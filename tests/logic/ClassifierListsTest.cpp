@@ -28,9 +28,9 @@ namespace {
 
 // One run of the program, as far as its list goes: the start-up choice of the
 // classifier and its saved list, and the save at exit.
-class Run {
+class ProgramRun {
 public:
-    Run(const TestInstallation& inst, const QString& requested)
+    ProgramRun(const TestInstallation& inst, const QString& requested)
         : m_inst(inst), m_settings(inst.settings()) {
         Configuration config(m_settings, inst.iniFilePath());
         choice = config.ChooseClassifier(config.DetectInstalledClassifiers(), requested);
@@ -126,29 +126,29 @@ const QStringList TnvdMarked{"0101"};
 
 TEST_F(ClassifierListsTest, SwitchingBackAndForthBringsEachClassifiersListBack) {
     {
-        Run first(inst(), {});
+        ProgramRun first(inst(), {});
         EXPECT_EQ(first.choice.ClassifierTable, QStringLiteral("OKVED")); // the first installed
         ASSERT_TRUE(first.save(OkvedList, OkvedMarked)) << first.error.toStdString();
     }
     {
-        Run tnvd(inst(), QStringLiteral("TNVD"));
+        ProgramRun tnvd(inst(), QStringLiteral("TNVD"));
         EXPECT_FALSE(tnvd.result) << "ТН ВЭД has no list of its own yet";
         EXPECT_EQ(tnvd.codes(), QStringList{"01"});
         ASSERT_TRUE(tnvd.save(TnvdList, TnvdMarked)) << tnvd.error.toStdString();
     }
     EXPECT_EQ(lastSaved(), QStringLiteral("TNVD"));
     {
-        Run okved(inst(), QStringLiteral("OKVED"));
+        ProgramRun okved(inst(), QStringLiteral("OKVED"));
         EXPECT_EQ(okved.result, ExitRestore::Result::Restored);
         EXPECT_EQ(okved.codes(), OkvedList);
         EXPECT_EQ(okved.marked(), OkvedMarked);
         ASSERT_TRUE(okved.save({"A"}, {}));
     }
     // Without a name the classifier saved last opens, with its list.
-    Run last(inst(), {});
+    ProgramRun last(inst(), {});
     EXPECT_EQ(last.choice.ClassifierTable, QStringLiteral("OKVED"));
     EXPECT_EQ(last.codes(), QStringList{"A"});
-    Run tnvd(inst(), QStringLiteral("TNVD"));
+    ProgramRun tnvd(inst(), QStringLiteral("TNVD"));
     EXPECT_EQ(tnvd.result, ExitRestore::Result::Restored);
     EXPECT_EQ(tnvd.codes(), TnvdList);
     EXPECT_EQ(tnvd.marked(), TnvdMarked);
@@ -160,16 +160,19 @@ TEST_F(ClassifierListsTest, SwitchingBackAndForthBringsEachClassifiersListBack) 
     EXPECT_EQ(plain.text(QStringLiteral("Work"), QStringLiteral("Base")), QStringLiteral("OKVED"));
     EXPECT_EQ(plain.text(QStringLiteral("Work"), QStringLiteral("List")), QStringLiteral("('A')"));
     // Nothing staged or backed up is left behind.
-    EXPECT_EQ(filesIn(inst().workFolder()), QStringList({"Exit.db", "OKVED", "TNVD"}));
-    EXPECT_EQ(filesIn(inst().workFolder() + QStringLiteral("OKVED")), QStringList{"Exit.db"});
-    EXPECT_EQ(filesIn(inst().configDir()), QStringList({"Doda.ini", "OKVED", "TNVD", "ZEDO.ini"}));
+    EXPECT_EQ(filesIn(inst().configDir()), QStringList({"Doda.ini", "ZEDO.ini"}));
+    EXPECT_EQ(filesIn(inst().workFolder()), QStringList{"Exit.db"});
+    for (const QString table : {"OKVED", "TNVD"}) {
+        EXPECT_EQ(filesIn(inst().configDir() + u'/' + table), QStringList{"Doda.ini"});
+        EXPECT_EQ(filesIn(inst().workFolder() + table), QStringList{"Exit.db"});
+    }
 }
 
 TEST_F(ClassifierListsTest, AnInstallationWithOnlyThePlainPairStartsAsBeforeAndKeepsItsList) {
-    Run({inst(), {}}).saveAsBefore(OkvedList, OkvedMarked);
+    ProgramRun(inst(), {}).saveAsBefore(OkvedList, OkvedMarked);
     ASSERT_EQ(filesIn(inst().workFolder()), QStringList{"Exit.db"});
     {
-        Run old(inst(), {});
+        ProgramRun old(inst(), {});
         EXPECT_EQ(old.choice.ClassifierTable, QStringLiteral("OKVED"));
         EXPECT_FALSE(old.choice.OwnState);
         EXPECT_EQ(old.choice.IniFilePath, inst().iniFilePath());
@@ -180,12 +183,12 @@ TEST_F(ClassifierListsTest, AnInstallationWithOnlyThePlainPairStartsAsBeforeAndK
     {
         // Another classifier opens at its top level and saves: ОКВЭД's list, until now
         // only in the plain pair, moves to ОКВЭД's own pair first.
-        Run tnvd(inst(), QStringLiteral("TNVD"));
+        ProgramRun tnvd(inst(), QStringLiteral("TNVD"));
         EXPECT_FALSE(tnvd.result);
         ASSERT_TRUE(tnvd.save(TnvdList, TnvdMarked));
     }
     EXPECT_EQ(lastSaved(), QStringLiteral("TNVD"));
-    Run okved(inst(), QStringLiteral("OKVED"));
+    ProgramRun okved(inst(), QStringLiteral("OKVED"));
     EXPECT_TRUE(okved.choice.OwnState);
     EXPECT_EQ(okved.result, ExitRestore::Result::Restored);
     EXPECT_EQ(okved.codes(), OkvedList);
@@ -194,20 +197,20 @@ TEST_F(ClassifierListsTest, AnInstallationWithOnlyThePlainPairStartsAsBeforeAndK
 
 TEST_F(ClassifierListsTest, APlainPairSavedLaterThanTheOwnOneIsTaken) {
     // The earlier program run once more after this one: its save is the newer.
-    ASSERT_TRUE(Run(inst(), {}).save(OkvedList, OkvedMarked));
-    Run({inst(), {}}).saveAsBefore({"C"}, {"C"});
+    ASSERT_TRUE(ProgramRun(inst(), {}).save(OkvedList, OkvedMarked));
+    ProgramRun(inst(), {}).saveAsBefore({"C"}, {"C"});
     for (const QString& requested : {QString(), QStringLiteral("OKVED")}) {
-        Run okved(inst(), requested);
+        ProgramRun okved(inst(), requested);
         EXPECT_FALSE(okved.choice.OwnState);
         EXPECT_EQ(okved.codes(), QStringList{"C"});
     }
     // Moved aside before another classifier takes the plain pair, it is not lost.
-    ASSERT_TRUE(Run(inst(), QStringLiteral("TNVD")).save(TnvdList, TnvdMarked));
-    EXPECT_EQ(Run(inst(), QStringLiteral("OKVED")).codes(), QStringList{"C"});
+    ASSERT_TRUE(ProgramRun(inst(), QStringLiteral("TNVD")).save(TnvdList, TnvdMarked));
+    EXPECT_EQ(ProgramRun(inst(), QStringLiteral("OKVED")).codes(), QStringList{"C"});
 }
 
 TEST_F(ClassifierListsTest, TwoCopiesOnDifferentClassifiersKeepBothLists) {
-    Run({inst(), {}}).saveAsBefore(OkvedList, OkvedMarked);
+    ProgramRun(inst(), {}).saveAsBefore(OkvedList, OkvedMarked);
     struct Case {
         const char* name;
         bool okvedSaves;
@@ -223,20 +226,22 @@ TEST_F(ClassifierListsTest, TwoCopiesOnDifferentClassifiersKeepBothLists) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Both copies are open before either saves.
-        Run okved(inst(), QStringLiteral("OKVED"));
-        Run tnvd(inst(), QStringLiteral("TNVD"));
+        ProgramRun okved(inst(), QStringLiteral("OKVED"));
+        ProgramRun tnvd(inst(), QStringLiteral("TNVD"));
         const QStringList okvedBefore = okved.codes();
         const QStringList& okvedNew = c.okvedNew;
         const QStringList& tnvdNew = c.tnvdNew;
-        if (c.okvedSaves && c.okvedFirst)
+        if (c.okvedSaves && c.okvedFirst) {
             ASSERT_TRUE(okved.save(okvedNew, okvedNew));
+        }
         ASSERT_TRUE(tnvd.save(tnvdNew, {}));
-        if (c.okvedSaves && !c.okvedFirst)
+        if (c.okvedSaves && !c.okvedFirst) {
             ASSERT_TRUE(okved.save(okvedNew, okvedNew));
+        }
 
         const QStringList okvedNow = c.okvedSaves ? okvedNew : okvedBefore;
-        EXPECT_EQ(Run(inst(), QStringLiteral("OKVED")).codes(), okvedNow);
-        EXPECT_EQ(Run(inst(), QStringLiteral("TNVD")).codes(), tnvdNew);
+        EXPECT_EQ(ProgramRun(inst(), QStringLiteral("OKVED")).codes(), okvedNow);
+        EXPECT_EQ(ProgramRun(inst(), QStringLiteral("TNVD")).codes(), tnvdNew);
         EXPECT_EQ(lastSaved(),
                   c.okvedSaves && !c.okvedFirst ? QStringLiteral("OKVED") : QStringLiteral("TNVD"));
     }
