@@ -26,6 +26,12 @@ void print(std::FILE* stream, const QString& text) {
         std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+int answer(const zedo::StartRequest& request) {
+    print(stdout, request.output);
+    print(stderr, request.errors);
+    return request.exitCode;
+}
+
 int run(const QString& table) {
     // The windows that keep their state between showings live for the whole run.
     zedo::TZanForm form(table);
@@ -41,18 +47,26 @@ int run(const QString& table) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEDO_VERSION));
+    // Read before the application object: --list and the other answers on the
+    // terminal need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const zedo::InstalledFlags installed = installedClassifiers();
+    zedo::StartRequest request = zedo::StartOptions::parse(arguments, installed);
+    if (request.action == zedo::StartRequest::Action::Exit && !request.unknownOption)
+        return answer(request);
     zedo::ZedoApplication app(argc, argv);
+    // Read again without the toolkit's own options.
+    if (request.unknownOption) {
+        request = zedo::StartOptions::parse(app.arguments(), installed);
+        if (request.action == zedo::StartRequest::Action::Exit)
+            return answer(request);
+    }
     app.setApplicationName(QStringLiteral("ZEDO"));
-    app.setApplicationVersion(QStringLiteral(ZEDO_VERSION));
     // Lets the desktop match the window to the installed entry and its icon.
     app.setDesktopFileName(QStringLiteral("ru.zedo.Zedo"));
-    const zedo::InstalledFlags installed = installedClassifiers();
-    zedo::StartRequest request = zedo::StartOptions::parse(app.arguments(), installed);
-    if (request.action == zedo::StartRequest::Action::Exit) {
-        print(stdout, request.output);
-        print(stderr, request.errors);
-        return request.exitCode;
-    }
     QIcon own;
     own.addFile(QStringLiteral(":/images/zedo-48.png"));
     own.addFile(QStringLiteral(":/images/zedo-128.png"));

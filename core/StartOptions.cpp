@@ -59,7 +59,9 @@ StartRequest StartOptions::parse(const QStringList& arguments, const InstalledFl
                 : QStringLiteral("неизвестный параметр «%1»")
                       .arg((unknown[0].size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
                            unknown[0]);
-        return exitWith(BadArguments, QStringLiteral("zedo: %1.\n").arg(what) + HelpHint);
+        StartRequest r = exitWith(BadArguments, QStringLiteral("zedo: %1.\n").arg(what) + HelpHint);
+        r.unknownOption = !unknown.isEmpty();
+        return r;
     }
     if (parser.isSet(help))
         return exitWith(0, {}, helpText());

@@ -19,6 +19,9 @@ struct StartRequest {
     QString output; // for standard output
     QString errors; // for standard error
     int exitCode = 0;
+    // An option this program does not know: perhaps one of the toolkit's own
+    // (-platform, -style), which only the application object takes away.
+    bool unknownOption = false;
 };
 
 // The program's command line: `zedo [CLASSIFIER]`, `--list`, `--choose`, `--help`,

@@ -108,5 +108,7 @@ TEST(StartOptions, ListHelpVersionAndWrongArguments) {
         const StartRequest r = parse(c.args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.errors, c.firstLine + QStringLiteral("\nСправка: zedo --help\n"));
+        // The toolkit's own options are known only once the application takes them.
+        EXPECT_EQ(r.unknownOption, c.args[0].startsWith(u'-') && c.args[0] != u"--choose");
     }
 }
