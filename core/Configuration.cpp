@@ -76,14 +76,21 @@ QString Configuration::ReadClassifierSetting(const QString& table, const QString
     return m_store.classifierValue(table, name);
 }
 
-ClassifierChoice Configuration::ChooseClassifier(const InstalledFlags& installed) const {
+ClassifierChoice Configuration::ChooseClassifier(const InstalledFlags& installed,
+                                                 const QString& requested) const {
     ClassifierChoice c;
     c.IniFilePath = m_iniFilePath;
     const QString broken = installationProblem();
     if (!broken.isEmpty())
         keepSavedList(c, broken);
-    if (QFileInfo::exists(m_iniFilePath) && readWorkState(installed, c))
+    if (!requested.isEmpty()) {
+        chooseRequested(installed, requested, c);
         return c;
+    }
+    if (QFileInfo::exists(m_iniFilePath) && readWorkState(m_iniFilePath, installed, c)) {
+        preferOwnState(installed, c);
+        return c;
+    }
     for (int i = 0; i < ClassifierCount; ++i) {
         if (!installed[i])
             continue;
@@ -95,7 +102,65 @@ ClassifierChoice Configuration::ChooseClassifier(const InstalledFlags& installed
             break;
         }
     }
+    preferOwnState(installed, c);
     return c;
+}
+
+void Configuration::chooseRequested(const InstalledFlags& installed, const QString& table,
+                                    ClassifierChoice& c) const {
+    c.ClassifierTable = table;
+    const int index = ClassifierIndexOf(table);
+    if (index >= 0 && installed[index])
+        c.DatabasePath = ReadClassifierSetting(table, QStringLiteral("Path"));
+    // Another classifier's plain pair is not this run's business: an exit save moves it
+    // aside before putting this classifier's list there.
+    if (!c.KeptReason.isEmpty() || !QFileInfo::exists(m_iniFilePath) ||
+        savedTable(m_iniFilePath) != table) {
+        preferOwnState(installed, c);
+        return;
+    }
+    ClassifierChoice plain;
+    plain.IniFilePath = m_iniFilePath;
+    if (readWorkState(m_iniFilePath, installed, plain))
+        c = plain;
+    else
+        c.KeptReason = plain.KeptReason;
+    preferOwnState(installed, c);
+}
+
+void Configuration::preferOwnState(const InstalledFlags& installed, ClassifierChoice& c) const {
+    if (!c.KeptReason.isEmpty() || ClassifierIndexOf(c.ClassifierTable) < 0)
+        return;
+    const QString own = classifierStatePath(m_iniFilePath, c.ClassifierTable);
+    if (!QFileInfo::exists(own))
+        return;
+    ClassifierChoice o;
+    o.IniFilePath = own;
+    o.OwnState = true;
+    if (!readWorkState(own, installed, o)) {
+        // Its list stays for a later run that can read it, and is not replaced.
+        c.KeptReason = o.KeptReason;
+        return;
+    }
+    if (o.ClassifierTable != c.ClassifierTable) {
+        keepSavedList(c,
+                      QStringLiteral("файл %1 поврежден: в нем указан классификатор «%2» вместо "
+                                     "«%3»")
+                          .arg(QDir::toNativeSeparators(own), o.ClassifierTable, c.ClassifierTable),
+                      own);
+        return;
+    }
+    if (!c.WorkStateRead || o.Generation >= c.Generation)
+        c = o;
+}
+
+std::optional<QString> Configuration::savedTable(const QString& path, qint64* generation) {
+    IniFile ini = workStateFile(path);
+    if (!ini.load())
+        return std::nullopt;
+    if (generation)
+        *generation = generationOf(ini);
+    return ini.text(workSection(), QStringLiteral("Base"));
 }
 
 QString Configuration::installationProblem() const {
@@ -113,10 +178,10 @@ QString Configuration::installationProblem() const {
         .arg(settings, SettingsStore::programSection());
 }
 
-QString Configuration::unusableClassifier(const QString& table,
+QString Configuration::unusableClassifier(const QString& path, const QString& table,
                                           const InstalledFlags& installed) const {
     const QString settings = QDir::toNativeSeparators(m_store.path());
-    const QString doda = QDir::toNativeSeparators(m_iniFilePath);
+    const QString doda = QDir::toNativeSeparators(path);
     const int index = ClassifierIndexOf(table);
     if (table.isEmpty())
         return QStringLiteral("файл %1 поврежден: в нем не указан классификатор").arg(doda);
@@ -134,10 +199,11 @@ QString Configuration::unusableClassifier(const QString& table,
         .arg(settings, SettingsStore::classifierSection(table));
 }
 
-void Configuration::keepSavedList(ClassifierChoice& c, const QString& reason) const {
+void Configuration::keepSavedList(ClassifierChoice& c, const QString& reason,
+                                  const QString& path) const {
     c.KeptReason = reason;
     const QString outcome =
-        QFileInfo::exists(m_iniFilePath)
+        QFileInfo::exists(path.isEmpty() ? m_iniFilePath : path)
             ? QStringLiteral("Сохраненный список оставлен без изменений; текущий список при "
                              "выходе сохранен не будет.")
             : QStringLiteral("Текущий список при выходе сохранен не будет.");
@@ -146,12 +212,14 @@ void Configuration::keepSavedList(ClassifierChoice& c, const QString& reason) co
 
 // True when Doda.ini names a usable classifier. The file is never deleted: even when
 // it names none, its sets may be the only copy of a long list.
-bool Configuration::readWorkState(const InstalledFlags& installed, ClassifierChoice& c) const {
-    IniFile ini = workStateFile(m_iniFilePath);
+bool Configuration::readWorkState(const QString& path, const InstalledFlags& installed,
+                                  ClassifierChoice& c) const {
+    c.IniFilePath = path;
+    IniFile ini = workStateFile(path);
     QString reason;
     if (!ini.load(&reason)) {
         if (c.KeptReason.isEmpty())
-            keepSavedList(c, unreadable(m_iniFilePath, reason));
+            keepSavedList(c, unreadable(path, reason), path);
         return false;
     }
     const QString section = workSection();
@@ -161,9 +229,9 @@ bool Configuration::readWorkState(const InstalledFlags& installed, ClassifierCho
     c.Generation = generationOf(ini);
     // A value cut short by an INI reader is read again whole.
     if (!c.UnmarkedCodes.isEmpty() && !c.UnmarkedCodes.endsWith(u')'))
-        c.UnmarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("List"));
+        c.UnmarkedCodes = LongValueScan(path, QStringLiteral("List"));
     if (!c.MarkedCodes.isEmpty() && !c.MarkedCodes.endsWith(u')'))
-        c.MarkedCodes = LongValueScan(m_iniFilePath, QStringLiteral("Select"));
+        c.MarkedCodes = LongValueScan(path, QStringLiteral("Select"));
     const int index = ClassifierIndexOf(c.ClassifierTable);
     if (index >= 0 && installed[index])
         c.DatabasePath = ReadClassifierSetting(c.ClassifierTable, QStringLiteral("Path"));
@@ -174,7 +242,7 @@ bool Configuration::readWorkState(const InstalledFlags& installed, ClassifierCho
         return true;
     }
     if (c.KeptReason.isEmpty())
-        keepSavedList(c, unusableClassifier(c.ClassifierTable, installed));
+        keepSavedList(c, unusableClassifier(path, c.ClassifierTable, installed), path);
     // The sets already read stay.
     c.ClassifierTable.clear();
     return false;
@@ -197,7 +265,7 @@ void Configuration::reportDamagedSets(const ClassifierChoice& c) const {
     platform().error(QStringLiteral("Файл %1 поврежден: %2 нарушены скобки, апострофы или "
                                     "запятые между кодами.\nВзяты только коды, которые удалось "
                                     "разобрать.")
-                         .arg(QDir::toNativeSeparators(m_iniFilePath), which));
+                         .arg(QDir::toNativeSeparators(c.IniFilePath), which));
 }
 
 bool Configuration::WorkStateContent(const QString& table, const QString& unmarked,

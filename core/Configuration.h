@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace zedo {
 
@@ -31,6 +32,9 @@ struct ClassifierChoice {
     // Doda.ini was read and names the classifier of this run: its Exit.db is this
     // classifier's list.
     bool WorkStateRead = false;
+    // IniFilePath is the classifier's own Doda.ini (classifierStatePath), whose
+    // Exit.db is the classifier's own too; false for the plain pair.
+    bool OwnState = false;
     // The generation of the exit save that wrote Doda.ini (0: one without); the
     // Exit.db of that save holds the same.
     qint64 Generation = 0;
@@ -54,7 +58,15 @@ public:
     // usable classifier, and settings without [ZEDO] or unreadable, leave the saved
     // list as it is for this run (KeptReason): the user is told, and the first
     // installed classifier opens. Damaged sets are told and read as far as they go.
-    ClassifierChoice ChooseClassifier(const InstalledFlags& installed) const;
+    //
+    // Without `requested` the classifier is the one Doda.ini names, else the first
+    // installed; with it, that table. Its list is the newer (by generation) of its own
+    // saved pair and the plain pair when Doda.ini names it.
+    ClassifierChoice ChooseClassifier(const InstalledFlags& installed,
+                                      const QString& requested = {}) const;
+    // The table Doda.ini at `path` names; empty when it names none, nullopt when the
+    // file cannot be read. The generation of its save goes to `generation`.
+    static std::optional<QString> savedTable(const QString& path, qint64* generation = nullptr);
     QString ReadClassifierSetting(const QString& table, const QString& name) const;
     // Writes the section Work of Doda.ini; false (with the message in error) when the
     // file cannot be read or written, and then the file is as it was.
@@ -77,13 +89,21 @@ public:
     const QString& iniFilePath() const { return m_iniFilePath; }
 
 private:
-    bool readWorkState(const InstalledFlags& installed, ClassifierChoice& c) const;
+    bool readWorkState(const QString& path, const InstalledFlags& installed,
+                       ClassifierChoice& c) const;
+    // The classifier asked for on the command line, with the plain pair's list when
+    // Doda.ini names it.
+    void chooseRequested(const InstalledFlags& installed, const QString& table,
+                         ClassifierChoice& c) const;
+    // The classifier's own saved pair replaces what c holds when it is as new or newer.
+    void preferOwnState(const InstalledFlags& installed, ClassifierChoice& c) const;
     // Why ZEDO.ini cannot be used at all; empty when it can.
     QString installationProblem() const;
-    // Why the classifier Doda.ini names cannot be opened.
-    QString unusableClassifier(const QString& table, const InstalledFlags& installed) const;
+    // Why the classifier Doda.ini (at path) names cannot be opened.
+    QString unusableClassifier(const QString& path, const QString& table,
+                               const InstalledFlags& installed) const;
     // The saved list stays as it is for this run: the user is told why.
-    void keepSavedList(ClassifierChoice& c, const QString& reason) const;
+    void keepSavedList(ClassifierChoice& c, const QString& reason, const QString& path = {}) const;
     void reportDamagedSets(const ClassifierChoice& c) const;
 
     const SettingsStore& m_store;

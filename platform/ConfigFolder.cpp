@@ -1,6 +1,7 @@
 #include "platform/ConfigFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace zedo {
 
@@ -24,6 +25,22 @@ QString settingsFilePath() {
 
 QString workStateFilePath() {
     return configFolder() + QStringLiteral("/Doda.ini");
+}
+
+QString classifierStatePath(const QString& iniFilePath, const QString& table) {
+    return QFileInfo(iniFilePath).path() + u'/' + table + QStringLiteral("/Doda.ini");
+}
+
+QString classifierExitPath(const QString& workFolder, const QString& table) {
+    return workFolder + table + QStringLiteral("/Exit.db");
+}
+
+QString classifierLockPath(const QString& workFolder, const QString& table) {
+    return workFolder + table + QStringLiteral(".lock");
+}
+
+QString exitSaveLockPath(const QString& workFolder) {
+    return workFolder + QStringLiteral("Exit.lock");
 }
 
 QString dataFolder() {

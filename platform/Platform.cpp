@@ -29,6 +29,7 @@ public:
     void setClipboardText(const QString&) override {}
     QString clipboardText() override { return {}; }
     bool openUrl(const QUrl&) override { return false; }
+    bool startProgram(const QStringList&) override { return false; }
 };
 
 SilentPlatform silent;

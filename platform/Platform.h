@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace zedo {
@@ -44,6 +45,9 @@ public:
     virtual QString clipboardText() = 0;
     // Opens a web or mail address or a document with the desktop's program.
     virtual bool openUrl(const QUrl& url) = 0;
+    // Starts this program again, detached, with these arguments (never through a
+    // shell); false when it could not be started.
+    virtual bool startProgram(const QStringList& arguments) = 0;
 };
 
 // The installed implementation; a silent one until the program or a test sets its own.

@@ -157,4 +157,30 @@ bool SafeFileWriter::writeFile(const QString& path, const QByteArray& bytes, QSt
     return ok;
 }
 
+bool SafeFileWriter::copyFile(const QString& from, const QString& to, QString* error) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Не удалось прочитать файл %1: %2")
+                         .arg(QDir::toNativeSeparators(from), source.errorString());
+        return false;
+    }
+    SafeFileWriter w(to);
+    bool ok = w.open();
+    while (ok && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+            if (error)
+                *error = QStringLiteral("Не удалось прочитать файл %1: %2")
+                             .arg(QDir::toNativeSeparators(from), source.errorString());
+            return false;
+        }
+        ok = w.write(chunk);
+    }
+    ok = ok && w.finish() && w.commit();
+    if (!ok && error)
+        *error = w.error();
+    return ok;
+}
+
 } // namespace zedo

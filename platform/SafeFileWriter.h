@@ -42,6 +42,8 @@ public:
 
     // open, write, finish and commit in one.
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // Replaces `to` with a copy of `from` the same way.
+    static bool copyFile(const QString& from, const QString& to, QString* error = nullptr);
 
     // Test hook: the nth operation of the step from now on fails as on a full disk.
     static void injectFailure(Step step, int nth = 1);

@@ -51,8 +51,10 @@ qint64 generationOrNone(const QString& path) {
 
 } // namespace
 
-ExitRestore::ExitRestore(WorkingList& list, QString iniFilePath, qint64 generation)
-    : m_list(list), m_iniFilePath(std::move(iniFilePath)), m_generation(generation) {}
+ExitRestore::ExitRestore(WorkingList& list, QString iniFilePath, qint64 generation,
+                         QString exitPath)
+    : m_list(list), m_iniFilePath(std::move(iniFilePath)), m_generation(generation),
+      m_exitPath(exitPath.isEmpty() ? list.exitPath() : std::move(exitPath)) {}
 
 ExitRestore::Result ExitRestore::restore() {
     m_message.clear();
@@ -86,7 +88,7 @@ ExitRestore::Result ExitRestore::restore() {
 }
 
 QString ExitRestore::pairedSnapshot(QString& problem) {
-    const QString exitPath = m_list.exitPath();
+    const QString& exitPath = m_exitPath;
     const QString backup = exitPath + QStringLiteral(".bak");
     const bool hasExit = QFileInfo::exists(exitPath);
     if (hasExit) {

@@ -26,8 +26,9 @@ public:
     };
 
     // The list's sets are those read from Doda.ini (iniFilePath), saved with this
-    // generation.
-    ExitRestore(WorkingList& list, QString iniFilePath, qint64 generation);
+    // generation together with the snapshot at exitPath (the list's own Exit.db in
+    // the work folder when empty).
+    ExitRestore(WorkingList& list, QString iniFilePath, qint64 generation, QString exitPath = {});
 
     Result restore();
     // What the user is to be told; empty for TopLevel and Restored.
@@ -60,6 +61,7 @@ private:
     WorkingList& m_list;
     QString m_iniFilePath;
     qint64 m_generation;
+    QString m_exitPath;
     QString m_message;
     QString m_keptReason;
     QString m_missingMessage;

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/DbError.h"
+#include "core/ErrorLog.h"
 #include "platform/SafeFileWriter.h"
 #include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
@@ -40,20 +41,31 @@ void syncFolderOf(const QString& path) {
 
 } // namespace
 
-ExitSave::ExitSave(WorkingList& list, const Configuration& config, QString table)
-    : m_list(list), m_config(config), m_table(std::move(table)) {}
+ExitSave::ExitSave(WorkingList& list, const Configuration& config, QString table, QString exitPath)
+    : m_list(list), m_table(std::move(table)) {
+    m_pairs.push_back({config, exitPath.isEmpty() ? list.exitPath() : std::move(exitPath)});
+}
+
+void ExitSave::addMirror(const Configuration& config, QString exitPath) {
+    m_pairs.push_back({config, std::move(exitPath)});
+}
 
 bool ExitSave::save() {
     m_error.clear();
-    const QString exitPath = m_list.exitPath();
-    if (QFileInfo(exitPath).isDir()) {
-        m_error = QStringLiteral("Не удалось записать файл %1: на его месте папка.")
-                      .arg(QDir::toNativeSeparators(exitPath));
-        return false;
+    m_mirrorError.clear();
+    for (const Pair& pair : m_pairs) {
+        if (QFileInfo(pair.exitPath).isDir()) {
+            m_error = QStringLiteral("Не удалось записать файл %1: на его месте папка.")
+                          .arg(QDir::toNativeSeparators(pair.exitPath));
+            return false;
+        }
     }
-    const qint64 generation = nextGeneration(exitPath);
+    qint64 generation = 0;
+    for (const Pair& pair : m_pairs)
+        generation = std::max(generation, nextGeneration(pair));
+    const Pair& own = m_pairs.front();
     // Both new files are complete on disk before either replaces its old one.
-    const QString staged = exitPath + QStringLiteral(".new");
+    const QString staged = own.exitPath + QStringLiteral(".new");
     QFile::remove(staged); // left by a crash in an earlier save
     try {
         m_list.SaveExitSnapshot(staged, generation);
@@ -61,22 +73,48 @@ bool ExitSave::save() {
         m_error = QStringLiteral("Не удалось сохранить список:\n%1").arg(e.message());
         return false;
     }
+    if (!writePair(own, staged, generation))
+        return false;
+    for (std::size_t i = 1; i < m_pairs.size(); ++i)
+        saveMirror(m_pairs[i], generation);
+    return true;
+}
+
+bool ExitSave::writePair(const Pair& pair, const QString& staged, qint64 generation) {
     QByteArray state;
-    SafeFileWriter ini(m_config.iniFilePath());
-    if (!m_config.WorkStateContent(m_table, m_list.UnmarkedCodes().literal(),
-                                   m_list.MarkedCodes().literal(), generation, state, &m_error) ||
+    SafeFileWriter ini(pair.config.iniFilePath());
+    if (!pair.config.WorkStateContent(m_table, m_list.UnmarkedCodes().literal(),
+                                      m_list.MarkedCodes().literal(), generation, state,
+                                      &m_error) ||
         !(ini.open() && ini.write(state) && ini.finish())) {
         if (m_error.isEmpty())
             m_error = ini.error();
         QFile::remove(staged);
         return false;
     }
-    return putInPlace(staged, exitPath, ini);
+    return putInPlace(staged, pair.exitPath, ini);
 }
 
-qint64 ExitSave::nextGeneration(const QString& exitPath) const {
-    qint64 highest = m_config.savedGeneration();
-    for (const QString& path : {exitPath, exitPath + QStringLiteral(".bak")}) {
+void ExitSave::saveMirror(const Pair& mirror, qint64 generation) {
+    const QString staged = mirror.exitPath + QStringLiteral(".new");
+    QFile::remove(staged);
+    QString error;
+    // The snapshot just put in place, copied whole to the disk before it is renamed.
+    if (!SafeFileWriter::copyFile(m_pairs.front().exitPath, staged, &error)) {
+        m_mirrorError = error;
+    } else {
+        const QString ownError = m_error;
+        if (!writePair(mirror, staged, generation))
+            m_mirrorError = m_error;
+        m_error = ownError;
+    }
+    if (!m_mirrorError.isEmpty())
+        ErrorLog::append(m_mirrorError);
+}
+
+qint64 ExitSave::nextGeneration(const Pair& pair) const {
+    qint64 highest = pair.config.savedGeneration();
+    for (const QString& path : {pair.exitPath, pair.exitPath + QStringLiteral(".bak")}) {
         try {
             if (QFileInfo::exists(path))
                 highest = std::max(highest, Snapshot::generation(path));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/Configuration.h"
+
 #include <QString>
+#include <vector>
 
 namespace zedo {
 
-class Configuration;
 class SafeFileWriter;
 class WorkingList;
 
@@ -19,26 +21,44 @@ class WorkingList;
 // Exit.db.bak: a save cut short between the two renames leaves a new Exit.db beside
 // the old Doda.ini, and ExitRestore then takes the backup, whose generation is that
 // of Doda.ini.
+//
+// A mirror is a second pair that gets a copy of the same save once the first is in
+// place: the plain pair that names the classifier saved last. Both carry one
+// generation, higher than either held.
 class ExitSave {
 public:
-    ExitSave(WorkingList& list, const Configuration& config, QString table);
+    // The pair of config's Doda.ini and exitPath (the list's own Exit.db when empty).
+    ExitSave(WorkingList& list, const Configuration& config, QString table, QString exitPath = {});
+
+    void addMirror(const Configuration& config, QString exitPath);
 
     // Collects the marked codes and writes both files. False with the message in
-    // error(); Exit.db and Doda.ini are then as they were.
+    // error(); Exit.db and Doda.ini are then as they were. A mirror that cannot be
+    // written stays as it was; its cause is in mirrorError() and the log.
     bool save();
     const QString& error() const { return m_error; }
+    const QString& mirrorError() const { return m_mirrorError; }
 
 private:
+    struct Pair {
+        Configuration config;
+        QString exitPath;
+    };
+
     // One more than any generation the files there now hold.
-    qint64 nextGeneration(const QString& exitPath) const;
+    qint64 nextGeneration(const Pair& pair) const;
+    // Writes Doda.ini's new content beside it and puts the staged snapshot and it in place.
+    bool writePair(const Pair& pair, const QString& staged, qint64 generation);
     bool putInPlace(const QString& staged, const QString& exitPath, SafeFileWriter& ini);
     // The old Exit.db kept as the backup until Doda.ini is in place.
     bool keepBackup(const QString& exitPath, const QString& backup);
+    void saveMirror(const Pair& mirror, qint64 generation);
 
     WorkingList& m_list;
-    const Configuration& m_config;
+    std::vector<Pair> m_pairs; // the list's own first, then the mirrors
     QString m_table;
     QString m_error;
+    QString m_mirrorError;
 };
 
 } // namespace zedo

@@ -21,8 +21,9 @@
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 #include "search/NamesIndex.h"
+#include "worklist/ClassifierExitSave.h"
+#include "worklist/ClassifierLock.h"
 #include "worklist/ExitRestore.h"
-#include "worklist/ExitSave.h"
 #include "worklist/WorkingListModel.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ void showSplash() {
 
 } // namespace
 
-TZanForm::TZanForm(QWidget* parent) : QMainWindow(parent) {
+TZanForm::TZanForm(QString table, QWidget* parent)
+    : QMainWindow(parent), m_requestedTable(std::move(table)) {
     // The store exists even when the catalogue does not open: its statements then
     // fail with their own messages, as the save button stays available.
     m_catalogue = std::make_unique<SqliteCatalogueStore>(m_session.ADOConnection2);
@@ -87,7 +89,7 @@ void TZanForm::FormCreate() {
     try {
         showSplash();
         const ClassifierChoice choice = loadInstallation();
-        if (!openClassifier() || !showClassifier(choice)) {
+        if (!lockClassifier() || !openClassifier() || !showClassifier(choice)) {
             endProgram();
             return;
         }
@@ -115,7 +117,8 @@ ClassifierChoice TZanForm::loadInstallation() {
     Configuration config(*m_settings, workStateFilePath());
     LoadProgramSettings(config);
     m_session.ClassifierInstalled = config.DetectInstalledClassifiers();
-    const ClassifierChoice choice = config.ChooseClassifier(m_session.ClassifierInstalled);
+    const ClassifierChoice choice =
+        config.ChooseClassifier(m_session.ClassifierInstalled, m_requestedTable);
     m_session.ClassifierTable = choice.ClassifierTable;
     m_session.DatabasePath = choice.DatabasePath;
     m_work->setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
@@ -200,7 +203,10 @@ void TZanForm::RestoreSavedList(const ClassifierChoice& choice) {
     }
     // A snapshot that cannot be read gives the list of Doda.ini's sets, and the user
     // is told: the list shown is then the one a save at exit writes.
-    ExitRestore restore(*m_work, m_session.IniFilePath, choice.Generation);
+    ExitRestore restore(*m_work, m_session.IniFilePath, choice.Generation,
+                        choice.OwnState
+                            ? classifierExitPath(m_session.WorkFolder, m_session.ClassifierTable)
+                            : QString());
     if (restore.restore() == ExitRestore::Result::Kept)
         m_savedListKept = restore.keptReason();
     if (!restore.message().isEmpty())
@@ -325,8 +331,8 @@ bool TZanForm::FormClose() {
     } else if (answer == Platform::Answer::Yes) {
         // Exit.db and Doda.ini are one save: when either cannot be written neither
         // changes, and the window stays so that the user may try again or answer No.
-        const Configuration config(*m_settings, m_session.IniFilePath);
-        ExitSave save(*m_work, config, m_session.ClassifierTable);
+        ClassifierExitSave save(*m_work, *m_settings, workStateFilePath(), m_session.WorkFolder,
+                                m_session.ClassifierTable);
         if (!save.save()) {
             platform().error(save.error());
             return false;
@@ -351,12 +357,16 @@ void TZanForm::closeEvent(QCloseEvent* event) {
     runCommand([&] { close = FormClose(); });
     if (!close)
         return;
+    closeOtherWindows();
+    event->accept();
+}
+
+void TZanForm::closeOtherWindows() {
     m_closing = true;
     for (TTextView* view : TextViews)
         view->close();
     if (HelpWindow)
         HelpWindow->close();
-    event->accept();
 }
 
 } // namespace zedo

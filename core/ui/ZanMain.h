@@ -36,6 +36,7 @@ class MainWindowProbe;
 namespace zedo {
 
 class CatalogueStore;
+class ClassifierLock;
 class CodeSearch;
 class CodeSet;
 class LevelChain;
@@ -57,7 +58,8 @@ class WorkingListModel;
 class TZanForm : public QMainWindow, private WorkingListView {
     Q_OBJECT
 public:
-    explicit TZanForm(QWidget* parent = nullptr);
+    // Opens `table`, or the classifier of the last run when it is empty.
+    explicit TZanForm(QString table = {}, QWidget* parent = nullptr);
     ~TZanForm() override;
 
     // True when start-up found no usable classifier database: the program ends
@@ -129,6 +131,7 @@ private:
     QAction *MFind, *MContext, *MGNFind, *MGNIFind, *MFCont, *MSearch, *MSearchC;
     QAction *MDel, *MSDel, *MUDel, *MASel, *MNSel, *MISel;
     QAction *MGDown, *MGUp, *MGTop, *MAllDownSel, *MAllDownUn, *MAllDownCodes, *MUndo, *MExit;
+    QAction* MClassifier; // "Другой классификатор…"
     QAction *MReportForm, *MReportCatalog, *MLSave, *MLLoad;
     QAction *MVI, *MVO, *MVE, *MTreeView, *MOptions, *MFont;
     QAction *MContent, *MKeyboard, *MDoc, *MAbout;
@@ -247,6 +250,7 @@ private slots:
     void MAllDownCodesClick();
     void MUndoClick();
     void MExitClick();
+    void MClassifierClick();
     void MReportFormClick();
     void MReportCatalogClick();
     void MLSaveClick();
@@ -291,6 +295,9 @@ private:
     void createTextWindows();
     // Settings, catalogue and the choice of classifier with its saved sets.
     ClassifierChoice loadInstallation();
+    // False when another running copy holds the classifier (the user told); the run
+    // holds it until it ends (ZanMainClassifier.cpp).
+    bool lockClassifier();
     // False when the database does not open (the user told).
     bool openClassifier();
     // The searches, dialogs, panels and the first list of the open classifier; false
@@ -305,6 +312,8 @@ private:
     void FormActivate();
     void FormResize();
     bool FormClose(); // false when the user cancelled or the state could not be written
+    // The exit question was answered: the other windows close with this one.
+    void closeOtherWindows();
     void LoadProgramSettings(Configuration& config);
     // The list saved at the last exit, or the top level.
     void RestoreSavedList(const ClassifierChoice& choice);
@@ -342,6 +351,8 @@ private:
 
     // Declared first: everything below reads its connections and queries.
     Session m_session;
+    QString m_requestedTable; // from the command line; empty for the last classifier
+    std::unique_ptr<ClassifierLock> m_lock;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WorkingList> m_work;
     std::unique_ptr<LevelChain> m_chain;

@@ -166,6 +166,8 @@ void TZanForm::createCommands() {
                 Qt::CTRL | Qt::Key_Z);
     MUndo->setEnabled(false);
     MAction->addSeparator();
+    MClassifier = add(
+        MAction, command("MClassifier", "Другой классификатор…", -1, &TZanForm::MClassifierClick));
     MExit = add(MAction, command("MExit", "Выход", 8, &TZanForm::MExitClick), Qt::ALT | Qt::Key_F4);
 
     MReport = bar->addMenu(QStringLiteral("&Отчет"));

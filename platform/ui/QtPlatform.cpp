@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 
 namespace zedo {
@@ -166,6 +167,10 @@ QString QtPlatform::clipboardText() {
 
 bool QtPlatform::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+bool QtPlatform::startProgram(const QStringList& arguments) {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
 }
 
 } // namespace zedo

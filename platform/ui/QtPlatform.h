@@ -33,6 +33,7 @@ public:
     void setClipboardText(const QString& text) override;
     QString clipboardText() override;
     bool openUrl(const QUrl& url) override;
+    bool startProgram(const QStringList& arguments) override;
 
 private:
     int m_waitDepth = 0;

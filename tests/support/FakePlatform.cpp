@@ -88,3 +88,8 @@ bool FakePlatform::openUrl(const QUrl& url) {
     openedUrls << url.toString();
     return openUrlWorks;
 }
+
+bool FakePlatform::startProgram(const QStringList& arguments) {
+    startedPrograms << arguments;
+    return startProgramWorks;
+}

@@ -56,6 +56,10 @@ public:
     void setClipboardText(const QString& text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
     bool openUrl(const QUrl& url) override;
+    // The arguments of each start of the program again; nothing is started.
+    QList<QStringList> startedPrograms;
+    bool startProgramWorks = true;
+    bool startProgram(const QStringList& arguments) override;
 
     QStringList allTexts() const { return messages + errors + questions; }
 };

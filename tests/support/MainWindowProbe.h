@@ -69,6 +69,7 @@ public:
     QAction* MGTop() const { return f.MGTop; }
     QAction* MAllDownCodes() const { return f.MAllDownCodes; }
     QAction* MUndo() const { return f.MUndo; }
+    QAction* MClassifier() const { return f.MClassifier; }
     QAction* MReportForm() const { return f.MReportForm; }
     QAction* MVI() const { return f.MVI; }
     QAction* MVO() const { return f.MVO; }

@@ -179,13 +179,17 @@ private:
         {
             TZanForm form;
             inside(form).work().setCodeSets(CodeSet::fromCodes({"01", "16"}),
-                                    CodeSet::fromCodes({"01.1", "16.10"}));
+                                            CodeSet::fromCodes({"01.1", "16.10"}));
             inside(form).work().RebuildList();
             inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
         }
         QVERIFY(readFile(inst->iniFilePath()).contains("Select=('01.1','16.10')"));
+        // The list only in the plain pair, as the earlier program left it: the files
+        // damaged below are the ones the start reads.
+        QVERIFY(QDir(inst->configDir() + QStringLiteral("/OKVED")).removeRecursively());
+        QVERIFY(QDir(inst->workFolder() + QStringLiteral("OKVED")).removeRecursively());
         writeFile(listPath(), "[List]\r\nBase=OKVED\r\nUnselect=('02')\r\nSelect=('16')\r\n");
         QCOMPARE(fake->questions, QStringList{QStringLiteral("Сохранить текущий список?")});
         QVERIFY(fake->messages.isEmpty() && fake->errors.isEmpty());

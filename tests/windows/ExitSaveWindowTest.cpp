@@ -44,7 +44,7 @@ private slots:
         {
             TZanForm form;
             inside(form).work().setCodeSets(inside(form).work().UnmarkedCodes(),
-                                    CodeSet::fromLiteral(QStringLiteral("('A')")));
+                                            CodeSet::fromLiteral(QStringLiteral("('A')")));
             inside(form).work().RestoreMarks();
             fake->answers = {Platform::Answer::Yes};
             QVERIFY(form.close());
@@ -56,7 +56,7 @@ private slots:
         TZanForm form;
         form.show();
         inside(form).work().setCodeSets(CodeSet::fromLiteral(QStringLiteral("('01','02')")),
-                                inside(form).work().MarkedCodes());
+                                        inside(form).work().MarkedCodes());
         inside(form).work().RebuildList();
         if (fullDisk)
             QVERIFY(fs.fill());
@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(readFile(inst->iniFilePath()), oldIni);
         QStringList left = QDir(inst->workFolder()).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("Undo.db"));
-        QCOMPARE(left, QStringList{"Exit.db"}); // neither the new list nor a backup left
+        left.removeAll(QStringLiteral("OKVED.lock")); // held by the running window
+        QCOMPARE(left, QStringList{"Exit.db"});       // neither the new list nor a backup left
 
         fake->answers = {Platform::Answer::No};
         QVERIFY(form.close());
