@@ -16,18 +16,27 @@ QString testData(const QString& name) {
     return QStringLiteral(ZEDO_TEST_DATA "/") + name;
 }
 
+TestInstallation::SavedVariable TestInstallation::saveVariable(const char* name) {
+    return {name, qgetenv(name), qEnvironmentVariableIsSet(name)};
+}
+
+void TestInstallation::restoreVariable(const SavedVariable& saved) {
+    if (saved.wasSet)
+        qputenv(saved.name, saved.value);
+    else
+        qunsetenv(saved.name);
+}
+
 TestInstallation::TestInstallation()
-    : m_oldConfig(qgetenv("ZEDO_CONFIG_DIR")),
-      m_hadConfig(qEnvironmentVariableIsSet("ZEDO_CONFIG_DIR")) {
+    : m_config(saveVariable("ZEDO_CONFIG_DIR")), m_data(saveVariable("ZEDO_DATA_DIR")) {
     QDir().mkpath(configDir());
     qputenv("ZEDO_CONFIG_DIR", configDir().toUtf8());
+    qputenv("ZEDO_DATA_DIR", dataDir().toUtf8());
 }
 
 TestInstallation::~TestInstallation() {
-    if (m_hadConfig)
-        qputenv("ZEDO_CONFIG_DIR", m_oldConfig);
-    else
-        qunsetenv("ZEDO_CONFIG_DIR");
+    restoreVariable(m_config);
+    restoreVariable(m_data);
 }
 
 zedo::SettingsStore TestInstallation::settings() const {

@@ -7,7 +7,9 @@
 #include <memory>
 
 // A throw-away installation: its own configuration folder (ZEDO_CONFIG_DIR) and
-// data folder, with classifier databases built by the import tool's code.
+// data folder (ZEDO_DATA_DIR), with classifier databases built by the import tool's
+// code. Both are set so that an admin command run without --data-dir never writes
+// into the user's folder, which test programs running at once would share.
 class TestInstallation {
 public:
     TestInstallation();
@@ -40,9 +42,18 @@ public:
     QString takeErrorLog() const;
 
 private:
+    // A variable as it was before, put back by the destructor.
+    struct SavedVariable {
+        const char* name;
+        QByteArray value;
+        bool wasSet;
+    };
+    static SavedVariable saveVariable(const char* name);
+    static void restoreVariable(const SavedVariable& saved);
+
     QTemporaryDir m_dir;
-    QByteArray m_oldConfig;
-    bool m_hadConfig;
+    SavedVariable m_config;
+    SavedVariable m_data;
 };
 
 QString testData(const QString& name);
