@@ -68,11 +68,12 @@ ExitRestore::Result ExitRestore::restore() {
         return Result::TopLevel;
     }
     if (!dropMissingCodes()) {
-        // The list may belong to the edition it was saved with: it stays for that one.
-        m_keptReason = QStringLiteral("в классификаторе %1 нет ни одного кода сохраненного списка")
-                           .arg(m_list.tableName());
+        // Nothing of it is left to show. The user is told, and the exit question then
+        // decides, as for any list, whether this run's list takes its place: keeping
+        // the old one regardless would refuse to save a whole day's work at exit.
+        m_list.setCodeSets(CodeSet(), CodeSet());
         m_list.OpenTopLevel();
-        return Result::Kept;
+        return Result::TopLevel;
     }
     // Rows saved before the classifier was replaced are those of the edition they
     // were saved with: when codes have gone since, the list is read afresh from the sets.

@@ -260,8 +260,8 @@ TEST_F(ExitRestoreTest, FilesSavedWithoutAGenerationStillLoad) {
 
 // A new edition installed since the exit lacks some codes of the saved list: the
 // user is told how many and which (all of them in the details), and the list comes
-// back without them, read afresh; a list none of whose codes is left keeps the top
-// level and stays saved as it was. Neither file is written.
+// back without them, read afresh; a list none of whose codes is left gives the top
+// level. Neither file is written by the start.
 TEST_F(ExitRestoreTest, CodesTheClassifierLacksAreToldAndTheRestComesBack) {
     // Doda.ini's sets as a list of an edition that still had 99.99 and ZZ names them.
     const auto withSets = [](const QByteArray& list, const QByteArray& select) {
@@ -324,9 +324,10 @@ TEST_F(ExitRestoreTest, CodesTheClassifierLacksAreToldAndTheRestComesBack) {
     session.work.setCodeSets(CodeSet::fromLiteral(choice.UnmarkedCodes),
                              CodeSet::fromLiteral(choice.MarkedCodes));
     ExitRestore restore(session.work, inst->iniFilePath(), choice.Generation);
-    EXPECT_EQ(restore.restore(), Result::Kept);
+    EXPECT_EQ(restore.restore(), Result::TopLevel);
     EXPECT_EQ(session.codes(), topLevel);
-    EXPECT_TRUE(restore.keptReason().contains(QStringLiteral("нет ни одного кода")));
+    // The exit question decides about this run's list as it does for any other.
+    EXPECT_TRUE(restore.keptReason().isEmpty()) << restore.keptReason().toStdString();
     EXPECT_TRUE(restore.missingMessage().contains(QStringLiteral("Список не загружен")));
     EXPECT_EQ(readFile(inst->iniFilePath()), allGone);
 }
