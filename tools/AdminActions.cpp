@@ -97,14 +97,10 @@ int installing(const AdminInvocation& call,
     return finish(call, installer, ok);
 }
 
-} // namespace
-
-int runInstall(const AdminInvocation& call) {
-    return installing(
-        call, [](Installer& installer, const QString& help) { return installer.install(help); });
-}
-
-// Their errors name the publisher's file and line.
+// A publisher's files (the arguments after the table) put into the program's own
+// CSV shape in `folder`: csv becomes the converted file and edition what the files
+// say of themselves. 0, or the exit code of a refusal; its errors name the
+// publisher's file and line.
 int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv,
                     std::optional<ClassifierEdition>& edition) {
     const QString& table = call.arguments[0];
@@ -141,23 +137,38 @@ int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QS
     return 0;
 }
 
+} // namespace
+
+int runInstall(const AdminInvocation& call) {
+    return installing(
+        call, [](Installer& installer, const QString& help) { return installer.install(help); });
+}
+
+int readEditionFiles(const AdminInvocation& call, EditionFiles& files) {
+    if (call.options.isSet(QStringLiteral("encoding")) &&
+        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")),
+                                     files.encoding))
+        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
+    files.csv = call.arguments[1];
+    if (const int code = convertOfficial(call, files.converted, files.csv, files.edition);
+        code != 0)
+        return code;
+    // What the conversion wrote is in the program's own encoding.
+    if (files.csv != call.arguments[1])
+        files.encoding = CsvReader::Encoding::Utf8;
+    return 0;
+}
+
 int runImport(const AdminInvocation& call) {
     QMap<QString, QString> aux;
     if (!parseAuxiliary(call, aux))
         return call.usageError(QStringLiteral("после --aux нужно ТАБЛИЦА=ФАЙЛ.csv"));
-    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
-    if (call.options.isSet(QStringLiteral("encoding")) &&
-        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
-        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
     const QString& table = call.arguments[0];
-    QString csv = call.arguments[1];
     const QString doc = call.value(QStringLiteral("doc"));
-    QTemporaryDir converted;
-    std::optional<ClassifierEdition> edition;
-    if (const int code = convertOfficial(call, converted, csv, edition); code != 0)
+    EditionFiles files;
+    if (const int code = readEditionFiles(call, files); code != 0)
         return code;
-    if (csv != call.arguments[1])
-        encoding = CsvReader::Encoding::Utf8;
+    const QString& csv = files.csv;
 
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))
@@ -173,9 +184,9 @@ int runImport(const AdminInvocation& call) {
         if (!installer.install(help))
             return call.failure(installer.error());
     }
-    installer.setCsvEncoding(encoding);
-    if (edition)
-        installer.setEdition(*edition);
+    installer.setCsvEncoding(files.encoding);
+    if (files.edition)
+        installer.setEdition(*files.edition);
     // What the new edition changes is counted while it is read, against the rows of
     // the database it replaces, read before that is gone.
     ClassifierDiff diff;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/ClassifierEdition.h"
+#include "tools/CsvReader.h"
 
+#include <QString>
+#include <QTemporaryDir>
 #include <optional>
-
-class QTemporaryDir;
-class QString;
 
 namespace zedo {
 
@@ -23,11 +23,17 @@ int runGenerate(const AdminInvocation& call);
 int runLists(const AdminInvocation& call);
 int runRegisterLists(const AdminInvocation& call);
 
-// A publisher's files (the arguments after the table) put into the program's own
-// CSV shape in `folder`, as import and diff read them: csv becomes the converted
-// file and edition what the files say of themselves. 0, or the exit code of a refusal.
-int convertOfficial(const AdminInvocation& call, const QTemporaryDir& folder, QString& csv,
-                    std::optional<ClassifierEdition>& edition);
+// The files of a new edition, as import and diff take them: a publisher's files are
+// converted into the program's own CSV shape in `converted`, and `csv` names the
+// file to read with `encoding`.
+struct EditionFiles {
+    QTemporaryDir converted;
+    QString csv;
+    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
+    std::optional<ClassifierEdition> edition;
+};
+// 0, or the exit code of a refusal: an unknown --encoding, or the publisher's files.
+int readEditionFiles(const AdminInvocation& call, EditionFiles& files);
 
 // ZEDO.ini, read the same way for every command that needs the settings; false
 // (reported on err) when the configuration folder or the file cannot be read.

@@ -2,63 +2,90 @@
 
 #include "core/Connection.h"
 #include "core/Statement.h"
+#include "tools/CsvField.h"
 
 #include <QTextStream>
+#include <array>
+#include <string_view>
+#include <unordered_map>
 
 namespace zedo {
 
 namespace {
 
-QString csvField(const QString& s) {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
-        return s;
-    QString q = s;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
+QString text(QByteArrayView utf8) {
+    return QString::fromUtf8(utf8);
 }
 
-QString parentText(const QString& parent) {
-    return parent.isEmpty() ? QStringLiteral("(верхний уровень)") : parent;
+QString parentText(QByteArrayView parent) {
+    return parent.isEmpty() ? QStringLiteral("(верхний уровень)") : text(parent);
 }
 
-void csvLine(QTextStream& out, const char* change, const ClassifierDiff::Row* before,
-             const ClassifierDiff::Row* after) {
-    const ClassifierDiff::Row none;
-    const ClassifierDiff::Row& b = before ? *before : none;
-    const ClassifierDiff::Row& a = after ? *after : none;
-    out << change << ',' << csvField(after ? a.code : b.code) << ',' << csvField(b.name) << ','
-        << csvField(a.name) << ',' << csvField(b.parent) << ',' << csvField(a.parent) << '\n';
+std::string_view bytes(QByteArrayView v) {
+    return std::string_view(v.data(), size_t(v.size()));
+}
+
+// One change as a CSV line: an absent side (added, removed) gives empty fields.
+// Each side is its name and its parent.
+using Side = std::array<QByteArrayView, 2>;
+
+void csvLine(QTextStream& out, const char* change, QByteArrayView code, const Side& before,
+             const Side& after) {
+    out << change << ',' << csvField(text(code)) << ',' << csvField(text(before[0])) << ','
+        << csvField(text(after[0])) << ',' << csvField(text(before[1])) << ','
+        << csvField(text(after[1])) << '\n';
 }
 
 } // namespace
 
-QString ClassifierDiff::key(const QString& code) {
-    // Codes are mostly ASCII: fold those without the general machinery.
-    for (const QChar c : code) {
-        if (c.unicode() >= 0x80 || (c >= u'A' && c <= u'Z'))
-            return code.toCaseFolded();
+void ClassifierDiff::Rows::add(QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
+    Offsets o;
+    o.at[0] = m_bytes.size();
+    m_bytes.append(code);
+    o.at[1] = m_bytes.size();
+    m_bytes.append(name);
+    o.at[2] = m_bytes.size();
+    m_bytes.append(parent);
+    o.at[3] = m_bytes.size();
+    m_rows.push_back(o);
+}
+
+QByteArrayView ClassifierDiff::Rows::field(int row, int column) const {
+    const Offsets& o = m_rows[size_t(row)];
+    return QByteArrayView(m_bytes).sliced(o.at[column], o.at[column + 1] - o.at[column]);
+}
+
+QByteArrayView ClassifierDiff::key(QByteArrayView code, std::vector<QByteArray>& folded) {
+    // Codes are mostly ASCII without capitals: those are their own key.
+    bool upper = false;
+    for (const char c : code) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            folded.push_back(QString::fromUtf8(code).toCaseFolded().toUtf8());
+            return folded.back();
+        }
+        upper = upper || (c >= 'A' && c <= 'Z');
     }
-    return code;
+    if (!upper)
+        return code;
+    folded.push_back(code.toByteArray().toLower());
+    return folded.back();
 }
 
 void ClassifierDiff::readInstalled(const Connection& db, const QString& table) {
     // The table name comes from the classifier table only.
     Statement select(
         db, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD FROM %1 ORDER BY rowid").arg(table));
+    int length = 0;
+    const auto column = [&](int c) {
+        const char* data = select.data(c, &length);
+        return QByteArrayView(data, length);
+    };
     while (select.step())
-        addInstalled({select.text(0), select.text(1), select.text(2)});
-}
-
-void ClassifierDiff::addInstalled(Row row) {
-    m_installed.push_back(std::move(row));
+        m_installed.add(column(0), column(1), column(2));
 }
 
 void ClassifierDiff::addEdition(QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
-    addEdition({QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(parent)});
-}
-
-void ClassifierDiff::addEdition(Row row) {
-    m_edition.push_back(std::move(row));
+    m_edition.add(code, name, parent);
 }
 
 void ClassifierDiff::compare() {
@@ -66,26 +93,30 @@ void ClassifierDiff::compare() {
     m_removed.clear();
     m_renamed.clear();
     m_moved.clear();
-    QHash<QString, int> before;
-    before.reserve(qsizetype(m_installed.size()));
-    for (int i = 0; i < int(m_installed.size()); ++i)
-        before.insert(key(m_installed[size_t(i)].code), i);
-    std::vector<bool> kept(m_installed.size(), false);
-    for (int i = 0; i < int(m_edition.size()); ++i) {
-        const Row& now = m_edition[size_t(i)];
-        const auto found = before.constFind(key(now.code));
-        if (found == before.cend()) {
+    // The keys point into the rows, which no longer grow, or into `folded`, whose
+    // arrays keep their bytes where they are when the vector grows.
+    std::vector<QByteArray> folded;
+    std::unordered_map<std::string_view, int> before;
+    before.reserve(size_t(m_installed.size()));
+    for (int i = 0; i < m_installed.size(); ++i)
+        before.emplace(bytes(key(m_installed.code(i), folded)), i);
+    std::vector<bool> kept(size_t(m_installed.size()), false);
+    for (int i = 0; i < m_edition.size(); ++i) {
+        const auto found = before.find(bytes(key(m_edition.code(i), folded)));
+        if (found == before.end()) {
             m_added.push_back(i);
             continue;
         }
-        const Row& was = m_installed[size_t(*found)];
-        kept[size_t(*found)] = true;
-        if (was.name != now.name)
-            m_renamed.push_back({*found, i});
-        if (was.parent != now.parent && key(was.parent) != key(now.parent))
-            m_moved.push_back({*found, i});
+        const int was = found->second;
+        kept[size_t(was)] = true;
+        if (m_installed.name(was) != m_edition.name(i))
+            m_renamed.push_back({was, i});
+        const QByteArrayView oldParent = m_installed.parent(was);
+        const QByteArrayView newParent = m_edition.parent(i);
+        if (oldParent != newParent && key(oldParent, folded) != key(newParent, folded))
+            m_moved.push_back({was, i});
     }
-    for (int i = 0; i < int(m_installed.size()); ++i) {
+    for (int i = 0; i < m_installed.size(); ++i) {
         if (!kept[size_t(i)])
             m_removed.push_back(i);
     }
@@ -104,27 +135,26 @@ void ClassifierDiff::writeText(QTextStream& out) const {
     if (!m_added.empty()) {
         out << "\nДобавлены:\n";
         for (const int i : m_added)
-            out << "  " << m_edition[size_t(i)].code << "  " << m_edition[size_t(i)].name << '\n';
+            out << "  " << text(m_edition.code(i)) << "  " << text(m_edition.name(i)) << '\n';
     }
     if (!m_removed.empty()) {
         out << "\nУдалены:\n";
         for (const int i : m_removed)
-            out << "  " << m_installed[size_t(i)].code << "  " << m_installed[size_t(i)].name
-                << '\n';
+            out << "  " << text(m_installed.code(i)) << "  " << text(m_installed.name(i)) << '\n';
     }
     if (!m_renamed.empty()) {
         out << "\nПереименованы:\n";
         for (const Pair& p : m_renamed)
-            out << "  " << m_edition[size_t(p.after)].code
-                << "\n    было:  " << m_installed[size_t(p.before)].name
-                << "\n    стало: " << m_edition[size_t(p.after)].name << '\n';
+            out << "  " << text(m_edition.code(p.after))
+                << "\n    было:  " << text(m_installed.name(p.before))
+                << "\n    стало: " << text(m_edition.name(p.after)) << '\n';
     }
     if (!m_moved.empty()) {
         out << "\nПеремещены:\n";
         for (const Pair& p : m_moved)
-            out << "  " << m_edition[size_t(p.after)].code << "  был под "
-                << parentText(m_installed[size_t(p.before)].parent) << ", стал под "
-                << parentText(m_edition[size_t(p.after)].parent) << '\n';
+            out << "  " << text(m_edition.code(p.after)) << "  был под "
+                << parentText(m_installed.parent(p.before)) << ", стал под "
+                << parentText(m_edition.parent(p.after)) << '\n';
     }
 }
 
@@ -134,14 +164,19 @@ QString ClassifierDiff::csvHeader() {
 
 void ClassifierDiff::writeCsv(QTextStream& out) const {
     out << csvHeader() << '\n';
+    const Side none{};
+    const auto installed = [this](int i) {
+        return Side{m_installed.name(i), m_installed.parent(i)};
+    };
+    const auto edition = [this](int i) { return Side{m_edition.name(i), m_edition.parent(i)}; };
     for (const int i : m_added)
-        csvLine(out, "added", nullptr, &m_edition[size_t(i)]);
+        csvLine(out, "added", m_edition.code(i), none, edition(i));
     for (const int i : m_removed)
-        csvLine(out, "removed", &m_installed[size_t(i)], nullptr);
+        csvLine(out, "removed", m_installed.code(i), installed(i), none);
     for (const Pair& p : m_renamed)
-        csvLine(out, "renamed", &m_installed[size_t(p.before)], &m_edition[size_t(p.after)]);
+        csvLine(out, "renamed", m_edition.code(p.after), installed(p.before), edition(p.after));
     for (const Pair& p : m_moved)
-        csvLine(out, "moved", &m_installed[size_t(p.before)], &m_edition[size_t(p.after)]);
+        csvLine(out, "moved", m_edition.code(p.after), installed(p.before), edition(p.after));
 }
 
 } // namespace zedo

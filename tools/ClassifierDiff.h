@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -18,12 +18,7 @@ class Connection;
 // codes compare; nothing is written anywhere.
 class ClassifierDiff {
 public:
-    struct Row {
-        QString code;
-        QString name;
-        QString parent;
-    };
-    // A code on both sides: indexes into installed() and edition().
+    // A code on both sides: its row in the installed table and in the edition.
     struct Pair {
         int before;
         int after;
@@ -31,17 +26,13 @@ public:
 
     // The installed classifier's rows, in the order of its table. Throws DbError.
     void readInstalled(const Connection& db, const QString& table);
-    void addInstalled(Row row);
     // A row of the new edition, as the import reads it (UTF-8).
     void addEdition(QByteArrayView code, QByteArrayView name, QByteArrayView parent);
-    void addEdition(Row row);
 
     // Matches the two sides; the lists below are filled in the order of the edition
     // (removed codes in the order of the installed table).
     void compare();
 
-    const std::vector<Row>& installed() const { return m_installed; }
-    const std::vector<Row>& edition() const { return m_edition; }
     const std::vector<int>& added() const { return m_added; }
     const std::vector<int>& removed() const { return m_removed; }
     const std::vector<Pair>& renamed() const { return m_renamed; }
@@ -56,10 +47,33 @@ public:
     static QString csvHeader();
 
 private:
-    static QString key(const QString& code);
+    // One side's rows packed into one buffer, as read (UTF-8): half a million rows
+    // kept as strings of their own would cost more in allocation than the reading.
+    class Rows {
+    public:
+        void add(QByteArrayView code, QByteArrayView name, QByteArrayView parent);
+        int size() const { return int(m_rows.size()); }
+        QByteArrayView code(int row) const { return field(row, 0); }
+        QByteArrayView name(int row) const { return field(row, 1); }
+        QByteArrayView parent(int row) const { return field(row, 2); }
 
-    std::vector<Row> m_installed;
-    std::vector<Row> m_edition;
+    private:
+        QByteArrayView field(int row, int column) const;
+
+        QByteArray m_bytes;
+        // Where each row's fields start in m_bytes, and where the row ends.
+        struct Offsets {
+            qsizetype at[4];
+        };
+        std::vector<Offsets> m_rows;
+    };
+
+    // The code as codes compare (letter case ignored); `folded` keeps the bytes
+    // of a code that had to change.
+    static QByteArrayView key(QByteArrayView code, std::vector<QByteArray>& folded);
+
+    Rows m_installed;
+    Rows m_edition;
     std::vector<int> m_added;
     std::vector<int> m_removed;
     std::vector<Pair> m_renamed;

@@ -39,17 +39,9 @@ int runDiff(const AdminInvocation& call) {
     const QString& table = call.arguments[0];
     if (ClassifierIndexOf(table) < 0)
         return call.usageError(QStringLiteral("%1: нет такого классификатора").arg(table));
-    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
-    if (call.options.isSet(QStringLiteral("encoding")) &&
-        !CsvReader::encodingFromName(call.options.value(QStringLiteral("encoding")), encoding))
-        return call.usageError(QStringLiteral("после --encoding нужно utf-8 или windows-1251"));
-    QString csv = call.arguments[1];
-    QTemporaryDir converted;
-    std::optional<ClassifierEdition> edition;
-    if (const int code = convertOfficial(call, converted, csv, edition); code != 0)
+    EditionFiles files;
+    if (const int code = readEditionFiles(call, files); code != 0)
         return code;
-    if (csv != call.arguments[1])
-        encoding = CsvReader::Encoding::Utf8;
 
     SettingsStore settings(settingsFilePath());
     if (!loadSettings(call, settings))
@@ -60,11 +52,11 @@ int runDiff(const AdminInvocation& call) {
         return call.failure(why);
     // The new edition is read and checked as import would read it, into memory only.
     ClassifierImporter reader;
-    reader.setEncoding(encoding);
+    reader.setEncoding(files.encoding);
     reader.setRowObserver([&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
         diff.addEdition(code, name, parent);
     });
-    if (!reader.check(table, csv))
+    if (!reader.check(table, files.csv))
         return call.failure(reader.error());
     diff.compare();
     if (call.options.isSet(QStringLiteral("csv")))

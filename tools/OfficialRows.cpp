@@ -1,22 +1,11 @@
 #include "tools/OfficialRows.h"
 
 #include "platform/SafeFileWriter.h"
+#include "tools/CsvField.h"
 
 #include <QHash>
 
 namespace zedo {
-
-namespace {
-
-QString csvField(const QString& s) {
-    if (!s.contains(u',') && !s.contains(u'"') && !s.contains(u'\n') && !s.contains(u'\r'))
-        return s;
-    QString q = s;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
-
-} // namespace
 
 bool OfficialRows::fail(int line, const QString& problem) {
     return failIn(m_source, line, problem);
