@@ -96,6 +96,7 @@ ClassifierDiff compared(SettingsStore& settings, const QString& edition) {
     QString why;
     if (!readInstalledClassifier(settings, Table, diff, why))
         throw Failure{why};
+    diff.expectEditionBytes(QFileInfo(edition).size());
     ClassifierImporter reader;
     reader.setRowObserver([&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
         diff.addEdition(code, name, parent);

@@ -195,11 +195,13 @@ int runImport(const AdminInvocation& call) {
         QFileInfo(settings.classifierValue(table, QStringLiteral("Path"))).isFile();
     const bool comparing =
         installedBefore && readInstalledClassifier(settings, table, diff, unread);
-    if (comparing)
+    if (comparing) {
+        diff.expectEditionBytes(QFileInfo(csv).size());
         installer.setRowObserver(
             [&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
                 diff.addEdition(code, name, parent);
             });
+    }
     const bool ok = installer.importClassifier(table, csv, aux, doc);
     QStringList changes;
     if (ok && comparing) {

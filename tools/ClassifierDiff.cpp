@@ -4,6 +4,7 @@
 #include "core/Statement.h"
 #include "tools/CsvField.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 #include <array>
 #include <string_view>
@@ -40,19 +41,19 @@ void csvLine(QTextStream& out, const char* change, QByteArrayView code, const Si
 
 void ClassifierDiff::Rows::add(QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
     Offsets o;
-    o.at[0] = m_bytes.size();
-    m_bytes.append(code);
-    o.at[1] = m_bytes.size();
-    m_bytes.append(name);
-    o.at[2] = m_bytes.size();
-    m_bytes.append(parent);
-    o.at[3] = m_bytes.size();
+    o.at[0] = qsizetype(m_bytes.size());
+    m_bytes.append(code.data(), size_t(code.size()));
+    o.at[1] = qsizetype(m_bytes.size());
+    m_bytes.append(name.data(), size_t(name.size()));
+    o.at[2] = qsizetype(m_bytes.size());
+    m_bytes.append(parent.data(), size_t(parent.size()));
+    o.at[3] = qsizetype(m_bytes.size());
     m_rows.push_back(o);
 }
 
 QByteArrayView ClassifierDiff::Rows::field(int row, int column) const {
     const Offsets& o = m_rows[size_t(row)];
-    return QByteArrayView(m_bytes).sliced(o.at[column], o.at[column + 1] - o.at[column]);
+    return QByteArrayView(m_bytes.data() + o.at[column], o.at[column + 1] - o.at[column]);
 }
 
 QByteArrayView ClassifierDiff::key(QByteArrayView code, std::vector<QByteArray>& folded) {
@@ -75,6 +76,8 @@ void ClassifierDiff::readInstalled(const Connection& db, const QString& table) {
     // The table name comes from the classifier table only.
     Statement select(
         db, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD FROM %1 ORDER BY rowid").arg(table));
+    // The file holds every row's text and more; pages are taken only as written.
+    m_installed.reserve(QFileInfo(db.path()).size());
     int length = 0;
     const auto column = [&](int c) {
         const char* data = select.data(c, &length);
@@ -86,6 +89,10 @@ void ClassifierDiff::readInstalled(const Connection& db, const QString& table) {
 
 void ClassifierDiff::addEdition(QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
     m_edition.add(code, name, parent);
+}
+
+void ClassifierDiff::expectEditionBytes(qint64 fileSize) {
+    m_edition.reserve(fileSize);
 }
 
 void ClassifierDiff::compare() {

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 class QTextStream;
@@ -28,6 +30,9 @@ public:
     void readInstalled(const Connection& db, const QString& table);
     // A row of the new edition, as the import reads it (UTF-8).
     void addEdition(QByteArrayView code, QByteArrayView name, QByteArrayView parent);
+    // The size of the edition's file: its rows take no more, and room taken at once
+    // spares copying them over as they grow.
+    void expectEditionBytes(qint64 fileSize);
 
     // Matches the two sides; the lists below are filled in the order of the edition
     // (removed codes in the order of the installed table).
@@ -52,6 +57,7 @@ private:
     class Rows {
     public:
         void add(QByteArrayView code, QByteArrayView name, QByteArrayView parent);
+        void reserve(qint64 bytes) { m_bytes.reserve(size_t(std::max<qint64>(bytes, 0))); }
         int size() const { return int(m_rows.size()); }
         QByteArrayView code(int row) const { return field(row, 0); }
         QByteArrayView name(int row) const { return field(row, 1); }
@@ -60,7 +66,7 @@ private:
     private:
         QByteArrayView field(int row, int column) const;
 
-        QByteArray m_bytes;
+        std::string m_bytes;
         // Where each row's fields start in m_bytes, and where the row ends.
         struct Offsets {
             qsizetype at[4];

@@ -51,6 +51,7 @@ int runDiff(const AdminInvocation& call) {
     if (!readInstalledClassifier(settings, table, diff, why))
         return call.failure(why);
     // The new edition is read and checked as import would read it, into memory only.
+    diff.expectEditionBytes(QFileInfo(files.csv).size());
     ClassifierImporter reader;
     reader.setEncoding(files.encoding);
     reader.setRowObserver([&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
