@@ -16,6 +16,21 @@ QCommandLineOption dataDirOption() {
             QStringLiteral("ПАПКА")};
 }
 
+// How import and diff read a publisher's files.
+QCommandLineOption formatOption() {
+    return {QStringLiteral("format"),
+            QStringLiteral("формат файлов, если не узнавать его по содержимому: csv, "
+                           "okved-rosstat, okpd-xml или tnved"),
+            QStringLiteral("ФОРМАТ")};
+}
+
+QCommandLineOption dateOption() {
+    return {QStringLiteral("date"),
+            QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
+                           "(по умолчанию сегодня)"),
+            QStringLiteral("ДД.ММ.ГГГГ")};
+}
+
 QCommandLineOption helpDirOption() {
     return {QStringLiteral("help-dir"),
             QStringLiteral("откуда копировать страницы справки программы; в папке должен быть "
@@ -188,14 +203,8 @@ AdminCommand importCommand() {
               QStringLiteral("ТАБЛИЦА=ФАЙЛ.csv")},
              {QStringLiteral("doc"), QStringLiteral("страница документации классификатора"),
               QStringLiteral("ФАЙЛ")},
-             {QStringLiteral("format"),
-              QStringLiteral("формат файлов, если не узнавать его по содержимому: csv, "
-                             "okved-rosstat, okpd-xml или tnved"),
-              QStringLiteral("ФОРМАТ")},
-             {QStringLiteral("date"),
-              QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
-                             "(по умолчанию сегодня)"),
-              QStringLiteral("ДД.ММ.ГГГГ")},
+             formatOption(),
+             dateOption(),
              {QStringLiteral("encoding"),
               QStringLiteral("кодировка CSV-файлов: utf-8 (по умолчанию) или windows-1251"),
               QStringLiteral("КОДИРОВКА")},
@@ -213,14 +222,8 @@ AdminCommand diffCommand() {
             QStringLiteral("[--format ФОРМАТ] [--date ДД.ММ.ГГГГ] [--encoding utf-8|windows-1251] "
                            "[--csv]"),
             QString::fromUtf8(DiffText),
-            {{QStringLiteral("format"),
-              QStringLiteral("формат файлов, если не узнавать его по содержимому: csv, "
-                             "okved-rosstat, okpd-xml или tnved"),
-              QStringLiteral("ФОРМАТ")},
-             {QStringLiteral("date"),
-              QStringLiteral("дата, на которую из файлов ТН ВЭД берутся действующие строки "
-                             "(по умолчанию сегодня)"),
-              QStringLiteral("ДД.ММ.ГГГГ")},
+            {formatOption(),
+             dateOption(),
              {QStringLiteral("encoding"),
               QStringLiteral("кодировка CSV-файла: utf-8 (по умолчанию) или windows-1251"),
               QStringLiteral("КОДИРОВКА")},

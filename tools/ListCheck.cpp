@@ -13,20 +13,10 @@
 
 namespace zedo {
 
-ListCheck::ListCheck(const SettingsStore& settings) : m_settings(settings) {}
+ListCheck::ListCheck(const SettingsStore& settings)
+    : m_settings(settings), m_classifiers(settings) {}
 
 ListCheck::~ListCheck() = default;
-
-Connection& ListCheck::classifier(const QString& table) {
-    std::unique_ptr<Connection>& db = m_classifiers[table];
-    if (!db) {
-        auto opened = std::make_unique<Connection>();
-        opened->open(m_settings.classifierValue(table, QStringLiteral("Path")),
-                     Connection::Mode::ReadOnly, m_settings.databasePassword());
-        db = std::move(opened);
-    }
-    return *db;
-}
 
 QStringList ListCheck::missingCodes(const QString& path, QString& base, QString& why) {
     const auto installed = [this](const QString& table) {
@@ -48,7 +38,7 @@ QStringList ListCheck::missingCodes(const QString& path, QString& base, QString&
     CodeSet codes = list.Unselect;
     codes.append(list.Select);
     try {
-        return MissingCodes::of(classifier(list.Base), list.Base, codes);
+        return MissingCodes::of(m_classifiers.of(list.Base), list.Base, codes);
     } catch (const DbError& e) {
         why = QStringLiteral("база классификатора %1 не читается: %2").arg(list.Base, e.message());
         return {};

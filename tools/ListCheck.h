@@ -1,15 +1,14 @@
 #pragma once
 
+#include "tools/ClassifierConnections.h"
+
 #include <QString>
 #include <QStringList>
-#include <map>
-#include <memory>
 
 class QTextStream;
 
 namespace zedo {
 
-class Connection;
 class SettingsStore;
 
 // zedo-admin lists --check: the saved lists of a folder held against the installed
@@ -30,10 +29,9 @@ public:
 private:
     // The list's codes its classifier lacks, or why the file cannot be checked.
     QStringList missingCodes(const QString& path, QString& base, QString& why);
-    Connection& classifier(const QString& table);
 
     const SettingsStore& m_settings;
-    std::map<QString, std::unique_ptr<Connection>> m_classifiers;
+    ClassifierConnections m_classifiers;
 };
 
 } // namespace zedo

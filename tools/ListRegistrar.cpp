@@ -112,7 +112,7 @@ bool listNames(const QString& folder, std::vector<QByteArray>& names) {
 } // namespace
 
 ListRegistrar::ListRegistrar(const SettingsStore& settings, CatalogueStore& catalogue)
-    : m_settings(settings), m_catalogue(catalogue) {}
+    : m_settings(settings), m_catalogue(catalogue), m_classifiers(settings) {}
 
 ListRegistrar::~ListRegistrar() = default;
 
@@ -133,14 +133,7 @@ QString ListRegistrar::refusal(const QString& base) const {
 
 QString ListRegistrar::codesRefusal(const QString& table, const CodeSet& codes) {
     try {
-        std::unique_ptr<Connection>& db = m_classifiers[table];
-        if (!db) {
-            auto opened = std::make_unique<Connection>();
-            opened->open(m_settings.classifierValue(table, QStringLiteral("Path")),
-                         Connection::Mode::ReadOnly, m_settings.databasePassword());
-            db = std::move(opened);
-        }
-        const QStringList missing = MissingCodes::of(*db, table, codes);
+        const QStringList missing = MissingCodes::of(m_classifiers.of(table), table, codes);
         if (missing.isEmpty())
             return {};
         return QStringLiteral("в классификаторе %1 нет кодов списка (%2): %3")

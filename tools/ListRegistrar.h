@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueEntry.h"
+#include "tools/ClassifierConnections.h"
 
 #include <QString>
 #include <map>
@@ -67,7 +68,7 @@ private:
     const SettingsStore& m_settings;
     CatalogueStore& m_catalogue;
     // Each classifier's database, opened once per scan.
-    std::map<QString, std::unique_ptr<Connection>> m_classifiers;
+    ClassifierConnections m_classifiers;
     QString m_error;
 };
 

@@ -111,3 +111,22 @@ inline MainWindowProbe inside(zedo::TZanForm& form) {
 inline MainWindowProbe inside(const std::unique_ptr<zedo::TZanForm>& form) {
     return MainWindowProbe(*form);
 }
+
+// The codes of the list the window shows, and those of them marked.
+inline QStringList shownCodes(zedo::TZanForm& form) {
+    QStringList codes;
+    const auto rows = inside(form).ADOQuery1()->rows();
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        codes << rows->text(r, 0);
+    return codes;
+}
+
+inline QStringList markedCodes(zedo::TZanForm& form) {
+    QStringList codes;
+    const auto rows = inside(form).ADOQuery1()->rows();
+    for (int r = 0; rows && r < rows->rowCount(); ++r) {
+        if (inside(form).work().isMarked(r))
+            codes << rows->text(r, 0);
+    }
+    return codes;
+}

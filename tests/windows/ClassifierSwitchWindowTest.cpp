@@ -14,24 +14,6 @@ using namespace zedo;
 
 namespace {
 
-QStringList shownCodes(TZanForm& form) {
-    QStringList codes;
-    const auto rows = inside(form).ADOQuery1()->rows();
-    for (int r = 0; rows && r < rows->rowCount(); ++r)
-        codes << rows->text(r, 0);
-    return codes;
-}
-
-QStringList markedCodes(TZanForm& form) {
-    QStringList codes;
-    const auto rows = inside(form).ADOQuery1()->rows();
-    for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        if (inside(form).work().isMarked(r))
-            codes << rows->text(r, 0);
-    }
-    return codes;
-}
-
 void showList(TZanForm& form, const QStringList& codes, const QStringList& marked) {
     inside(form).work().setCodeSets(CodeSet::fromCodes(codes), CodeSet::fromCodes(marked));
     inside(form).work().RebuildList();

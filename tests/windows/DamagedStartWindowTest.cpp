@@ -16,25 +16,6 @@ using namespace zedo;
 
 namespace {
 
-// The codes of the list shown and those of them marked.
-QStringList shownCodes(TZanForm& form) {
-    QStringList codes;
-    const auto rows = inside(form).ADOQuery1()->rows();
-    for (int r = 0; rows && r < rows->rowCount(); ++r)
-        codes << rows->text(r, 0);
-    return codes;
-}
-
-QStringList markedCodes(TZanForm& form) {
-    QStringList codes;
-    const auto rows = inside(form).ADOQuery1()->rows();
-    for (int r = 0; rows && r < rows->rowCount(); ++r) {
-        if (inside(form).work().isMarked(r))
-            codes << rows->text(r, 0);
-    }
-    return codes;
-}
-
 // Replaces the first line of the file that starts with `line` after the text `after`.
 void garbleLine(const QString& path, const QByteArray& after, const QByteArray& line) {
     QByteArray bytes = readFile(path);
