@@ -5,7 +5,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace zedo {
 
@@ -29,14 +28,15 @@ void NamesPanelModel::fillAll(std::shared_ptr<const ResultSet> rows) {
 void NamesPanelModel::fillFrom(std::shared_ptr<const ResultSet> rows, int first, int count) {
     beginResetModel();
     m_source = std::move(rows);
-    m_rows.clear();
+    m_runs.clear();
+    m_codes = 0;
     if (m_source) {
         m_codeColumn = m_source->columnIndex(QStringLiteral("K_O_D"));
         m_nameColumn = m_source->columnIndex(QStringLiteral("INTERPRET"));
         first = std::max(0, first);
-        count = std::max(0, std::min(count, m_source->rowCount() - first));
-        m_rows.resize(std::size_t(count));
-        std::iota(m_rows.begin(), m_rows.end(), first);
+        m_codes = std::max(0, std::min(count, m_source->rowCount() - first));
+        if (m_codes > 0)
+            m_runs.push_back({0, first});
     }
     endResetModel();
 }
@@ -47,32 +47,57 @@ void NamesPanelModel::clear() {
 
 void NamesPanelModel::keepFirst(int codes) {
     codes = std::max(0, codes);
-    if (codes >= int(m_rows.size()))
+    if (codes >= m_codes)
         return;
     beginRemoveRows(QModelIndex(), codes * 2, rowCount() - 1);
-    m_rows.resize(std::size_t(codes));
+    m_codes = codes;
+    std::erase_if(m_runs, [&](const Run& run) { return run.code >= codes; });
     endRemoveRows();
 }
 
 void NamesPanelModel::removeCodes(const QStringList& codes) {
-    if (m_rows.empty() || codes.isEmpty())
+    if (m_codes == 0 || codes.isEmpty())
         return;
-    const QSet<QString> gone(codes.begin(), codes.end());
+    QSet<QByteArray> gone;
+    for (const QString& c : codes)
+        gone.insert(c.toUtf8());
     beginResetModel();
-    std::erase_if(m_rows, [&](int r) { return gone.contains(m_source->text(r, m_codeColumn)); });
+    // The codes that stay, as runs again: a removed code ends a run.
+    std::vector<Run> kept;
+    int keptCodes = 0;
+    int lastRow = -2;
+    for (int i = 0; i < m_codes; ++i) {
+        const int row = sourceRow(i);
+        int len = 0;
+        const char* p = m_codeColumn < 0 ? "" : m_source->data(row, m_codeColumn, &len);
+        if (gone.contains(QByteArray::fromRawData(p, len)))
+            continue;
+        if (row != lastRow + 1)
+            kept.push_back({keptCodes, row});
+        lastRow = row;
+        ++keptCodes;
+    }
+    m_runs = std::move(kept);
+    m_codes = keptCodes;
     endResetModel();
 }
 
 int NamesPanelModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size()) * 2;
+    return parent.isValid() ? 0 : m_codes * 2;
+}
+
+int NamesPanelModel::sourceRow(int i) const {
+    const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), i,
+                                      [](int c, const Run& next) { return c < next.code; });
+    return std::prev(run)->row + (i - std::prev(run)->code);
 }
 
 QString NamesPanelModel::code(int i) const {
-    return m_codeColumn < 0 ? QString() : m_source->text(m_rows[i], m_codeColumn);
+    return m_codeColumn < 0 ? QString() : m_source->text(sourceRow(i), m_codeColumn);
 }
 
 QString NamesPanelModel::name(int i) const {
-    return m_nameColumn < 0 ? QString() : m_source->text(m_rows[i], m_nameColumn);
+    return m_nameColumn < 0 ? QString() : m_source->text(sourceRow(i), m_nameColumn);
 }
 
 QString NamesPanelModel::line(int number) const {
@@ -95,18 +120,28 @@ int NamesPanelModel::lineOfCode(const QString& c) const {
     if (m_codeColumn < 0)
         return -1;
     const QByteArray wanted = c.toUtf8();
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    for (int i = 0; i < m_codes; ++i) {
         int len = 0;
-        const char* p = m_source->data(m_rows[i], m_codeColumn, &len);
+        const char* p = m_source->data(sourceRow(i), m_codeColumn, &len);
         if (len == wanted.size() && std::memcmp(p, wanted.constData(), std::size_t(len)) == 0)
-            return int(i) * 2;
+            return i * 2;
     }
     return -1;
 }
 
+int NamesPanelModel::lineOfRow(int row) const {
+    const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), row,
+                                      [](int r, const Run& next) { return r < next.row; });
+    if (run == m_runs.begin())
+        return -1;
+    const int i = std::prev(run)->code + (row - std::prev(run)->row);
+    const int runEnd = run == m_runs.end() ? m_codes : run->code;
+    return i < runEnd ? i * 2 : -1;
+}
+
 QString NamesPanelModel::text() const {
     QString out;
-    for (int i = 0; i < int(m_rows.size()); ++i) {
+    for (int i = 0; i < m_codes; ++i) {
         out += codeLine(code(i));
         out += u'\n';
         out += nameLine(name(i));

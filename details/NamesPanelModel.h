@@ -11,8 +11,8 @@ class ResultSet;
 
 // The lines of the names panel: for each code of the working list a code line
 // ("  •  " and the code, red) and a name line ("   " and the name). Only the lines
-// on screen are ever drawn, so a list of hundreds of thousands of codes costs an
-// index per code.
+// on screen are ever drawn, and the panel keeps its codes as runs of consecutive
+// rows of the list, so a fill costs the same at any list size.
 class NamesPanelModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -37,12 +37,15 @@ public:
     // Drops the lines of these codes, keeping the others as they are.
     void removeCodes(const QStringList& codes);
 
-    int codeCount() const { return int(m_rows.size()); }
+    int codeCount() const { return m_codes; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // The line number of the code line of `code`, or -1.
+    // The line number of the code line of `code`, or -1: a walk through the panel.
     int lineOfCode(const QString& code) const;
+    // The line number of the code line of row `row` of the rows filled from, or -1
+    // when the panel does not show it: found at once, however long the list.
+    int lineOfRow(int row) const;
     QString line(int number) const;
     // The whole text, lines ended by "\n" (what printing and the clipboard take).
     QString text() const;
@@ -51,11 +54,20 @@ public:
     QString lines(std::vector<std::pair<int, int>> ranges) const;
 
 private:
+    // The panel's codes from `code` on are the source's rows from `row` on, up to the
+    // next run. Both grow from run to run: the panel keeps the list's order.
+    struct Run {
+        int code;
+        int row;
+    };
+
+    int sourceRow(int i) const;
     QString code(int i) const;
     QString name(int i) const;
 
     std::shared_ptr<const ResultSet> m_source;
-    std::vector<int> m_rows; // rows of the source, in panel order
+    std::vector<Run> m_runs;
+    int m_codes = 0;
     int m_codeColumn = -1;
     int m_nameColumn = -1;
 };

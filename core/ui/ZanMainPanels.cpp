@@ -227,7 +227,11 @@ void TZanForm::FillNamesPanel() {
 }
 
 void TZanForm::ScrollNamesPanel(const QString& code) {
-    const int line = NamesPanel->lineOfCode(code);
+    // The current code, as it almost always is, is found by its row at once; another
+    // code, or a panel filled from an earlier list, by a walk through the panel.
+    int line = NamesPanel->lineOfRow(m_session.ADOQuery1.currentRow());
+    if (line < 0 || NamesPanel->line(line) != NamesPanelModel::codeLine(code))
+        line = NamesPanel->lineOfCode(code);
     if (line >= 0)
         m_namesCaretLine = line;
     if (NamesPanel->rowCount() > 0)

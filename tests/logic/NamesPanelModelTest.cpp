@@ -8,14 +8,18 @@ using namespace zedo;
 
 namespace {
 
-std::shared_ptr<ResultSet> threeCodes() {
+std::shared_ptr<ResultSet> codes(std::initializer_list<const char*> list) {
     auto rows = std::make_shared<ResultSet>(QStringList{"K_O_D", "INTERPRET"});
-    for (const char* c : {"A", "B", "C"}) {
+    for (const char* c : list) {
         rows->appendValue(QString::fromLatin1(c));
         rows->appendValue(QStringLiteral("Раздел ") + QString::fromLatin1(c));
         rows->endRow();
     }
     return rows;
+}
+
+std::shared_ptr<ResultSet> threeCodes() {
+    return codes({"A", "B", "C"});
 }
 
 } // namespace
@@ -58,4 +62,38 @@ TEST(NamesPanelModel, KeepFirstAndCopiedLines) {
     EXPECT_EQ(m.text(), QStringLiteral("  •  A\n   Раздел A\n"));
     m.keepFirst(0);
     EXPECT_EQ(m.rowCount(), 0);
+}
+
+// Codes removed from the middle of a fill split it: each row keeps its own line, and
+// rows the panel no longer shows, or never showed, have none.
+TEST(NamesPanelModel, RowsAndCodesFindTheirLinesAfterRemovals) {
+    NamesPanelModel m;
+    m.fillFrom(codes({"A", "B", "C", "D", "E", "F", "G"}), 1, 5); // B to F
+    m.removeCodes({"C", "E", "X"});
+    EXPECT_EQ(m.text(), QStringLiteral("  •  B\n   Раздел B\n  •  D\n   Раздел D\n"
+                                       "  •  F\n   Раздел F\n"));
+    struct Case {
+        int row;
+        const char* code;
+        int line;
+    };
+    const Case cases[] = {
+        {0, "A", -1}, // before the fill
+        {1, "B", 0},  {2, "C", -1}, {3, "D", 2},
+        {4, "E", -1}, {5, "F", 4},  {6, "G", -1}, // after it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.lineOfRow(c.row), c.line) << "row " << c.row;
+        EXPECT_EQ(m.lineOfCode(QString::fromLatin1(c.code)), c.line) << c.code;
+    }
+    m.removeCodes({"B"});
+    EXPECT_EQ(m.lineOfRow(3), 0);
+    EXPECT_EQ(m.line(2), QStringLiteral("  •  F"));
+    m.keepFirst(1);
+    EXPECT_EQ(m.lineOfRow(5), -1);
+    EXPECT_EQ(m.lineOfCode(QStringLiteral("F")), -1);
+    EXPECT_EQ(m.text(), QStringLiteral("  •  D\n   Раздел D\n"));
+    m.removeCodes({"D"});
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(m.lineOfRow(3), -1);
 }
