@@ -4,18 +4,19 @@
 #include "bench/CatalogueBench.h"
 #include "bench/EditionBench.h"
 #include "bench/ListBench.h"
+#include "bench/NamesPanelBench.h"
 #include "bench/ReportBench.h"
 #include "bench/SavedListsBench.h"
 #include "bench/Scenario.h"
 #include "bench/SearchBench.h"
 #include "bench/TreeBench.h"
+#include "bench/WindowBench.h"
 #include "core/ClassifierDatabase.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Query.h"
 #include "core/Session.h"
-#include "details/NamesPanelModel.h"
 #include "platform/ConfigFolder.h"
 #include "platform/DefaultSettings.h"
 #include "platform/SettingsStore.h"
@@ -71,6 +72,9 @@ step_down_* and delete_marked also save the undo state (UndoEnabled = true);
 undo_step_down and undo_delete_marked undo the step before them.
 mark_all, invert, restore_marks, collect_code_sets, rebuild_list work on that list;
 exit_snapshot_* write and read it as at exit; delete_marked deletes its marked half.
+names_panel_fill_quick fills the names panel with a screenful from the middle of that list,
+names_panel_fill_slow with the whole list and finds its last code's line;
+names_panel_text is the whole panel as text, as printing and copying take it.
 search_* find a code fragment and a text in the names: the first hit, F3 through the
 list (_f3_list), F3 past it, each press adding a code (_f3_add_x5).
 context_* search names and descriptions and apply the found codes to the list.
@@ -89,6 +93,14 @@ catalogue_open_10000_* opens the catalogue window on them (the entries read, the
 filled, every cell read). _sqlite is the local file, _pg the server of --pg CONNINFO or,
 without it, of $ZEDO_TEST_PG (a schema of its own, dropped afterwards); no server: the
 file only. They run once after the sizes, or alone with --only catalogue.
+window_* take steps above through the main window on the offscreen platform, from the key
+event to the end of the window's first paint after it; each note names the line without a
+window it compares with. window_step_down_M and window_undo_step_down_M: Enter on the
+widest branch with M marks, Ctrl+Z; window_mark_all (keypad +), window_delete_marked
+(Ctrl+Del, every other code marked) and window_undo_delete_marked on the list;
+window_names_quick_* and window_names_slow_*: Down, then End, from the middle of the list
+in each mode of the names panel; window_context_replace: "Заменить" in the context
+search dialog after its search. Over generated classifiers only, not with --db.
 )";
 
 struct Source {
@@ -160,7 +172,6 @@ QStringList column(Query& q, const QString& sql, const QVariant& value = {}) {
 
 void measure(const Source& source, const QString& workFolder, Scenario& scenario) {
     const int n = scenario.size;
-    const int listSize = listSizeFor(n);
     const int fewMarks = int(std::lround(n * FewMarksShare));
 
     Connection db;
@@ -214,21 +225,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     measureStepDowns(lists, fewMarks, scenario);
     // The list scenarios: a working list of listSize codes from all over the classifier.
     measureListSteps(lists, scenario);
-    const QString suffix = QStringLiteral("_%1").arg(listSize);
-
-    NamesPanelModel panel;
-    qsizetype textLength = 0;
-    scenario.run(
-        QStringLiteral("names_panel_fill") + suffix,
-        [&] {
-            panel.fillAll(list.rows());
-            textLength = panel.text().size();
-        },
-        [&] {
-            return QStringLiteral("%1 lines, text %2 characters")
-                .arg(panel.rowCount())
-                .arg(textLength);
-        });
+    measureNamesPanel(list, scenario);
 
     measureQuickSearches({index, wl, list, probe, source.database, source.password}, scenario);
     measureReports({db, wl, allCodes, workFolder}, scenario);
@@ -319,6 +316,7 @@ int run(const QStringList& args) {
         header(QStringLiteral("generated OKVED (seed %1)").arg(seed), sizes[i]);
         const Source source = prepare(sizes[i], seed, root, scenario);
         measure(source, work, scenario);
+        measureWindow(source.database, work, scenario);
         // The next size starts without this one's files.
         QDir(root).removeRecursively();
     }
@@ -335,9 +333,9 @@ int run(const QStringList& args) {
 } // namespace zedo
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const auto app = zedo::bench::makeApplication(argc, argv);
     try {
-        return zedo::run(app.arguments().mid(1));
+        return zedo::run(QCoreApplication::arguments().mid(1));
     } catch (const zedo::bench::Failure& f) {
         QTextStream(stderr) << "zedo-bench: " << f.text << Qt::endl;
     } catch (const zedo::DbError& e) {

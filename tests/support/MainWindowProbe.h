@@ -2,6 +2,7 @@
 
 #include "core/ui/ZanMain.h"
 #include "details/ui/NamesPanelView.h"
+#include "search/NamesIndex.h"
 
 #include <array>
 #include <memory>
@@ -23,6 +24,8 @@ public:
     bool catalogueOpen() const { return f.catalogueOpen(); }
     bool reportViewShown() const { return f.reportViewShown(); }
     QString statusText(int panel) const { return f.statusText(panel); }
+    // The index of names is read in the background once the classifier opens.
+    void waitForNamesIndex() const { f.m_namesIndex->wait(); }
 
     // ---- Widgets and the window's own state ---------------------------------------------
     QToolBar* ToolBar1() const { return f.ToolBar1; }
