@@ -5,7 +5,6 @@
 #include "core/Query.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
-#include "details/NamesPanelModel.h"
 #include "platform/ConfigFolder.h"
 #include "platform/SettingsStore.h"
 #include "search/FoundCodesModel.h"

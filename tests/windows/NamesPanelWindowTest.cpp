@@ -143,6 +143,28 @@ private slots:
         QVERIFY2(counting->measured < codes / 2, qPrintable(QString::number(counting->measured)));
     }
 
+    // Slow mode follows the current code as the keys move it through a long list: its
+    // code line is the top line, until the end of the list stops the scroll.
+    void slowModeFollowsTheCurrentCodeWithTheKeys() {
+        const int codes = 3000;
+        inst->importClassifier(QStringLiteral("OKVED"), longList(codes, QStringLiteral("K0002")));
+        open(QStringLiteral("OKVED"), QSize(640, 480));
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Up,
+                                  Qt::Key_End, Qt::Key_Home}) {
+            QTest::keyClick(grid(), key);
+            const QString code = inside(form).work().currentCode();
+            const int line = names()->lineOfCode(code);
+            QVERIFY2(line >= 0, qPrintable(code));
+            if (key == Qt::Key_End) // the last screen: the last name ends at the bottom
+                QVERIFY(panel()->indexAt(QPoint(1, 1)).row() <= line);
+            else
+                QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), line);
+        }
+        QCOMPARE(inside(form).work().currentCode(), QStringLiteral("K0001"));
+    }
+
     // A level the branch does not have stays empty with its name, also for a code whose
     // parent's chain is already shown (ОКПД has no level 2).
     void skippedLevelStaysCleared() {
