@@ -63,23 +63,23 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
                             const QString& suffix, Scenario& scenario) {
     Query scratch(&in.db);
     ContextSearch search(scratch, Classifier);
+    search.setNamesIndex(in.index);
     const auto regions = searchedRegions();
     QStringList found;
-    {
-        // Its own cache of the whole file goes with it, before the next line.
-        BareEngine bare(in.database, in.password, Classifier);
-        QStringList bareFound;
-        // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
-        // so it is the least the search can cost on this file.
-        scenario.run(
-            QStringLiteral("context_search_union") + suffix,
-            [&] { found = search.find(Word, regions, true, nullptr); },
-            [&] {
-                return foundNote(found) + QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)")
-                                              .arg(bareFound.size());
-            },
-            [&] { bareFound = bare.contextSearch(Word); });
-    }
+    // Its own cache of the whole file goes with it, before the operations.
+    BareEngine bare(in.database, in.password, Classifier);
+    QStringList bareFound;
+    // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
+    // so it is the least a scan of the table can cost on this file.
+    const auto bareSearch = [&] { bareFound = bare.contextSearch(Word); };
+    scenario.run(
+        QStringLiteral("context_search_union") + suffix,
+        [&] { found = search.find(Word, regions, true, nullptr); },
+        [&] {
+            return foundNote(found) +
+                   QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)").arg(bareFound.size());
+        },
+        bareSearch);
 
     in.wl.setCodeSets(CodeSet::fromCodes(start.unmarked + start.marked), CodeSet());
     in.wl.RebuildList();
@@ -90,8 +90,10 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
         [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes()); },
         [&] {
             return foundNote(foundAmong) +
-                   QStringLiteral(" among %1 unmarked").arg(in.wl.UnmarkedCodes().size());
-        });
+                   QStringLiteral(" among %1 unmarked; bare: the union's stock LIKE over all codes")
+                       .arg(in.wl.UnmarkedCodes().size());
+        },
+        bareSearch);
     return found;
 }
 

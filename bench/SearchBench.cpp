@@ -3,8 +3,10 @@
 #include "bench/BareEngine.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
+#include "core/Connection.h"
 #include "core/Query.h"
 #include "search/CodeSearch.h"
+#include "search/ContextSearch.h"
 #include "search/NamesIndex.h"
 #include "worklist/WorkingList.h"
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int Classifier = classifier::Okved;
 const QString CodeText = QStringLiteral("11");
 const QString NameText = QStringLiteral("ремонт");
+// Words in any form: "мебельная" finds "мебельных", "мебельные"...; the bare scan
+// looks for their common head.
+const QString FormsText = QStringLiteral("мебельная");
+const QString FormsHead = QStringLiteral("мебельн");
 constexpr int Presses = 2000;
 constexpr int Additions = 5;
 
@@ -130,6 +136,57 @@ private:
     int m_pressed = 0;
 };
 
+ContextSearch::Regions namesAndDescriptions() {
+    ContextSearch::Regions regions{};
+    for (const auto r : {ContextSearch::Group, ContextSearch::Description, ContextSearch::Excl})
+        regions[r] = true;
+    return regions;
+}
+
+// The index read anew from the file as at open, then a search of words in any form
+// through the one built since open, each beside one stock LIKE scan of the columns.
+void measureWordIndex(const SearchInput& in, Scenario& scenario) {
+    BareEngine bare(in.database, in.password, Classifier);
+    int bareRows = 0;
+    const auto bareScan = [&] { bareRows = int(bare.contextSearch(FormsHead).size()); };
+    const auto bareNote = [&] {
+        return QStringLiteral("; bare: stock LIKE '%%1%' over names and descriptions, %2 codes")
+            .arg(FormsHead)
+            .arg(bareRows);
+    };
+    {
+        NamesIndex fresh;
+        scenario.run(
+            QStringLiteral("word_index_build"),
+            [&] {
+                Connection db;
+                db.open(in.database, Connection::Mode::ReadOnly, in.password);
+                fresh.build(db, classifierInfo(Classifier).TableName);
+            },
+            [&] {
+                return QStringLiteral("%1 words, names and words index %2 MB of which words %3 MB")
+                           .arg(fresh.words().wordCount())
+                           .arg(double(fresh.memoryBytes()) / (1 << 20), 0, 'f', 1)
+                           .arg(double(fresh.words().memoryBytes()) / (1 << 20), 0, 'f', 1) +
+                       bareNote();
+            },
+            bareScan);
+    }
+    Query scratch(in.probe.connection());
+    ContextSearch search(scratch, Classifier);
+    search.setNamesIndex(&in.index);
+    search.setWordForms(true);
+    QStringList found;
+    scenario.run(
+        QStringLiteral("context_words_union"),
+        [&] { found = search.find(FormsText, namesAndDescriptions(), true, nullptr); },
+        [&] {
+            return QStringLiteral("\"%1\" in any form: %2 codes").arg(FormsText).arg(found.size()) +
+                   bareNote();
+        },
+        bareScan);
+}
+
 } // namespace
 
 void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
@@ -145,6 +202,7 @@ void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
     Searches searches(in, scenario);
     searches.codes();
     searches.names();
+    measureWordIndex(in, scenario);
 }
 
 } // namespace zedo::bench

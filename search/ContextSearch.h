@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace zedo {
 
+class NamesIndex;
 class Query;
 
 // Finds the codes of the open classifier whose name or description columns
@@ -39,6 +41,11 @@ public:
     // regions the words may lie in different columns of a code; under the
     // intersection every checked column holds every word.
     void setWordForms(bool on) { m_wordForms = on; }
+    // The classifier's codes and words in memory (not owned), possibly still being
+    // built; the searches then read the rows of the words that fit instead of every
+    // row. Without one, or when its build failed, they scan the table, with the same
+    // results.
+    void setNamesIndex(NamesIndex* index) { m_index = index; }
     bool wordForms() const { return m_wordForms; }
 
     // The statement for these choices, with its values added to the query but not
@@ -52,11 +59,19 @@ public:
                      const CodeSet* among);
 
 private:
+    // The columns the checked regions search in this classifier.
+    QStringList searchedColumns(const Regions& checked) const;
+    QStringList findByScan(const QString& text, const Regions& checked, bool unionOfRegions,
+                           const CodeSet* among);
+    // Through the word index; nothing when there is none or it cannot narrow the text.
+    std::optional<QStringList> findIndexed(const QString& text, const Regions& checked,
+                                           bool unionOfRegions, const CodeSet* among);
     void addConditions(const QString& text, const QStringList& columns, bool unionOfRegions);
 
     Query& m_query;
     const int m_classifierIndex;
     bool m_wordForms = false;
+    NamesIndex* m_index = nullptr;
 };
 
 } // namespace zedo
