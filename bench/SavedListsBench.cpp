@@ -66,25 +66,27 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
     search.setNamesIndex(in.index);
     const auto regions = searchedRegions();
     QStringList found;
-    // Its own cache of the whole file goes with it, before the operations.
-    BareEngine bare(in.database, in.password, Classifier);
-    QStringList bareFound;
-    // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
-    // so it is the least a scan of the table can cost on this file.
-    const auto bareSearch = [&] { bareFound = bare.contextSearch(Word); };
-    scenario.run(
-        QStringLiteral("context_search_union") + suffix,
-        [&] { found = search.find(Word, regions, true, nullptr); },
-        [&] {
-            return foundNote(found) +
-                   QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)").arg(bareFound.size());
-        },
-        bareSearch);
+    {
+        // Its own cache of the whole file goes with it, before the next line.
+        BareEngine bare(in.database, in.password, Classifier);
+        QStringList bareFound;
+        // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
+        // so it is the least a scan of the table can cost on this file.
+        scenario.run(
+            QStringLiteral("context_search_union") + suffix,
+            [&] { found = search.find(Word, regions, true, nullptr); },
+            [&] {
+                return foundNote(found) + QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)")
+                                              .arg(bareFound.size());
+            },
+            [&] { bareFound = bare.contextSearch(Word); });
+    }
 
     in.wl.setCodeSets(CodeSet::fromCodes(start.unmarked + start.marked), CodeSet());
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     QStringList foundAmong;
+    BareEngine bare(in.database, in.password, Classifier);
     scenario.run(
         QStringLiteral("context_search_among") + suffix,
         [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes()); },
@@ -93,7 +95,7 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
                    QStringLiteral(" among %1 unmarked; bare: the union's stock LIKE over all codes")
                        .arg(in.wl.UnmarkedCodes().size());
         },
-        bareSearch);
+        [&] { bare.contextSearch(Word); });
     return found;
 }
 

@@ -143,48 +143,49 @@ ContextSearch::Regions namesAndDescriptions() {
     return regions;
 }
 
-// The index read anew from the file as at open, then a search of words in any form
-// through the one built since open, each beside one stock LIKE scan of the columns.
+QString bareNote(int rows) {
+    return QStringLiteral("; bare: stock LIKE '%%1%' over names and descriptions, %2 codes")
+        .arg(FormsHead)
+        .arg(rows);
+}
+
+// The index read anew from the file as at open (in place, so that it is never held
+// twice), then a search of words in any form through it, each beside one stock LIKE
+// scan of the columns by an engine whose cache goes before the next line.
 void measureWordIndex(const SearchInput& in, Scenario& scenario) {
-    BareEngine bare(in.database, in.password, Classifier);
     int bareRows = 0;
-    const auto bareScan = [&] { bareRows = int(bare.contextSearch(FormsHead).size()); };
-    const auto bareNote = [&] {
-        return QStringLiteral("; bare: stock LIKE '%%1%' over names and descriptions, %2 codes")
-            .arg(FormsHead)
-            .arg(bareRows);
-    };
     {
-        NamesIndex fresh;
+        BareEngine bare(in.database, in.password, Classifier);
         scenario.run(
             QStringLiteral("word_index_build"),
             [&] {
                 Connection db;
                 db.open(in.database, Connection::Mode::ReadOnly, in.password);
-                fresh.build(db, classifierInfo(Classifier).TableName);
+                in.index.build(db, classifierInfo(Classifier).TableName);
             },
             [&] {
                 return QStringLiteral("%1 words, names and words index %2 MB of which words %3 MB")
-                           .arg(fresh.words().wordCount())
-                           .arg(double(fresh.memoryBytes()) / (1 << 20), 0, 'f', 1)
-                           .arg(double(fresh.words().memoryBytes()) / (1 << 20), 0, 'f', 1) +
-                       bareNote();
+                           .arg(in.index.words().wordCount())
+                           .arg(double(in.index.memoryBytes()) / (1 << 20), 0, 'f', 1)
+                           .arg(double(in.index.words().memoryBytes()) / (1 << 20), 0, 'f', 1) +
+                       bareNote(bareRows);
             },
-            bareScan);
+            [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
     }
     Query scratch(in.probe.connection());
     ContextSearch search(scratch, Classifier);
     search.setNamesIndex(&in.index);
     search.setWordForms(true);
     QStringList found;
+    BareEngine bare(in.database, in.password, Classifier);
     scenario.run(
         QStringLiteral("context_words_union"),
         [&] { found = search.find(FormsText, namesAndDescriptions(), true, nullptr); },
         [&] {
             return QStringLiteral("\"%1\" in any form: %2 codes").arg(FormsText).arg(found.size()) +
-                   bareNote();
+                   bareNote(bareRows);
         },
-        bareScan);
+        [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
 }
 
 } // namespace

@@ -183,6 +183,10 @@ void ContextSearch::addConditions(const QString& text, const QStringList& column
     }
 }
 
+bool ContextSearch::indexBuilding() const {
+    return m_index && m_index->isBuilding();
+}
+
 QStringList ContextSearch::find(const QString& text, const Regions& checked, bool unionOfRegions,
                                 const CodeSet* among) {
     // Nothing to search among: no statement could name the codes.

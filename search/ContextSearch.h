@@ -46,6 +46,8 @@ public:
     // row. Without one, or when its build failed, they scan the table, with the same
     // results.
     void setNamesIndex(NamesIndex* index) { m_index = index; }
+    // True while the index is still being read: the next search waits for it.
+    bool indexBuilding() const;
     bool wordForms() const { return m_wordForms; }
 
     // The statement for these choices, with its values added to the query but not

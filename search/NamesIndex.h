@@ -65,6 +65,7 @@ public:
     void wait();
     // Built and usable without waiting.
     bool isReady() const { return m_state.load() == State::Ready; }
+    bool isBuilding() const { return m_state.load() == State::Building; }
 
     // ---- After a build (the searches wait themselves) -------------------------------
     int size() const { return int(m_levels.size()); }
