@@ -213,22 +213,39 @@ QStringList ContextSearch::findByScan(const QString& text, const Regions& checke
     return found;
 }
 
-std::optional<QStringList> ContextSearch::findIndexed(const QString& text, const Regions& checked,
-                                                      bool unionOfRegions, const CodeSet* among) {
+const WordIndex* ContextSearch::readyWords() const {
     if (!m_index)
-        return std::nullopt;
+        return nullptr;
     try {
         m_index->wait();
     } catch (const DbError&) {
-        // The table itself is read then, with the same results.
-        return std::nullopt;
+        // The table itself is read then, with the same results; the quick searches,
+        // which need the index, tell the failure.
+        return nullptr;
     }
     const WordIndex& words = m_index->words();
-    if (!m_index->isReady() || words.rowCount() != std::size_t(m_index->size()))
+    const bool whole = m_index->isReady() && words.rowCount() == std::size_t(m_index->size());
+    return whole ? &words : nullptr;
+}
+
+void ContextSearch::keepListed(std::vector<std::uint8_t>& rows, const CodeSet& among) const {
+    // Codes compare without regard to case, as the statement's IN does.
+    RowFlags listed(rows.size(), 0);
+    among.forEachUtf8([&](std::string_view code) {
+        if (const int row = m_index->positionOfUtf8(code); row >= 0)
+            listed[std::size_t(row)] = 1;
+    });
+    combine(rows, listed, false);
+}
+
+std::optional<QStringList> ContextSearch::findIndexed(const QString& text, const Regions& checked,
+                                                      bool unionOfRegions, const CodeSet* among) {
+    const WordIndex* words = readyWords();
+    if (!words)
         return std::nullopt;
     std::vector<int> columns;
     for (const QString& name : searchedColumns(checked)) {
-        columns.push_back(words.columnOf(name));
+        columns.push_back(words->columnOf(name));
         if (columns.back() < 0)
             return std::nullopt;
     }
@@ -236,32 +253,23 @@ std::optional<QStringList> ContextSearch::findIndexed(const QString& text, const
     bool exact = true;
     if (m_wordForms) {
         WordQuery query(text);
-        markWordForms(words, query, columns, unionOfRegions, rows);
-    } else if (!markLiteral(words, textfold::foldUtf8(text), columns, unionOfRegions, rows,
+        markWordForms(*words, query, columns, unionOfRegions, rows);
+    } else if (!markLiteral(*words, textfold::foldUtf8(text), columns, unionOfRegions, rows,
                             exact)) {
         return std::nullopt;
     }
-    if (among) {
-        // Codes compare without regard to case, as the statement's IN does.
-        RowFlags listed(rows.size(), 0);
-        among->forEachUtf8([&](std::string_view code) {
-            if (const int row = m_index->positionOfUtf8(code); row >= 0)
-                listed[std::size_t(row)] = 1;
-        });
-        combine(rows, listed, false);
-    }
+    if (among)
+        keepListed(rows, *among);
     QStringList found;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r])
             found << m_index->code(int(r));
     }
-    if (exact)
+    if (exact || found.isEmpty())
         return found;
     // The words are there; whether they stand as in the text the rows themselves say.
     if (std::size_t(found.size()) > rows.size() / ConfirmShare)
         return std::nullopt;
-    if (found.isEmpty())
-        return found;
     const CodeSet candidates = CodeSet::fromCodes(found);
     return findByScan(text, checked, unionOfRegions, &candidates);
 }

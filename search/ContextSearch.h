@@ -5,12 +5,15 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zedo {
 
 class NamesIndex;
 class Query;
+class WordIndex;
 
 // Finds the codes of the open classifier whose name or description columns
 // contain a text: over the whole classifier, or only among given codes (the
@@ -65,6 +68,10 @@ private:
     QStringList searchedColumns(const Regions& checked) const;
     QStringList findByScan(const QString& text, const Regions& checked, bool unionOfRegions,
                            const CodeSet* among);
+    // The index's words once built whole; null when there are none to read.
+    const WordIndex* readyWords() const;
+    // Clears the flags of the rows whose codes are not among these.
+    void keepListed(std::vector<std::uint8_t>& rows, const CodeSet& among) const;
     // Through the word index; nothing when there is none or it cannot narrow the text.
     std::optional<QStringList> findIndexed(const QString& text, const Regions& checked,
                                            bool unionOfRegions, const CodeSet* among);

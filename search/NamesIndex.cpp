@@ -90,9 +90,30 @@ QStringList NamesIndex::wordColumns(const QString& table) {
     return columns;
 }
 
+namespace {
+
+// The word columns the table has: a table without a description column still gives
+// its names, and the context search scans it for that column.
+QStringList presentColumns(Connection& connection, const QString& table,
+                           const QStringList& wanted) {
+    QStringList present;
+    Statement info(connection, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (info.step())
+        present << info.text(1);
+    QStringList columns;
+    for (const QString& c : wanted) {
+        if (c == wanted.first() || present.contains(c, Qt::CaseInsensitive))
+            columns << c;
+    }
+    return columns;
+}
+
+} // namespace
+
 void NamesIndex::read(Connection& connection, const QString& table) {
     clear();
-    const QStringList wordColumns = NamesIndex::wordColumns(table);
+    const QStringList wordColumns =
+        presentColumns(connection, table, NamesIndex::wordColumns(table));
     {
         // Sized once: growing vectors of half a million rows copies them over and over.
         Statement count(connection, QStringLiteral("SELECT count(*) FROM ") + table);

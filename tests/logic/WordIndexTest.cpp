@@ -117,7 +117,8 @@ NamesIndex* WordIndexTest::index = nullptr;
 TEST_F(WordIndexTest, TextsOfEveryShapeFindWhatTheScanFinds) {
     const CodeSet among = someCodes();
     // Inside a word, whole words, across word boundaries, punctuation alone and
-    // around words, digits, one or two letters, letter case and "ё".
+    // around words, digits, one or two letters, letter case, "ё", and the characters
+    // the statement escapes.
     const char* const table[] = {
         "лес",
         "ЛЕСН",
