@@ -20,6 +20,8 @@ namespace zedo {
 namespace {
 
 constexpr std::int32_t NoLevel = std::numeric_limits<std::int32_t>::min();
+// Bytes of folded name reserved a row.
+constexpr std::size_t NameRoom = 256;
 
 std::size_t hashOf(std::string_view folded) {
     return std::hash<std::string_view>{}(folded);
@@ -120,6 +122,9 @@ void NamesIndex::read(Connection& connection, const QString& table) {
         const std::size_t rows = count.step() ? std::size_t(count.integer(0)) : 0;
         for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
             a->ends.reserve(rows);
+        // Room for names longer than most at once: a large block's untouched pages take
+        // no memory, while growing it would hold the old block and a copy twice its size.
+        m_names.bytes.reserve(rows * NameRoom);
         m_levels.reserve(rows);
         m_flags.reserve(rows);
         m_words.reset(wordColumns, rows);
