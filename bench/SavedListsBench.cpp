@@ -63,6 +63,7 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
                             const QString& suffix, Scenario& scenario) {
     Query scratch(&in.db);
     ContextSearch search(scratch, Classifier);
+    search.setNamesIndex(in.index);
     const auto regions = searchedRegions();
     QStringList found;
     {
@@ -70,7 +71,7 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
         BareEngine bare(in.database, in.password, Classifier);
         QStringList bareFound;
         // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
-        // so it is the least the search can cost on this file.
+        // so it is the least a scan of the table can cost on this file.
         scenario.run(
             QStringLiteral("context_search_union") + suffix,
             [&] { found = search.find(Word, regions, true, nullptr); },
@@ -85,13 +86,16 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     QStringList foundAmong;
+    BareEngine bare(in.database, in.password, Classifier);
     scenario.run(
         QStringLiteral("context_search_among") + suffix,
         [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes()); },
         [&] {
             return foundNote(foundAmong) +
-                   QStringLiteral(" among %1 unmarked").arg(in.wl.UnmarkedCodes().size());
-        });
+                   QStringLiteral(" among %1 unmarked; bare: the union's stock LIKE over all codes")
+                       .arg(in.wl.UnmarkedCodes().size());
+        },
+        [&] { bare.contextSearch(Word); });
     return found;
 }
 

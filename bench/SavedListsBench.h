@@ -7,6 +7,7 @@
 namespace zedo {
 
 class Connection;
+class NamesIndex;
 class Query;
 class WorkingList;
 
@@ -24,6 +25,7 @@ struct SavedListsInput {
     QString workFolder; // ends with "/"
     QString database;
     QByteArray password;
+    NamesIndex* index; // the codes and words the context search reads
 };
 
 // The context search over the classifier and among the list, beside the bare engine

@@ -3,8 +3,10 @@
 #include "bench/BareEngine.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
+#include "core/Connection.h"
 #include "core/Query.h"
 #include "search/CodeSearch.h"
+#include "search/ContextSearch.h"
 #include "search/NamesIndex.h"
 #include "worklist/WorkingList.h"
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int Classifier = classifier::Okved;
 const QString CodeText = QStringLiteral("11");
 const QString NameText = QStringLiteral("ремонт");
+// Words in any form: "мебельная" finds "мебельных", "мебельные"...; the bare scan
+// looks for their common head.
+const QString FormsText = QStringLiteral("мебельная");
+const QString FormsHead = QStringLiteral("мебельн");
 constexpr int Presses = 2000;
 constexpr int Additions = 5;
 
@@ -130,6 +136,58 @@ private:
     int m_pressed = 0;
 };
 
+ContextSearch::Regions namesAndDescriptions() {
+    ContextSearch::Regions regions{};
+    for (const auto r : {ContextSearch::Group, ContextSearch::Description, ContextSearch::Excl})
+        regions[r] = true;
+    return regions;
+}
+
+QString bareNote(int rows) {
+    return QStringLiteral("; bare: stock LIKE '%%1%' over names and descriptions, %2 codes")
+        .arg(FormsHead)
+        .arg(rows);
+}
+
+// The index read anew from the file as at open (in place, so that it is never held
+// twice), then a search of words in any form through it, each beside one stock LIKE
+// scan of the columns by an engine whose cache goes before the next line.
+void measureWordIndex(const SearchInput& in, Scenario& scenario) {
+    int bareRows = 0;
+    {
+        BareEngine bare(in.database, in.password, Classifier);
+        scenario.run(
+            QStringLiteral("word_index_build"),
+            [&] {
+                Connection db;
+                db.open(in.database, Connection::Mode::ReadOnly, in.password);
+                in.index.build(db, classifierInfo(Classifier).TableName);
+            },
+            [&] {
+                return QStringLiteral("%1 words, names and words index %2 MB of which words %3 MB")
+                           .arg(in.index.words().wordCount())
+                           .arg(double(in.index.memoryBytes()) / (1 << 20), 0, 'f', 1)
+                           .arg(double(in.index.words().memoryBytes()) / (1 << 20), 0, 'f', 1) +
+                       bareNote(bareRows);
+            },
+            [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
+    }
+    Query scratch(in.probe.connection());
+    ContextSearch search(scratch, Classifier);
+    search.setNamesIndex(&in.index);
+    search.setWordForms(true);
+    QStringList found;
+    BareEngine bare(in.database, in.password, Classifier);
+    scenario.run(
+        QStringLiteral("context_words_union"),
+        [&] { found = search.find(FormsText, namesAndDescriptions(), true, nullptr); },
+        [&] {
+            return QStringLiteral("\"%1\" in any form: %2 codes").arg(FormsText).arg(found.size()) +
+                   bareNote(bareRows);
+        },
+        [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
+}
+
 } // namespace
 
 void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
@@ -145,6 +203,7 @@ void measureQuickSearches(const SearchInput& in, Scenario& scenario) {
     Searches searches(in, scenario);
     searches.codes();
     searches.names();
+    measureWordIndex(in, scenario);
 }
 
 } // namespace zedo::bench

@@ -229,8 +229,8 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
 
     measureQuickSearches({index, wl, list, probe, source.database, source.password}, scenario);
     measureReports({db, wl, allCodes, workFolder}, scenario);
-    measureSavedLists({db, wl, list, allCodes, workFolder, source.database, source.password},
-                      scenario);
+    measureSavedLists(
+        {db, wl, list, allCodes, workFolder, source.database, source.password, &index}, scenario);
 }
 
 void header(const QString& what, int n) {

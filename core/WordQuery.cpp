@@ -22,21 +22,32 @@ WordQuery::WordQuery(QStringView text) {
     }
 }
 
+bool WordQuery::wordHasStem(std::string_view word, std::size_t i) {
+    // Only a word that begins with a stem can have it: most words are never stemmed.
+    if (i >= m_stems.size() || !word.starts_with(m_stems[i]))
+        return false;
+    return isForm(word, m_stemmer.stem(word), i);
+}
+
+bool WordQuery::isForm(std::string_view word, std::string_view wordStem, std::size_t i) const {
+    // The stemmer reads some nouns as verbs ("лесоматериал" gives
+    // "лесоматериа", "лесоматериалы" gives "лесоматериал"): a word that is the
+    // other's stem is that word too.
+    return wordStem == m_stems[i] || wordStem == m_words[i] || word == m_stems[i];
+}
+
 bool WordQuery::take(std::string_view word) {
     bool stemmed = false;
     std::string_view stem;
     for (std::size_t i = 0; i < m_stems.size(); ++i) {
-        // Only a word that begins with a stem can have it: most words are never stemmed.
         if (m_found[i] || !word.starts_with(m_stems[i]))
             continue;
+        // One stemming serves every stem of the query.
         if (!stemmed) {
             stem = m_stemmer.stem(word);
             stemmed = true;
         }
-        // The stemmer reads some nouns as verbs ("лесоматериал" gives
-        // "лесоматериа", "лесоматериалы" gives "лесоматериал"): a word that is the
-        // other's stem is that word too.
-        if (stem == m_stems[i] || stem == m_words[i] || word == m_stems[i]) {
+        if (isForm(word, stem, i)) {
             m_found[i] = true;
             --m_missing;
         }

@@ -34,9 +34,13 @@ public:
     // The same over several folded texts read as one: the searched columns of a row.
     bool matchesAll(std::initializer_list<std::string_view> foldedTexts);
     bool matchesAll(const std::vector<std::string_view>& foldedTexts);
+    // Is this one folded word a form of the query's stem number `stem`?
+    bool wordHasStem(std::string_view word, std::size_t stem);
 
 private:
     template <typename Texts> bool matchTexts(const Texts& texts);
+    // Given the word's own stem: is the word a form of stem `i`?
+    bool isForm(std::string_view word, std::string_view wordStem, std::size_t i) const;
     // Marks the stems one word of the text carries; true when all are found.
     bool take(std::string_view word);
 

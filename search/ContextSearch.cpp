@@ -1,8 +1,12 @@
 #include "search/ContextSearch.h"
 
 #include "core/ClassifierInfo.h"
+#include "core/DbError.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
+#include "core/WordQuery.h"
+#include "search/NamesIndex.h"
+#include "search/WordIndex.h"
 
 namespace zedo {
 
@@ -12,6 +16,55 @@ using namespace classifier;
 using Row = std::array<const char*, ContextSearch::RegionCount>;
 
 const QString NameColumn = QStringLiteral("INTERPRET");
+using RowFlags = WordIndex::RowFlags;
+
+// Candidates beyond this part of the classifier are confirmed faster by one scan.
+constexpr std::size_t ConfirmShare = 4;
+
+// Under the union of regions a row is taken when one of them takes it, under the
+// intersection when all do.
+void combine(RowFlags& into, const RowFlags& other, bool unionOfRegions) {
+    for (std::size_t r = 0; r < into.size(); ++r)
+        into[r] = unionOfRegions ? (into[r] | other[r]) : (into[r] & other[r]);
+}
+
+// The rows whose columns hold the text; false when the index cannot narrow it.
+bool markLiteral(const WordIndex& words, const std::string& folded, const std::vector<int>& columns,
+                 bool unionOfRegions, RowFlags& rows, bool& exact) {
+    RowFlags these;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        these.clear();
+        if (!words.markText(columns[i], folded, these, exact))
+            return false;
+        if (i == 0)
+            rows.swap(these);
+        else
+            combine(rows, these, unionOfRegions);
+    }
+    return true;
+}
+
+// The rows holding every word of the query in any form: in any of the columns
+// under the union of regions (words(query, columns...)), in each of them under the
+// intersection (words(query, column) and ...).
+void markWordForms(const WordIndex& words, WordQuery& query, const std::vector<int>& columns,
+                   bool unionOfRegions, RowFlags& rows) {
+    rows.assign(words.rowCount(), query.isEmpty() ? 0 : 1);
+    RowFlags these;
+    for (std::size_t stem = 0; stem < query.stems().size(); ++stem) {
+        if (unionOfRegions)
+            these.assign(words.rowCount(), 0);
+        for (const int column : columns) {
+            if (!unionOfRegions)
+                these.assign(words.rowCount(), 0);
+            words.markStem(column, query, stem, these);
+            if (!unionOfRegions)
+                combine(rows, these, false);
+        }
+        if (unionOfRegions)
+            combine(rows, these, false);
+    }
+}
 
 // The columns of the regions beyond the names, as the tables spell them.
 Row columnsOf(int classifierIndex) {
@@ -77,8 +130,7 @@ ContextSearch::RegionItem ContextSearch::regionItem(int classifierIndex, Region 
 ContextSearch::ContextSearch(Query& query, int classifierIndex)
     : m_query(query), m_classifierIndex(classifierIndex) {}
 
-void ContextSearch::prepare(const QString& text, const Regions& checked, bool unionOfRegions,
-                            const CodeSet* among) {
+QStringList ContextSearch::searchedColumns(const Regions& checked) const {
     QStringList columns;
     for (int r = 0; r < RegionCount; ++r) {
         const QString column = regionColumn(m_classifierIndex, Region(r));
@@ -88,7 +140,12 @@ void ContextSearch::prepare(const QString& text, const Regions& checked, bool un
     // Every classifier has names; a choice this one has no column for searches them.
     if (columns.isEmpty())
         columns << NameColumn;
+    return columns;
+}
 
+void ContextSearch::prepare(const QString& text, const Regions& checked, bool unionOfRegions,
+                            const CodeSet* among) {
+    const QStringList columns = searchedColumns(checked);
     m_query.close();
     m_query.clear();
     m_query.addLine(QStringLiteral("SELECT DISTINCT K_O_D"));
@@ -126,11 +183,22 @@ void ContextSearch::addConditions(const QString& text, const QStringList& column
     }
 }
 
+bool ContextSearch::indexBuilding() const {
+    return m_index && m_index->isBuilding();
+}
+
 QStringList ContextSearch::find(const QString& text, const Regions& checked, bool unionOfRegions,
                                 const CodeSet* among) {
     // Nothing to search among: no statement could name the codes.
     if (among && among->isEmpty())
         return {};
+    if (auto found = findIndexed(text, checked, unionOfRegions, among))
+        return *found;
+    return findByScan(text, checked, unionOfRegions, among);
+}
+
+QStringList ContextSearch::findByScan(const QString& text, const Regions& checked,
+                                      bool unionOfRegions, const CodeSet* among) {
     prepare(text, checked, unionOfRegions, among);
     m_query.open();
     QStringList found;
@@ -143,6 +211,67 @@ QStringList ContextSearch::find(const QString& text, const Regions& checked, boo
     m_query.close();
     m_query.clear();
     return found;
+}
+
+const WordIndex* ContextSearch::readyWords() const {
+    if (!m_index)
+        return nullptr;
+    try {
+        m_index->wait();
+    } catch (const DbError&) {
+        // The table itself is read then, with the same results; the quick searches,
+        // which need the index, tell the failure.
+        return nullptr;
+    }
+    const WordIndex& words = m_index->words();
+    const bool whole = m_index->isReady() && words.rowCount() == std::size_t(m_index->size());
+    return whole ? &words : nullptr;
+}
+
+void ContextSearch::keepListed(std::vector<std::uint8_t>& rows, const CodeSet& among) const {
+    // Codes compare without regard to case, as the statement's IN does.
+    RowFlags listed(rows.size(), 0);
+    among.forEachUtf8([&](std::string_view code) {
+        if (const int row = m_index->positionOfUtf8(code); row >= 0)
+            listed[std::size_t(row)] = 1;
+    });
+    combine(rows, listed, false);
+}
+
+std::optional<QStringList> ContextSearch::findIndexed(const QString& text, const Regions& checked,
+                                                      bool unionOfRegions, const CodeSet* among) {
+    const WordIndex* words = readyWords();
+    if (!words)
+        return std::nullopt;
+    std::vector<int> columns;
+    for (const QString& name : searchedColumns(checked)) {
+        columns.push_back(words->columnOf(name));
+        if (columns.back() < 0)
+            return std::nullopt;
+    }
+    RowFlags rows;
+    bool exact = true;
+    if (m_wordForms) {
+        WordQuery query(text);
+        markWordForms(*words, query, columns, unionOfRegions, rows);
+    } else if (!markLiteral(*words, textfold::foldUtf8(text), columns, unionOfRegions, rows,
+                            exact)) {
+        return std::nullopt;
+    }
+    if (among)
+        keepListed(rows, *among);
+    QStringList found;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r])
+            found << m_index->code(int(r));
+    }
+    if (exact || found.isEmpty())
+        return found;
+    // The words are there; whether they stand as in the text the rows themselves say.
+    if (std::size_t(found.size()) > rows.size() / ConfirmShare)
+        return std::nullopt;
+    const CodeSet candidates = CodeSet::fromCodes(found);
+    return findByScan(text, checked, unionOfRegions, &candidates);
 }
 
 } // namespace zedo

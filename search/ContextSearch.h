@@ -5,10 +5,15 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace zedo {
 
+class NamesIndex;
 class Query;
+class WordIndex;
 
 // Finds the codes of the open classifier whose name or description columns
 // contain a text: over the whole classifier, or only among given codes (the
@@ -39,6 +44,13 @@ public:
     // regions the words may lie in different columns of a code; under the
     // intersection every checked column holds every word.
     void setWordForms(bool on) { m_wordForms = on; }
+    // The classifier's codes and words in memory (not owned), possibly still being
+    // built; the searches then read the rows of the words that fit instead of every
+    // row. Without one, or when its build failed, they scan the table, with the same
+    // results.
+    void setNamesIndex(NamesIndex* index) { m_index = index; }
+    // True while the index is still being read: the next search waits for it.
+    bool indexBuilding() const;
     bool wordForms() const { return m_wordForms; }
 
     // The statement for these choices, with its values added to the query but not
@@ -52,11 +64,23 @@ public:
                      const CodeSet* among);
 
 private:
+    // The columns the checked regions search in this classifier.
+    QStringList searchedColumns(const Regions& checked) const;
+    QStringList findByScan(const QString& text, const Regions& checked, bool unionOfRegions,
+                           const CodeSet* among);
+    // The index's words once built whole; null when there are none to read.
+    const WordIndex* readyWords() const;
+    // Clears the flags of the rows whose codes are not among these.
+    void keepListed(std::vector<std::uint8_t>& rows, const CodeSet& among) const;
+    // Through the word index; nothing when there is none or it cannot narrow the text.
+    std::optional<QStringList> findIndexed(const QString& text, const Regions& checked,
+                                           bool unionOfRegions, const CodeSet* among);
     void addConditions(const QString& text, const QStringList& columns, bool unionOfRegions);
 
     Query& m_query;
     const int m_classifierIndex;
     bool m_wordForms = false;
+    NamesIndex* m_index = nullptr;
 };
 
 } // namespace zedo

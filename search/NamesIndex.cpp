@@ -1,10 +1,12 @@
 #include "search/NamesIndex.h"
 
+#include "core/ClassifierInfo.h"
 #include "core/Connection.h"
 #include "core/DbError.h"
 #include "core/Statement.h"
 #include "core/TextFold.h"
 #include "core/WordQuery.h"
+#include "search/ContextSearch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,8 @@ namespace zedo {
 namespace {
 
 constexpr std::int32_t NoLevel = std::numeric_limits<std::int32_t>::min();
+// Bytes of folded name reserved a row.
+constexpr std::size_t NameRoom = 256;
 
 std::size_t hashOf(std::string_view folded) {
     return std::hash<std::string_view>{}(folded);
@@ -73,22 +77,65 @@ void NamesIndex::clear() {
     std::vector<std::int32_t>().swap(m_levels);
     std::vector<std::uint8_t>().swap(m_flags);
     std::vector<std::uint32_t>().swap(m_hash);
+    m_words.clear();
 }
+
+QStringList NamesIndex::wordColumns(const QString& table) {
+    QStringList columns{ContextSearch::regionColumn(0, ContextSearch::Group)};
+    const int classifier = ClassifierIndexOf(table);
+    for (int r = ContextSearch::Description; classifier >= 0 && r < ContextSearch::RegionCount;
+         ++r) {
+        const QString column = ContextSearch::regionColumn(classifier, ContextSearch::Region(r));
+        if (!column.isEmpty() && !columns.contains(column))
+            columns << column;
+    }
+    return columns;
+}
+
+namespace {
+
+// The word columns the table has: a table without a description column still gives
+// its names, and the context search scans it for that column.
+QStringList presentColumns(Connection& connection, const QString& table,
+                           const QStringList& wanted) {
+    QStringList present;
+    Statement info(connection, QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (info.step())
+        present << info.text(1);
+    QStringList columns;
+    for (const QString& c : wanted) {
+        if (c == wanted.first() || present.contains(c, Qt::CaseInsensitive))
+            columns << c;
+    }
+    return columns;
+}
+
+} // namespace
 
 void NamesIndex::read(Connection& connection, const QString& table) {
     clear();
+    const QStringList wordColumns =
+        presentColumns(connection, table, NamesIndex::wordColumns(table));
     {
         // Sized once: growing vectors of half a million rows copies them over and over.
         Statement count(connection, QStringLiteral("SELECT count(*) FROM ") + table);
         const std::size_t rows = count.step() ? std::size_t(count.integer(0)) : 0;
         for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
             a->ends.reserve(rows);
+        // Room for names longer than most at once: a large block's untouched pages take
+        // no memory, while growing it would hold the old block and a copy twice its size.
+        m_names.bytes.reserve(rows * NameRoom);
         m_levels.reserve(rows);
         m_flags.reserve(rows);
+        m_words.reset(wordColumns, rows);
     }
     // The order of the searches' results is the order the classifier sorts its codes in.
-    Statement s(connection, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR FROM ") +
-                                table + QStringLiteral(" ORDER BY K_O_D"));
+    // The description columns follow the four the names need.
+    QString select = QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD, NUM_UR");
+    for (qsizetype c = 1; c < wordColumns.size(); ++c)
+        select += QStringLiteral(", ") + wordColumns[c];
+    Statement s(connection,
+                select + QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY K_O_D"));
     std::string folded;
     const auto appendFolded = [&folded](Arena& arena, std::string_view value) {
         folded.clear();
@@ -99,15 +146,24 @@ void NamesIndex::read(Connection& connection, const QString& table) {
     while (s.step()) {
         if ((++rows & 0xFFF) == 0 && m_cancel)
             throw DbError(QStringLiteral("Чтение классификатора прервано"));
+        const std::size_t row = rows - 1;
         const std::string_view code = valueOf(s, 0);
         m_codes.append(code);
         appendFolded(m_foldedCodes, code);
         bool noName = false, noParent = false;
         appendFolded(m_names, valueOf(s, 1, &noName));
+        m_words.add(row, 0, folded);
         appendFolded(m_parents, valueOf(s, 2, &noParent));
         m_levels.push_back(s.isNull(3) ? NoLevel : std::int32_t(s.integer(3)));
         m_flags.push_back(std::uint8_t((noName ? NoName : 0) | (noParent ? NoParent : 0)));
+        for (int c = 1; c < int(wordColumns.size()); ++c) {
+            const std::string_view text = valueOf(s, 3 + c);
+            folded.clear();
+            textfold::foldUtf8(text.data(), text.size(), folded);
+            m_words.add(row, c, folded);
+        }
     }
+    m_words.finish();
     // No shrinking: copying the arenas again would cost more than their slack, whose
     // untouched pages take no memory.
     buildHash();
@@ -196,9 +252,19 @@ QString NamesIndex::code(int position) const {
 }
 
 int NamesIndex::positionOf(QStringView code) const {
+    return positionOfFolded(textfold::foldUtf8(code));
+}
+
+int NamesIndex::positionOfUtf8(std::string_view code) const {
+    thread_local std::string folded;
+    folded.clear();
+    textfold::foldUtf8(code.data(), code.size(), folded);
+    return positionOfFolded(folded);
+}
+
+int NamesIndex::positionOfFolded(std::string_view folded) const {
     if (m_hash.empty())
         return -1;
-    const std::string folded = textfold::foldUtf8(code);
     const std::size_t mask = m_hash.size() - 1;
     for (std::size_t slot = hashOf(folded) & mask; m_hash[slot] != 0; slot = (slot + 1) & mask) {
         const int row = int(m_hash[slot] - 1);
@@ -217,7 +283,7 @@ bool NamesIndex::nameContains(int position, QStringView text) const {
 std::size_t NamesIndex::memoryBytes() const {
     return m_codes.memoryBytes() + m_foldedCodes.memoryBytes() + m_names.memoryBytes() +
            m_parents.memoryBytes() + m_levels.size() * sizeof(std::int32_t) + m_flags.size() +
-           m_hash.size() * sizeof(std::uint32_t);
+           m_hash.size() * sizeof(std::uint32_t) + m_words.memoryBytes();
 }
 
 // ---- Searching -----------------------------------------------------------------------------

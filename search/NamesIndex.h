@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/WordIndex.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -24,6 +26,9 @@ class WordQuery;
 //
 // Folded UTF-8 makes "contains, letter case ignored" a plain byte search: UTF-8 is
 // self-synchronising, so a byte match of the folded needle is a character match.
+//
+// The same reading fills the word index of the columns the context search reads
+// (WordIndex), its rows numbered as these.
 //
 // Built either here (build) or on a thread of its own with its own read-only
 // connection (start); every search waits for a build still running.
@@ -60,6 +65,7 @@ public:
     void wait();
     // Built and usable without waiting.
     bool isReady() const { return m_state.load() == State::Ready; }
+    bool isBuilding() const { return m_state.load() == State::Building; }
 
     // ---- After a build (the searches wait themselves) -------------------------------
     int size() const { return int(m_levels.size()); }
@@ -67,9 +73,14 @@ public:
     std::string_view codeUtf8(int position) const { return m_codes.at(position); }
     // The row of a code (letter case ignored), -1 when absent.
     int positionOf(QStringView code) const;
+    int positionOfUtf8(std::string_view code) const;
     // Does the grouping name of the row contain the text (letter case ignored)?
     bool nameContains(int position, QStringView text) const;
     std::size_t memoryBytes() const;
+    // The words of the names and of the description columns (after wait()).
+    const WordIndex& words() const { return m_words; }
+    // The columns the word index holds for a classifier table: the names first.
+    static QStringList wordColumns(const QString& table);
 
     // Rows in code order whose code / grouping name contains the text as a literal
     // substring, letter case ignored. A row without a name matches no names search.
@@ -99,6 +110,7 @@ private:
 
     void read(Connection& connection, const QString& table);
     void buildHash();
+    int positionOfFolded(std::string_view folded) const;
     void clear();
     // Named rows holding the needle that the filter takes and `match` accepts.
     template <typename Match>
@@ -119,6 +131,7 @@ private:
     std::vector<std::uint8_t> m_flags;
     // Open addressing over the folded codes: row + 1, 0 for a free slot.
     std::vector<std::uint32_t> m_hash;
+    WordIndex m_words;
 
     std::thread m_thread;
     std::atomic<State> m_state{State::Empty};

@@ -84,6 +84,7 @@ void TZanForm::createSearch() {
             SaveCodeList(unmarked, marked, codeCount, markedCount);
         },
         this);
+    ContextFinding->setNamesIndex(m_namesIndex.get());
 }
 
 void TZanForm::MFindClick() {

@@ -34,6 +34,7 @@ constexpr int VisibleRows = 12;
 
 const QString EmptyText = QStringLiteral("Строка поиска пуста...");
 const QString NothingFound = QStringLiteral("Нет кодов, соответствующих заданным условиям поиска");
+const QString IndexWait = QStringLiteral("Составляется словарь классификатора. Ждите...");
 const QString NothingToReplace = QStringLiteral("Нет найденных кодов для замены");
 const QString EmptyResult =
     QStringLiteral("Результирующий список пуст.\r\nБудет восстановлен текущий");
@@ -294,9 +295,20 @@ void TContextFinding::BSearchClick() {
     QStringList found;
     {
         WaitCursor wait;
-        // A refusal throws before anything shown changes.
-        m_search.setWordForms(WordForms->isChecked());
-        found = findCodes(text, checked, note);
+        // The words read at open may still be coming in: the first search waits for them.
+        const QString shown = SearchedNote->text();
+        if (m_search.indexBuilding()) {
+            SearchedNote->setText(IndexWait);
+            SearchedNote->repaint();
+        }
+        // A refusal leaves what was shown as it was.
+        try {
+            m_search.setWordForms(WordForms->isChecked());
+            found = findCodes(text, checked, note);
+        } catch (...) {
+            SearchedNote->setText(shown);
+            throw;
+        }
     }
     SearchedNote->setText(note);
     showFound(std::move(found));

@@ -41,6 +41,8 @@ public:
     TContextFinding(WorkingList& work, Query& query, int classifierIndex, SaveCodeList saveCodeList,
                     QWidget* parent = nullptr);
     ~TContextFinding() override;
+    // The classifier's words in memory (not owned), read while the window started.
+    void setNamesIndex(NamesIndex* index) { m_search.setNamesIndex(index); }
 
     // Set by the main window before each showing: true searches the whole
     // classifier, false only the unmarked codes of the working list.

@@ -1,0 +1,172 @@
+#include "search/WordIndex.h"
+
+#include "core/WordQuery.h"
+#include "core/WordStemmer.h"
+
+#include <algorithm>
+
+namespace zedo {
+
+void WordIndex::reset(const QStringList& columns, std::size_t rows) {
+    clear();
+    m_columns = columns;
+    m_rows = rows;
+}
+
+void WordIndex::clear() {
+    m_columns.clear();
+    m_rows = 0;
+    std::vector<std::string>().swap(m_words);
+    std::vector<Postings>().swap(m_postings);
+    decltype(m_ids)().swap(m_ids);
+}
+
+std::uint32_t WordIndex::wordId(std::string_view word) {
+    const auto found = m_ids.find(word);
+    if (found != m_ids.end())
+        return found->second;
+    const auto id = std::uint32_t(m_words.size());
+    m_words.emplace_back(word);
+    m_ids.emplace(m_words.back(), id);
+    m_postings.resize(m_postings.size() + std::size_t(m_columns.size()));
+    return id;
+}
+
+void WordIndex::add(std::size_t row, int column, std::string_view foldedText) {
+    // A row past the count would be out of every flag vector the searches make.
+    if (row >= m_rows)
+        m_rows = row + 1;
+    const std::size_t columns = std::size_t(m_columns.size());
+    WordStemmer::forEachWord(foldedText, [&](std::string_view word) {
+        Postings& p = m_postings[wordId(word) * columns + std::size_t(column)];
+        if (p.last == std::int64_t(row))
+            return true;
+        // Gaps of 7 bits a byte, the high bit saying that more follow: a common word
+        // takes about a byte a row.
+        auto gap = std::uint64_t(std::int64_t(row) - p.last);
+        while (gap >= 0x80) {
+            p.gaps.push_back(std::uint8_t(gap | 0x80));
+            gap >>= 7;
+        }
+        p.gaps.push_back(std::uint8_t(gap));
+        p.last = std::int64_t(row);
+        return true;
+    });
+}
+
+void WordIndex::finish() {
+    decltype(m_ids)().swap(m_ids);
+    m_words.shrink_to_fit();
+    m_postings.shrink_to_fit();
+    for (Postings& p : m_postings)
+        p.gaps.shrink_to_fit();
+}
+
+int WordIndex::columnOf(const QString& name) const {
+    // Column names are read as the database reads them, letter case ignored.
+    for (qsizetype c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].compare(name, Qt::CaseInsensitive) == 0)
+            return int(c);
+    }
+    return -1;
+}
+
+std::size_t WordIndex::memoryBytes() const {
+    std::size_t bytes = m_postings.capacity() * sizeof(Postings);
+    for (const Postings& p : m_postings)
+        bytes += p.gaps.capacity();
+    for (const std::string& w : m_words)
+        bytes += sizeof(std::string) + (w.capacity() > 15 ? w.capacity() : 0);
+    return bytes;
+}
+
+// ---- Searching ----------------------------------------------------------------------
+
+std::vector<WordIndex::Piece> WordIndex::piecesOf(std::string_view folded) {
+    std::vector<Piece> pieces;
+    const char* const end = folded.data() + folded.size();
+    WordStemmer::forEachWord(folded, [&](std::string_view word) {
+        pieces.push_back({word, word.data() != folded.data(), word.data() + word.size() != end});
+        return true;
+    });
+    return pieces;
+}
+
+bool WordIndex::fits(std::string_view word, const Piece& piece) {
+    if (piece.startsWord && piece.endsWord)
+        return word == piece.text;
+    if (piece.startsWord)
+        return word.starts_with(piece.text);
+    if (piece.endsWord)
+        return word.ends_with(piece.text);
+    return word.find(piece.text) != std::string_view::npos;
+}
+
+void WordIndex::markRows(const Postings& postings, RowFlags& rows) const {
+    std::uint64_t row = std::uint64_t(-1);
+    std::uint64_t gap = 0;
+    int shift = 0;
+    for (const std::uint8_t b : postings.gaps) {
+        gap |= std::uint64_t(b & 0x7F) << shift;
+        if (b & 0x80) {
+            shift += 7;
+            continue;
+        }
+        row += gap;
+        rows[row] = 1;
+        gap = 0;
+        shift = 0;
+    }
+}
+
+template <typename Accept>
+void WordIndex::markWords(int column, Accept accept, RowFlags& rows) const {
+    rows.resize(m_rows, 0);
+    const std::size_t columns = std::size_t(m_columns.size());
+    for (std::size_t id = 0; id < m_words.size(); ++id) {
+        if (accept(m_words[id]))
+            markRows(m_postings[id * columns + std::size_t(column)], rows);
+    }
+}
+
+bool WordIndex::markText(int column, std::string_view foldedText, RowFlags& rows,
+                         bool& exact) const {
+    const std::vector<Piece> pieces = piecesOf(foldedText);
+    if (pieces.empty() || column < 0 || column >= m_columns.size())
+        return false;
+    rows.resize(m_rows, 0);
+    const Piece& first = pieces.front();
+    if (pieces.size() == 1 && !first.startsWord && !first.endsWord) {
+        // Letters and digits alone: every occurrence lies inside one word.
+        markWords(
+            column, [&first](std::string_view w) { return fits(w, first); }, rows);
+        return true;
+    }
+    // Each piece has its word in the row; whether they stand side by side as in the
+    // text is left to the confirmation.
+    exact = false;
+    RowFlags all, these;
+    for (const Piece& piece : pieces) {
+        these.assign(m_rows, 0);
+        markWords(
+            column, [&piece](std::string_view w) { return fits(w, piece); }, these);
+        if (all.empty()) {
+            all.swap(these);
+            continue;
+        }
+        for (std::size_t r = 0; r < m_rows; ++r)
+            all[r] &= these[r];
+    }
+    for (std::size_t r = 0; r < m_rows; ++r)
+        rows[r] |= all[r];
+    return true;
+}
+
+void WordIndex::markStem(int column, WordQuery& query, std::size_t stem, RowFlags& rows) const {
+    if (column < 0 || column >= m_columns.size())
+        return;
+    markWords(
+        column, [&](std::string_view w) { return query.wordHasStem(w, stem); }, rows);
+}
+
+} // namespace zedo
