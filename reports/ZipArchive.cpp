@@ -1,5 +1,6 @@
 #include "reports/ZipArchive.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace zedo {
@@ -125,9 +126,14 @@ void ZipArchive::write(QByteArrayView data) {
     e.crc =
         quint32(crc32_z(e.crc, reinterpret_cast<const Bytef*>(data.data()), z_size_t(data.size())));
     e.size += quint64(data.size());
-    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    m_stream->avail_in = uInt(data.size());
-    deflateInput(Z_NO_FLUSH);
+    // deflate counts its input in 32 bits.
+    constexpr qsizetype Piece = qsizetype(1) << 30;
+    for (qsizetype at = 0; ok() && at < data.size(); at += Piece) {
+        const QByteArrayView piece = data.sliced(at, std::min(Piece, data.size() - at));
+        m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        m_stream->avail_in = uInt(piece.size());
+        deflateInput(Z_NO_FLUSH);
+    }
 }
 
 void ZipArchive::endEntry() {
