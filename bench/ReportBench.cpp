@@ -43,7 +43,7 @@ void measureReports(const ReportInput& in, Scenario& scenario) {
     Query query(&in.db);
     const QString suffix = QStringLiteral("_%1").arg(in.wl.list().recordCount());
 
-    qint64 characters = 0;
+    qint64 bytes = 0; // UTF-8, as the workbook takes them
     int rowCount = 0;
     scenario.run(
         QStringLiteral("report_text") + suffix,
@@ -53,10 +53,10 @@ void measureReports(const ReportInput& in, Scenario& scenario) {
             rowCount = rows.rowCount();
             for (int r = 0; r < rowCount; ++r) {
                 for (int c = 0; c < int(titles.size()); ++c)
-                    characters += rows.cellText(r, c).size();
+                    bytes += rows.cellUtf8(r, c).size();
             }
         },
-        [&] { return QStringLiteral("%1 rows, %2 characters").arg(rowCount).arg(characters); });
+        [&] { return QStringLiteral("%1 rows, %2 bytes").arg(rowCount).arg(bytes); });
 
     const QString path = in.workFolder + QStringLiteral("report.xlsx");
     QString error;
@@ -68,7 +68,7 @@ void measureReports(const ReportInput& in, Scenario& scenario) {
             rows.SelectReportRows(request);
             rowCount = rows.rowCount();
             written = ReportWorkbook::write(
-                path, titles, rowCount, [&rows](int r, int c) { return rows.cellText(r, c); }, {},
+                path, titles, rowCount, [&rows](int r, int c) { return rows.cellUtf8(r, c); }, {},
                 &error);
         },
         [&] {

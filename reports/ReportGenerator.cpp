@@ -90,7 +90,7 @@ ReportGenerator::Outcome ReportGenerator::FormButtonClick(const ReportRequest& r
     } else {
         written = ReportWorkbook::write(
             path, titles, rows.rowCount(),
-            [&rows](int row, int column) { return rows.cellText(row, column); }, progress, &reason);
+            [&rows](int row, int column) { return rows.cellUtf8(row, column); }, progress, &reason);
     }
     if (!written) {
         platform().error(QStringLiteral("Отчет не записан в файл %1:\n%2")

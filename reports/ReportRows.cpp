@@ -9,6 +9,8 @@
 #include "reports/ReportLayout.h"
 #include "worklist/WorkingList.h"
 
+#include <cstring>
+
 namespace zedo {
 
 namespace {
@@ -60,7 +62,8 @@ bool ReportRows::SelectReportRows(const ReportRequest& request) {
 
     for (const ReportRequest::Column& c : std::as_const(m_request.columns)) {
         const QString name = ReportLayout::column(m_request.classifierIndex, c.parameter);
-        m_columns.push_back(m_rows && !name.isEmpty() ? m_rows->columnIndex(name) : -1);
+        m_columns.push_back({m_rows && !name.isEmpty() ? m_rows->columnIndex(name) : -1,
+                             c.parameter == ReportLayout::NameParameter});
     }
     return rowCount() > 0;
 }
@@ -163,17 +166,43 @@ QString ReportRows::rawValue(int row, int resultColumn) const {
 }
 
 QString ReportRows::cellText(int row, int column) const {
+    return QString::fromUtf8(cellUtf8(row, column));
+}
+
+QByteArray ReportRows::cellUtf8(int row, int column) const {
     const std::size_t c = std::size_t(column);
-    if (column < 0 || c >= m_columns.size())
+    if (column < 0 || c >= m_columns.size() || m_columns[c].column < 0 || !m_rows)
         return {};
-    QString value = rawValue(row, m_columns[c]);
+    const int r = sourceRow(row);
+    if (m_rows->isNull(r, m_columns[c].column))
+        return {};
+    int length = 0;
+    const char* data = m_rows->data(r, m_columns[c].column, &length);
+    if (length == 0)
+        return {};
+    const QByteArray value = QByteArray::fromRawData(data, length);
     // A spreadsheet would take a name beginning with "-" for a formula.
-    if (m_request.columns[c].parameter == ReportLayout::NameParameter && value.startsWith(u'-'))
-        value.prepend(u' ');
-    value.replace(u'\t', u' ');
-    // A line break inside a value would split the row; a lone CR or LF stays.
-    value.replace(LineEnd, QStringLiteral(" "));
-    return value;
+    const bool blank = m_columns[c].name && value.startsWith('-');
+    const std::size_t n = std::size_t(length);
+    if (!blank && !std::memchr(data, '\t', n) && !std::memchr(data, '\r', n))
+        return value; // as it is stored: most values
+    QByteArray changed;
+    changed.reserve(length + 1);
+    if (blank)
+        changed.append(' ');
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char ch = value[i];
+        if (ch == '\t') {
+            changed.append(' ');
+        } else if (ch == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+            // A line break inside a value would split the row; a lone CR or LF stays.
+            changed.append(' ');
+            ++i;
+        } else {
+            changed.append(ch);
+        }
+    }
+    return changed;
 }
 
 QString ReportRows::titleLine() const {

@@ -2,6 +2,7 @@
 
 #include "reports/ReportRequest.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // is empty, a TAB and a CR LF pair become a blank, and a name beginning with
     // "-" gets a leading blank (so that a spreadsheet does not take it for a formula).
     QString cellText(int row, int column) const;
+    // The same value as UTF-8, without passing through UTF-16: a report of a whole
+    // classifier has a million cells. When no rule changes the value it is the
+    // bytes of the rows themselves, not copied, and lasts as long as these rows.
+    QByteArray cellUtf8(int row, int column) const;
     // The title row and one report line, TAB-separated with CR LF at the end.
     QString titleLine() const;
     QString ReportLine(int row) const;
@@ -61,7 +66,13 @@ private:
     // Rows of the working list kept by level, when only some levels are reported.
     std::vector<int> m_kept;
     bool m_filtered = false;
-    std::vector<int> m_columns; // result column of each report column, -1 when none
+    // Where each report column reads from: the result column, -1 when none, and
+    // whether it is the grouping name (which gets the blank before a "-").
+    struct Source {
+        int column = -1;
+        bool name = false;
+    };
+    std::vector<Source> m_columns;
     QStringList m_lines;
 };
 

@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <string>
-#include <xlsxwriter.h>
 
 using namespace zedo;
 using Codes = ReportRequest::Codes;
@@ -647,12 +646,13 @@ TEST_F(ReportWorkbookTest, TheRowCountStaysThatOfTheLastWorkbookWritten) {
 }
 
 TEST_F(ReportWorkbookTest, MoreRowsThanASheetHoldsAreRefused) {
-    static_assert(ReportWorkbook::MaxRows + 1 == LXW_ROW_MAX, "titles and rows fill a sheet");
+    static_assert(ReportWorkbook::MaxRows + 1 == 1048576, "titles and rows fill a sheet");
     EXPECT_EQ(generator.maxRows, ReportWorkbook::MaxRows);
     generator.maxRows = 5;
     EXPECT_EQ(generator.FormButtonClick(fourColumns(), QStringLiteral("OKVED")),
               ReportGenerator::Outcome::TooLarge);
-    EXPECT_EQ(fake.errors, QStringList{"Отчет не сформирован: в таблицу отчета помещается не более 6 строк."});
+    EXPECT_EQ(fake.errors,
+              QStringList{"Отчет не сформирован: в таблицу отчета помещается не более 6 строк."});
     EXPECT_EQ(generator.ReportRowCount, 0); // no report was made
     EXPECT_TRUE(filesMade().isEmpty());
     EXPECT_EQ(statusTexts.last(), QString());
@@ -667,7 +667,7 @@ TEST_F(ReportWorkbookTest, MoreRowsThanASheetHoldsAreRefused) {
         out.filePath("big.xlsx"), {Code}, ReportWorkbook::MaxRows + 1,
         [&](int, int) {
             ++asked;
-            return QString();
+            return QByteArray();
         },
         {}, &error));
     EXPECT_EQ(asked, 0);
@@ -683,7 +683,7 @@ TEST_F(ReportWorkbookTest, AFolderThatCannotBeWrittenFailsCleanly) {
     const QString path = file + QStringLiteral("/отчет.xlsx");
     QString error;
     EXPECT_FALSE(ReportWorkbook::write(
-        path, {Code}, 1, [](int, int) { return QStringLiteral("01"); }, {}, &error));
+        path, {Code}, 1, [](int, int) { return QByteArray("01"); }, {}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
@@ -722,7 +722,10 @@ TEST(ReportWorkbookFullDisk, AFailedReportLeavesNothingOpenOrBehind) {
     if (!disk.mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
     const auto cell = [](int r, int c) {
-        return QStringLiteral("строка %1, столбец %2: наименование группировки").arg(r).arg(c);
+        return QStringLiteral("строка %1, столбец %2: наименование группировки")
+            .arg(r)
+            .arg(c)
+            .toUtf8();
     };
     QString error;
     EXPECT_FALSE(
@@ -745,7 +748,7 @@ TEST(ReportWorkbookProgress, IsToldAboutEveryPercentUpToAHundred) {
     const int rows = 1000;
     ASSERT_TRUE(ReportWorkbook::write(
         dir.filePath("отчет.xlsx"), {Code, Name}, rows,
-        [](int r, int c) { return QStringLiteral("%1.%2").arg(r).arg(c); },
+        [](int r, int c) { return QByteArray::number(r) + '.' + QByteArray::number(c); },
         [&](int p) { percents << p; }, &error))
         << error.toStdString();
     EXPECT_EQ(percents.size(), 100);
@@ -771,7 +774,7 @@ TEST(ReportWorkbookLocale, NumbersUseADecimalPointUnderARussianLocale) {
     const QString path = dir.filePath("отчет.xlsx");
     QString error;
     const bool written = ReportWorkbook::write(
-        path, {Code, Name}, 3, [](int r, int) { return QString::number(r); }, {}, &error);
+        path, {Code, Name}, 3, [](int r, int) { return QByteArray::number(r); }, {}, &error);
     std::snprintf(sample, sizeof sample, "%g", 0.7);
     const std::string afterwards = sample;
     std::setlocale(LC_ALL, before.c_str());

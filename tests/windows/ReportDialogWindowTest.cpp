@@ -1,5 +1,7 @@
 // The report settings dialog opened from the main window, offscreen.
 #include "core/ClassifierInfo.h"
+#include "core/Query.h"
+#include "core/ResultSet.h"
 #include "core/ui/HelpWindow.h"
 #include "core/ui/ZanMain.h"
 #include "core/ui/ZedoApplication.h"
@@ -9,20 +11,24 @@
 #include "support/MainWindowProbe.h"
 #include "support/TestInstallation.h"
 #include "support/WindowTest.h"
+#include "worklist/CodeSet.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
 
 using namespace zedo;
 
@@ -321,6 +327,38 @@ private slots:
         QCOMPARE(inside(form).ReportClass()->ReportRowCount(), 2); // A and C
     }
 
+    // A report of every code of the real classifier: the bar moves while the rows
+    // are written, and the workbook grows on the disk as it does, not all at the end.
+    void theProgressBarMovesWhileTheWorkbookIsWritten() {
+        open(QStringLiteral("OKVED"), QStringLiteral(ZEDO_SHARED_DATA "/okved2.csv"));
+        showEveryCode();
+        QStringList statuses;
+        QList<int> percents;
+        QList<qint64> written; // bytes of the workbook on the disk at each step
+        int rows = -1;
+        whileOpen([&](TReportClass* d) {
+            watch(d, statuses, percents);
+            d->progress = [&, shown = d->progress](int percent) {
+                shown(percent);
+                written << bytesUnder(reportFolder());
+            };
+            click(d->BRightAll);
+            click(d->FormButton);
+            rows = d->ReportRowCount();
+        });
+        QVERIFY2(rows > 2000, qPrintable(QString::number(rows)));
+        const QSet<int> distinct(percents.begin(), percents.end());
+        QVERIFY2(distinct.size() > 2, qPrintable(QString::number(distinct.size())));
+        QVERIFY(std::is_sorted(percents.begin(), percents.end() - 1));
+        QCOMPARE(percents.value(percents.size() - 2), 100);
+        QCOMPARE(inside(form).ProgressBar1()->value(), 0);
+        // Half way through, part of the workbook is on the disk already.
+        const qsizetype half = percents.indexOf(50);
+        QVERIFY(half > 0);
+        QVERIFY2(written[half] > 0 && written[half] < written[percents.size() - 2],
+                 qPrintable(QString::number(written[half])));
+    }
+
 private:
     void open(const QString& table, const QString& csv) {
         startWindow({{table, csv}});
@@ -331,6 +369,27 @@ private:
     }
 
     QString reportFolder() const { return inst->root() + QStringLiteral("/reports"); }
+
+    // Every code of the classifier in the list, none marked.
+    void showEveryCode() {
+        Query all(&inside(form).session().ADOConnection1);
+        all.addLine(QStringLiteral("SELECT K_O_D FROM OKVED"));
+        all.open();
+        QStringList codes;
+        for (int r = 0; r < all.rows()->rowCount(); ++r)
+            codes << all.rows()->text(r, 0);
+        all.close();
+        inside(form).work().setCodeSets(CodeSet::fromCodes(codes), CodeSet());
+        inside(form).work().RebuildAndShow();
+    }
+
+    static qint64 bytesUnder(const QString& folder) {
+        qint64 bytes = 0;
+        QDirIterator files(folder, QDir::Files | QDir::Hidden);
+        while (files.hasNext())
+            bytes += QFileInfo(files.next()).size();
+        return bytes;
+    }
 
     void markFirstRow() {
         QTableView* grid = inside(form).RxDBGrid1();
