@@ -82,6 +82,7 @@ void WorkingList::showRows(const std::function<ClassifierRows::Rows()>& rows) {
     m_list.clear();
     try {
         ClassifierRows::Rows selected = rows();
+        compactHeldRows(selected);
         m_list.setRows(m_held.selection(std::move(selected)));
     } catch (const DbError&) {
         m_readFailed = true;
@@ -90,6 +91,58 @@ void WorkingList::showRows(const std::function<ClassifierRows::Rows()>& rows) {
     }
     m_readFailed = false;
     listReopened();
+}
+
+void WorkingList::compactHeldRows(ClassifierRows::Rows& list) {
+    // Every holder of held rows the working list owns; a selection held elsewhere (a
+    // search's pending codes, a report) keeps the rows it has, as they were.
+    CodeSet* sets[] = {&m_markedCodes, &m_unmarkedCodes, &UndoMarkedCodes, &UndoUnmarkedCodes};
+    std::vector<std::shared_ptr<const ResultSet>> selections;
+    auto holding = [&](const std::shared_ptr<const ResultSet>& rows) {
+        if (rows && m_held.holds(*rows) &&
+            std::find(selections.begin(), selections.end(), rows) == selections.end())
+            selections.push_back(rows);
+    };
+    if (m_undoRows)
+        holding(*m_undoRows);
+    for (const CodeSet* set : sets) {
+        if (const CodeSet::Derivation* d = set->derivation())
+            holding(d->rows);
+    }
+    std::vector<const ClassifierRows::Rows*> inUse{&list};
+    std::size_t count = list.size();
+    for (const auto& rows : selections) {
+        inUse.push_back(&rows->selection());
+        count += rows->selection().size();
+    }
+    if (!m_held.wantsCompaction(count))
+        return;
+    const std::vector<std::int32_t> moved = m_held.compact(inUse);
+    auto renumbered = [&](const ClassifierRows::Rows& rows) {
+        ClassifierRows::Rows to(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            to[r] = std::uint32_t(moved[rows[r]]);
+        return to;
+    };
+    // One new selection for each old one, so that sets collected from one list still
+    // name one list.
+    std::vector<std::shared_ptr<const ResultSet>> rebased;
+    for (const auto& rows : selections)
+        rebased.push_back(m_held.selection(renumbered(rows->selection())));
+    auto rebase = [&](const std::shared_ptr<const ResultSet>& rows) {
+        const auto at = std::find(selections.begin(), selections.end(), rows);
+        return at == selections.end() ? rows : rebased[std::size_t(at - selections.begin())];
+    };
+    list = renumbered(list);
+    if (m_undoRows)
+        m_undoRows = rebase(*m_undoRows);
+    for (CodeSet* set : sets) {
+        if (const CodeSet::Derivation* d = set->derivation()) {
+            CodeSet::Derivation to = *d;
+            to.rows = rebase(d->rows);
+            *set = CodeSet::derived(std::move(to), set->size());
+        }
+    }
 }
 
 QString WorkingList::topLevelStatement() const {
