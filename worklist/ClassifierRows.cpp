@@ -19,7 +19,7 @@ const QString CodeField = QStringLiteral("K_O_D");
 // Held rows are compacted once they are this many times the rows in use: the copy
 // then costs a fraction of the reading that filled them, and rows given up are
 // read again only if a later list needs them.
-constexpr std::size_t CompactionFactor = 3;
+constexpr std::size_t CompactionFactor = 2;
 
 std::uint64_t hashOf(std::string_view key) {
     return std::hash<std::string_view>{}(key);
@@ -227,6 +227,12 @@ ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
         adopted.push_back(endRow());
     }
     return adopted;
+}
+
+QString ClassifierRows::codeOf(std::uint32_t row) const {
+    int length = 0;
+    const char* code = m_store->data(int(row), m_codeColumn, &length);
+    return QString::fromUtf8(code, length);
 }
 
 bool ClassifierRows::less(std::uint32_t a, std::uint32_t b) const {

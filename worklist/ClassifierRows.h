@@ -50,6 +50,8 @@ public:
     Rows adopt(const ResultSet& rows);
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
+    // The code of a held row.
+    QString codeOf(std::uint32_t row) const;
 
     // True when row a's code sorts before row b's.
     bool less(std::uint32_t a, std::uint32_t b) const;

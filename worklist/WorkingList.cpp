@@ -389,21 +389,28 @@ void WorkingList::OpenTopLevel() {
     showRows([this] { return heldRows().read(topLevelStatement()); });
 }
 
-void WorkingList::openLevel(const QString& parent) {
-    // The children are read; the marked codes, held already, are merged in by code.
+QString WorkingList::openLevel(const QString& parent) {
+    // The children are read and put in code order here, where the held codes compare
+    // at once, not by the engine through the collation; the marked codes, held
+    // already, are merged in by code.
     const auto previous = m_list.rows();
+    QString first;
     showRows([&] {
         ClassifierRows& held = heldRows();
-        ClassifierRows::Rows rows =
-            held.read(QStringLiteral("SELECT * FROM ") + tableName() +
-                          QStringLiteral(" WHERE REL_KOD = ? ORDER BY K_O_D"),
-                      {parent});
-        if (m_markedCodes.isEmpty())
-            return rows;
-        const ClassifierRows::Rows marked = held.rowsOf(m_markedCodes);
-        rows.insert(rows.end(), marked.begin(), marked.end());
+        ClassifierRows::Rows rows = held.read(QStringLiteral("SELECT * FROM ") + tableName() +
+                                                  QStringLiteral(" WHERE REL_KOD = ?"),
+                                              {parent});
+        const auto byCode = [&held](std::uint32_t a, std::uint32_t b) { return held.less(a, b); };
+        const auto firstChild = std::min_element(rows.begin(), rows.end(), byCode);
+        if (firstChild != rows.end())
+            first = held.codeOf(*firstChild);
+        if (!m_markedCodes.isEmpty()) {
+            const ClassifierRows::Rows marked = held.rowsOf(m_markedCodes);
+            rows.insert(rows.end(), marked.begin(), marked.end());
+        }
         return held.ordered(rows, previous.get());
     });
+    return first;
 }
 
 void WorkingList::levelRefused(const DbError& e) {
@@ -450,21 +457,21 @@ void WorkingList::GoNextLevel() {
         return;
     }
     const QString c = currentCode();
-    // Only the first child in code order is needed.
+    // Whether there is a child at all: the level's rows tell which is first.
     m_probe.close();
     m_probe.clear();
-    m_probe.addLine(QStringLiteral("SELECT K_O_D FROM ") + tableName() +
-                    QStringLiteral(" WHERE REL_KOD = ?"));
+    m_probe.addLine(QStringLiteral("SELECT 1 FROM ") + tableName() +
+                    QStringLiteral(" WHERE REL_KOD = ? LIMIT 1"));
     m_probe.addValue(c);
-    m_probe.addLine(QStringLiteral(" ORDER BY K_O_D LIMIT 1"));
     m_probe.open();
-    if (m_probe.isEmpty()) {
+    const bool hasChildren = !m_probe.isEmpty();
+    m_probe.close();
+    if (!hasChildren) {
         platform().beep();
         platform().message(QStringLiteral("Ниже уровней нет"));
         return;
     }
-    const QString f = m_probe.fieldText(0);
-    m_probe.close();
+    QString f;
     WaitCursor wait;
     CollectMarkedCodes();
     SaveUndoIfEnabled();
@@ -472,7 +479,7 @@ void WorkingList::GoNextLevel() {
     {
         SuspendDisplay suspend(m_list);
         try {
-            openLevel(c);
+            f = openLevel(c);
         } catch (const DbError& e) {
             levelRefused(e);
             return;

@@ -150,6 +150,9 @@ public:
     void forgetHeldRows() { m_held.forget(); }
     // The memory the held rows may take before they are compacted to those in use.
     void setHeldRowsFloor(std::size_t bytes) { m_held.setCompactionFloor(bytes); }
+    // The rows held and the memory they take.
+    int heldRowCount() const { return m_held.store() ? m_held.store()->rowCount() : 0; }
+    std::size_t heldRowsMemory() const { return m_held.store() ? m_held.store()->memoryUse() : 0; }
     // The undo command on or off; the window's command follows.
     void setUndoAvailable(bool on);
     void MGTopClick();
@@ -209,7 +212,8 @@ private:
     bool marksFromDerivation();
     void showMarkedCount();
     // The rows of the level `parent` plus the marked codes; throws when refused.
-    void openLevel(const QString& parent);
+    // Returns the level's first code.
+    QString openLevel(const QString& parent);
     void levelRefused(const DbError& e);
     // The rows of the two sets (the top level when both are empty); throws.
     void showRowsOfSets();
