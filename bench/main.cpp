@@ -221,19 +221,23 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     measureListSteps(lists, scenario);
     const QString suffix = QStringLiteral("_%1").arg(listSize);
 
-    NamesPanelModel panel;
-    qsizetype textLength = 0;
-    scenario.run(
-        QStringLiteral("names_panel_fill") + suffix,
-        [&] {
-            panel.fillAll(list.rows());
-            textLength = panel.text().size();
-        },
-        [&] {
-            return QStringLiteral("%1 lines, text %2 characters")
-                .arg(panel.rowCount())
-                .arg(textLength);
-        });
+    {
+        // The panel goes with its line, as the window refills it for every list: kept,
+        // it would hold this list's rows through every step after.
+        NamesPanelModel panel;
+        qsizetype textLength = 0;
+        scenario.run(
+            QStringLiteral("names_panel_fill") + suffix,
+            [&] {
+                panel.fillAll(list.rows());
+                textLength = panel.text().size();
+            },
+            [&] {
+                return QStringLiteral("%1 lines, text %2 characters")
+                    .arg(panel.rowCount())
+                    .arg(textLength);
+            });
+    }
 
     measureQuickSearches({index, wl, list, probe, source.database, source.password}, scenario);
     measureReports({db, wl, allCodes, workFolder}, scenario);
