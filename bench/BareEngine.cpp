@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -36,8 +37,11 @@ void BareEngine::open(const QString& database, const QByteArray& password) {
         exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(Connection::CipherPageSize));
     }
     exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    // The cache the program sizes for the whole file, so that both read warm pages.
-    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(QFileInfo(database).size() / 1024 + 2048));
+    // The cache the program gives its connection: the whole of a small file, a
+    // bounded part of a large one.
+    const qint64 cache =
+        std::min(QFileInfo(database).size() + (2 << 20), Connection::MaxCacheBytes);
+    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cache / 1024));
 }
 
 BareEngine::~BareEngine() {

@@ -1,9 +1,8 @@
 #include "bench/EditionBench.h"
 
+#include "bench/BareChild.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
-#include "core/Connection.h"
-#include "core/Statement.h"
 #include "platform/SettingsStore.h"
 #include "tools/ClassifierDiff.h"
 #include "tools/ClassifierImporter.h"
@@ -76,21 +75,6 @@ Changes writeEdition(const QString& from, const QString& to) {
     return changes;
 }
 
-// Both sides read as diff reads them, without keeping or comparing anything.
-void readBothSides(const QString& database, const QByteArray& password, const QString& edition) {
-    Connection db;
-    db.open(database, Connection::Mode::ReadOnly, password);
-    Statement select(db, QStringLiteral("SELECT K_O_D, INTERPRET, REL_KOD FROM %1").arg(Table));
-    int length = 0;
-    while (select.step()) {
-        for (int c = 0; c < 3; ++c)
-            select.data(c, &length);
-    }
-    ClassifierImporter reader;
-    if (!reader.check(Table, edition))
-        throw Failure{reader.error()};
-}
-
 ClassifierDiff compared(SettingsStore& settings, const QString& edition) {
     ClassifierDiff diff;
     QString why;
@@ -128,7 +112,7 @@ void measureEdition(const QString& csv, SettingsStore& settings, Scenario& scena
     scenario.run(
         QStringLiteral("diff_1pct"), [&] { diff = compared(settings, edition); },
         [&] { return countsNote(diff, made); },
-        [&] { readBothSides(database, password, edition); });
+        [&] { return BareChild(database, password).readSides(edition); });
     diff = ClassifierDiff(); // its rows would count in the next step's peak
 
     // As zedo-admin import over an installed classifier: the old rows read, the new

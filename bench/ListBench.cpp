@@ -1,6 +1,6 @@
 #include "bench/ListBench.h"
 
-#include "bench/BareEngine.h"
+#include "bench/BareChild.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "core/DbError.h"
@@ -8,9 +8,11 @@
 #include "worklist/CodeSet.h"
 #include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
+#include "worklist/ZanOperate.h"
 
 #include <QFile>
 #include <QSet>
+#include <random>
 
 namespace zedo::bench {
 
@@ -18,6 +20,11 @@ namespace {
 
 constexpr int Classifier = classifier::Okved;
 const QString CodeField = QStringLiteral("K_O_D");
+// The lists of a day's work, each of a tenth of the classifier.
+constexpr int DayLists = 100;
+constexpr int DayListShare = 10;
+// A saved list marks every MarkEvery-th of its codes.
+constexpr int MarkEvery = 10;
 
 QString listNote(const Query& list, const WorkingList& wl) {
     return QStringLiteral("rows %1, marked %2").arg(list.recordCount()).arg(wl.MarkedCount);
@@ -63,8 +70,8 @@ QStringList unmarkedRows(const ListInput& in) {
 void measureDelete(const ListInput& in, const QString& suffix, Scenario& scenario) {
     const QStringList kept = unmarkedRows(in);
     const int before = in.list.recordCount();
-    BareEngine bare(in.database, in.password, Classifier);
-    int bareRows = 0;
+    const BareChild bare(in.database, in.password);
+    qint64 bareRows = 0;
     scenario.run(
         QStringLiteral("delete_marked") + suffix, [&] { in.wl.DeleteMarkedCodes(); },
         [&] {
@@ -75,10 +82,25 @@ void measureDelete(const ListInput& in, const QString& suffix, Scenario& scenari
                 .arg(in.wl.MarkedCount)
                 .arg(bareRows);
         },
-        [&] { bareRows = bare.rebuild(kept); });
+        [&] {
+            const BareResult r = bare.rebuild(kept);
+            bareRows = r.count;
+            return r;
+        });
     scenario.run(
         QStringLiteral("undo_delete_marked") + suffix, [&] { in.wl.MUndoClick(); },
         [&] { return listNote(in.list, in.wl) + QStringLiteral(" (expected %1)").arg(before); });
+}
+
+// Codes drawn at random from the whole classifier, as a saved list brings them.
+void drawList(const QStringList& all, int size, std::mt19937& random, CodeSet& unmarked,
+              CodeSet& marked) {
+    std::uniform_int_distribution<qsizetype> any(0, all.size() - 1);
+    for (int i = 0; i < size; ++i) {
+        const QString& code = all[any(random)];
+        if (!unmarked.contains(code) && !marked.contains(code))
+            (i % MarkEvery == 0 ? marked : unmarked).AddCode(code);
+    }
 }
 
 } // namespace
@@ -94,9 +116,8 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario) {
         in.wl.MarkedCodes().forEach(
             [&](const QString& c) { expected += childSet.contains(c) ? 0 : 1; });
         const QStringList marked = in.wl.MarkedCodes().codes();
-        // Its own cache of the whole file goes with it, before the next line.
-        BareEngine bare(in.database, in.password, Classifier);
-        int bareRows = 0;
+        const BareChild bare(in.database, in.password);
+        qint64 bareRows = 0;
         scenario.run(
             QStringLiteral("step_down_%1").arg(marks), [&] { in.wl.GoNextLevel(); },
             [&] {
@@ -106,7 +127,11 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario) {
                     .arg(in.wl.MarkedCount)
                     .arg(bareRows);
             },
-            [&] { bareRows = bare.levelStep(in.parent, marked); });
+            [&] {
+                const BareResult r = bare.levelStep(in.parent, marked);
+                bareRows = r.count;
+                return r;
+            });
     }
     scenario.run(
         QStringLiteral("undo_step_down_%1").arg(listSize), [&] { in.wl.MUndoClick(); },
@@ -152,8 +177,8 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
     {
         // The bare statement takes both sets in one IN: the least a rebuild can read.
         const QStringList codes = wl.MarkedCodes().codes() + wl.UnmarkedCodes().codes();
-        BareEngine bare(in.database, in.password, Classifier);
-        int bareRows = 0;
+        const BareChild bare(in.database, in.password);
+        qint64 bareRows = 0;
         // A rebuild leaves the marks to RestoreMarks, so only the rows and sets tell here.
         scenario.run(
             QStringLiteral("rebuild_list") + suffix, [&] { wl.RebuildList(); },
@@ -165,7 +190,11 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
                     .arg(wl.UnmarkedCodes().size())
                     .arg(bareRows);
             },
-            [&] { bareRows = bare.rebuild(codes); });
+            [&] {
+                const BareResult r = bare.rebuild(codes);
+                bareRows = r.count;
+                return r;
+            });
     }
 
     wl.RestoreMarks();
@@ -185,6 +214,34 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         wl.RestoreMarks();
     }
     measureDelete(in, suffix, scenario);
+}
+
+void measureDayOfLists(const ListInput& in, Scenario& scenario) {
+    const int size = scenario.size / DayListShare;
+    std::mt19937 random(1);
+    TOperation operation;
+    int loaded = 0;
+    scenario.run(
+        QStringLiteral("day_of_lists_%1x%2").arg(DayLists).arg(size),
+        [&] {
+            for (loaded = 0; loaded < DayLists; ++loaded) {
+                CodeSet unmarked;
+                CodeSet marked;
+                drawList(in.allCodes, size, random, unmarked, marked);
+                operation.SetIncomingCodes(unmarked);
+                operation.SetIncomingMarked(marked);
+                in.wl.CollectCodeSets();
+                in.wl.Combine(operation, &TOperation::Replace);
+            }
+        },
+        [&] {
+            return QStringLiteral("%1 lists loaded, each drawn at random: the last %2; "
+                                  "held %3 rows, %4 MB")
+                .arg(loaded)
+                .arg(listNote(in.list, in.wl))
+                .arg(in.wl.heldRowCount())
+                .arg(double(in.wl.heldRowsMemory()) / (1024.0 * 1024.0), 0, 'f', 1);
+        });
 }
 
 } // namespace zedo::bench

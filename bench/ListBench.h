@@ -31,6 +31,10 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario);
 // The marks, rebuild, exit snapshot and delete-with-undo steps on a list of 40 % of
 // the classifier. Leaves that list with every other code marked.
 void measureListSteps(const ListInput& in, Scenario& scenario);
+// A day's work: unrelated saved lists loaded one after another, each replacing the
+// working list with its undo state saved; the peak says whether the rows held stay
+// bounded.
+void measureDayOfLists(const ListInput& in, Scenario& scenario);
 
 } // namespace bench
 

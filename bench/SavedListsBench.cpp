@@ -1,6 +1,6 @@
 #include "bench/SavedListsBench.h"
 
-#include "bench/BareEngine.h"
+#include "bench/BareChild.h"
 #include "bench/Scenario.h"
 #include "catalogue/ListFile.h"
 #include "core/ClassifierInfo.h"
@@ -67,26 +67,29 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
     const auto regions = searchedRegions();
     QStringList found;
     {
-        // Its own cache of the whole file goes with it, before the next line.
-        BareEngine bare(in.database, in.password, Classifier);
-        QStringList bareFound;
+        const BareChild bare(in.database, in.password);
+        qint64 bareFound = 0;
         // Stock LIKE compares Cyrillic case-sensitively and calls no function of ours,
         // so it is the least a scan of the table can cost on this file.
         scenario.run(
             QStringLiteral("context_search_union") + suffix,
             [&] { found = search.find(Word, regions, true, nullptr); },
             [&] {
-                return foundNote(found) + QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)")
-                                              .arg(bareFound.size());
+                return foundNote(found) +
+                       QStringLiteral("; bare: %1 (stock LIKE, case-sensitive)").arg(bareFound);
             },
-            [&] { bareFound = bare.contextSearch(Word); });
+            [&] {
+                const BareResult r = bare.contextSearch(Word);
+                bareFound = r.count;
+                return r;
+            });
     }
 
     in.wl.setCodeSets(CodeSet::fromCodes(start.unmarked + start.marked), CodeSet());
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     QStringList foundAmong;
-    BareEngine bare(in.database, in.password, Classifier);
+    const BareChild bare(in.database, in.password);
     scenario.run(
         QStringLiteral("context_search_among") + suffix,
         [&] { foundAmong = search.find(Word, regions, true, &in.wl.UnmarkedCodes()); },
@@ -95,7 +98,7 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
                    QStringLiteral(" among %1 unmarked; bare: the union's stock LIKE over all codes")
                        .arg(in.wl.UnmarkedCodes().size());
         },
-        [&] { bare.contextSearch(Word); });
+        [&] { return bare.contextSearch(Word); });
     return found;
 }
 

@@ -60,27 +60,19 @@ CodeSet spread(const QStringList& codes, int count, const QString& skip) {
     return set;
 }
 
-double Scenario::run(const QString& name, const Step& body, const Note& note, const Step& bare) {
+double Scenario::run(const QString& name, const Step& body, const Note& note, const Bare& bare) {
     const Sample sample = measure(body);
-    const double bareMs = bare ? timeBare(bare) : -1;
+    const double bareMs = bare ? bare().ms : -1;
     print(name, sample, true, sample.ms, bareMs, note());
     return sample.ms;
 }
 
-double Scenario::runBare(const QString& name, double programMs, const Step& bare,
+double Scenario::runBare(const QString& name, double programMs, const Bare& bare,
                          const Note& note) {
-    bare();
-    const Sample sample = measure(bare);
+    const BareResult result = bare();
+    const Sample sample{result.ms, result.cpuMs, result.peakMb, result.rssMb};
     print(name, sample, false, programMs, sample.ms, note());
     return sample.ms;
-}
-
-double Scenario::timeBare(const Step& bare) {
-    bare();
-    QElapsedTimer timer;
-    timer.start();
-    bare();
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 Scenario::Sample Scenario::measure(const Step& body) {

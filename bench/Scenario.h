@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/BareChild.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -40,19 +42,18 @@ class Scenario {
 public:
     using Step = std::function<void()>;
     using Note = std::function<QString()>;
+    // A bare step, run in a child process (BareChild).
+    using Bare = std::function<BareResult()>;
 
     int size = 0;
 
     // Returns the wall-clock time of the step in milliseconds. With `bare`, the
-    // engine alone doing the same work: timed after the step's own numbers are taken,
+    // engine alone doing the same work: run after the step's own numbers are taken,
     // it adds bare_ms and the ratio program/bare to the line.
-    double run(const QString& name, const Step& body, const Note& note, const Step& bare = {});
+    double run(const QString& name, const Step& body, const Note& note, const Bare& bare = {});
     // A line of a bare step alone, compared with a program step timed before: its
-    // time_ms is empty, the other columns are the bare step's.
-    double runBare(const QString& name, double programMs, const Step& bare, const Note& note);
-    // Runs a bare step once untimed, so that it reads warm pages as the program
-    // does, then times it; in milliseconds.
-    static double timeBare(const Step& bare);
+    // time_ms is empty, the other columns are the bare step's (of its child process).
+    double runBare(const QString& name, double programMs, const Bare& bare, const Note& note);
 
     bool peakResets() const { return m_peakResets; }
 

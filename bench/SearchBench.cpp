@@ -1,6 +1,6 @@
 #include "bench/SearchBench.h"
 
-#include "bench/BareEngine.h"
+#include "bench/BareChild.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "core/Connection.h"
@@ -53,8 +53,8 @@ private:
     // The bare engine of a first hit goes with its cache before the F3 lines.
     void firstCode() {
         m_typed = CodeText;
-        BareEngine bare(m_in.database, m_in.password, Classifier);
-        int bareRows = 0;
+        const BareChild bare(m_in.database, m_in.password);
+        qint64 bareRows = 0;
         m_pressed = 1;
         m_scenario.run(
             QStringLiteral("search_part_first") + m_suffix, [&] { m_search.MContextClick(); },
@@ -62,35 +62,35 @@ private:
                 return position() +
                        QStringLiteral("; bare: stock LIKE on codes, %1 rows").arg(bareRows);
             },
-            [&] { bareRows = bare.likeCodes(CodeText); });
+            [&] {
+                const BareResult r = bare.likeCodes(CodeText);
+                bareRows = r.count;
+                return r;
+            });
     }
 
     void firstName() {
         m_typed = NameText;
-        BareEngine bare(m_in.database, m_in.password, Classifier);
-        // Loaded by the untimed first run of the bare step, after the program's own
-        // numbers are taken, so that the buffer weighs on no line of the program.
-        bool loaded = false;
-        int found = 0;
+        const BareChild bare(m_in.database, m_in.password);
+        BareResult scan;
         m_pressed = 1;
         const double programMs = m_scenario.run(
             QStringLiteral("search_names_first") + m_suffix, [&] { m_search.FindInNames(true); },
             [&] {
-                return position() +
-                       QStringLiteral("; bare: scan of %1 MB of folded names, "
-                                      "%2 names")
-                           .arg(double(bare.namesBytes()) / (1024.0 * 1024.0), 0, 'f', 1)
-                           .arg(found);
+                return position() + QStringLiteral("; bare: scan of %1 MB of folded names, "
+                                                   "%2 names")
+                                        .arg(scan.dataMb, 0, 'f', 1)
+                                        .arg(scan.count);
             },
-            [&] {
-                if (!std::exchange(loaded, true))
-                    bare.loadNames();
-                found = bare.scanNames(NameText);
-            });
-        int rows = 0;
+            [&] { return scan = bare.scanNames(NameText); });
+        qint64 rows = 0;
         m_scenario.runBare(
             QStringLiteral("bare_names_like") + m_suffix, programMs,
-            [&] { rows = bare.likeNames(NameText); },
+            [&] {
+                const BareResult r = bare.likeNames(NameText);
+                rows = r.count;
+                return r;
+            },
             [&] {
                 return QStringLiteral("stock LIKE on names against search_names_first: %1 rows "
                                       "(stock LIKE folds ASCII letters only)")
@@ -143,7 +143,7 @@ ContextSearch::Regions namesAndDescriptions() {
     return regions;
 }
 
-QString bareNote(int rows) {
+QString bareNote(qint64 rows) {
     return QStringLiteral("; bare: stock LIKE '%%1%' over names and descriptions, %2 codes")
         .arg(FormsHead)
         .arg(rows);
@@ -151,11 +151,11 @@ QString bareNote(int rows) {
 
 // The index read anew from the file as at open (in place, so that it is never held
 // twice), then a search of words in any form through it, each beside one stock LIKE
-// scan of the columns by an engine whose cache goes before the next line.
+// scan of the columns by the bare engine in a child process.
 void measureWordIndex(const SearchInput& in, Scenario& scenario) {
-    int bareRows = 0;
+    qint64 bareRows = 0;
+    const BareChild bare(in.database, in.password);
     {
-        BareEngine bare(in.database, in.password, Classifier);
         scenario.run(
             QStringLiteral("word_index_build"),
             [&] {
@@ -170,14 +170,17 @@ void measureWordIndex(const SearchInput& in, Scenario& scenario) {
                            .arg(double(in.index.words().memoryBytes()) / (1 << 20), 0, 'f', 1) +
                        bareNote(bareRows);
             },
-            [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
+            [&] {
+                const BareResult r = bare.contextSearch(FormsHead);
+                bareRows = r.count;
+                return r;
+            });
     }
     Query scratch(in.probe.connection());
     ContextSearch search(scratch, Classifier);
     search.setNamesIndex(&in.index);
     search.setWordForms(true);
     QStringList found;
-    BareEngine bare(in.database, in.password, Classifier);
     scenario.run(
         QStringLiteral("context_words_union"),
         [&] { found = search.find(FormsText, namesAndDescriptions(), true, nullptr); },
@@ -185,7 +188,11 @@ void measureWordIndex(const SearchInput& in, Scenario& scenario) {
             return QStringLiteral("\"%1\" in any form: %2 codes").arg(FormsText).arg(found.size()) +
                    bareNote(bareRows);
         },
-        [&] { bareRows = int(bare.contextSearch(FormsHead).size()); });
+        [&] {
+            const BareResult r = bare.contextSearch(FormsHead);
+            bareRows = r.count;
+            return r;
+        });
 }
 
 } // namespace

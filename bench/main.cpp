@@ -1,6 +1,7 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/BareChild.h"
 #include "bench/CatalogueBench.h"
 #include "bench/EditionBench.h"
 #include "bench/ListBench.h"
@@ -56,17 +57,18 @@ Usage:
 Each line: scenario, N (classifier size), time_ms (wall clock), peak_rss_MB (VmHWM,
 reset before each scenario when the kernel allows), rss_after_MB (VmRSS after it),
 cpu_ms (user + system time of the process), bare_ms, ratio, note.
-bare_ms is the same work done by the engine alone on the same file in the same process:
-raw calls with the program's key and cache size, stock functions only (its LIKE and
-NOCASE fold ASCII letters only). It runs once untimed, then timed, after the program
-step's own numbers are taken. ratio = time_ms / bare_ms; "-" where there is no bare step.
+bare_ms is the same work done by the engine alone on the same file, in a child process
+of its own so that its memory never counts in a line's peak: raw calls with the
+program's key and cache size, stock functions only (its LIKE and NOCASE fold ASCII
+letters only). It runs once untimed, then timed, after the program step's own numbers
+are taken. ratio = time_ms / bare_ms; "-" where there is no bare step.
 Bare steps: step_down_* and rebuild_list, the list statement through a temporary table
 of codes, every column read as text; delete_marked, the rebuild from the codes left;
 search_part_first, stock LIKE '%text%' on the codes; search_names_first, a memmem scan
 of all names case-folded into one buffer (loaded untimed), the least any search of names
 can cost. bare_names_like: stock LIKE on the names, against search_names_first (time_ms
-"-", ratio search_names_first / bare_ms). context_search_union: the same statement with
-stock LIKE.
+"-", ratio search_names_first / bare_ms; its peak, rss and cpu are the child's).
+context_search_union: the same statement with stock LIKE.
 The list scenarios use 40 % of N codes, step_down 0, 2 % and 40 % of N marks.
 step_down_* and delete_marked also save the undo state (UndoEnabled = true);
 undo_step_down and undo_delete_marked undo the step before them.
@@ -82,6 +84,9 @@ list_file_* write and read the list as a saved list file.
 report_text builds the cells of a four-column report of the whole list;
 report_workbook writes the same report as a workbook into the work folder.
 tree_open builds the hierarchy tree's first level; tree_expand opens the widest branch.
+day_of_lists_100xM loads 100 lists of M = N/10 codes drawn at random, one after
+another as saved lists replace the working list, each with its undo state: its peak
+shows whether the rows held stay bounded.
 diff_1pct compares the installed classifier with a copy of its file in which every
 hundredth code is renamed, removed or given a new sibling, as zedo-admin diff does;
 its bare_ms is the reading of both sides alone (the table's codes, names and parents,
@@ -231,6 +236,7 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     measureReports({db, wl, allCodes, workFolder}, scenario);
     measureSavedLists(
         {db, wl, list, allCodes, workFolder, source.database, source.password, &index}, scenario);
+    measureDayOfLists(lists, scenario);
 }
 
 void header(const QString& what, int n) {
@@ -334,6 +340,9 @@ int run(const QStringList& args) {
 
 int main(int argc, char** argv) {
     const auto app = zedo::bench::makeApplication(argc, argv);
+    // A bare step in a child of the bench (BareChild); not an option for users.
+    if (QCoreApplication::arguments().value(1) == zedo::bench::BareChild::option())
+        return zedo::bench::BareChild::serve();
     try {
         return zedo::run(QCoreApplication::arguments().mid(1));
     } catch (const zedo::bench::Failure& f) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#ifdef __linux__
+#include <new>
+#ifdef __unix__
 #include <sys/mman.h>
 #endif
 
@@ -30,31 +31,38 @@ void adviseHugePages(void* start, std::size_t bytes) {
     (void)bytes;
 #endif
 }
-
-// Doubles the capacity of a large vector into memory advised before it is touched.
-template <typename T> void growLarge(std::vector<T>& v) {
-    if (v.size() != v.capacity() || v.capacity() * sizeof(T) < LargeBlockSize)
-        return;
-    std::vector<T> grown;
-    grown.reserve(v.capacity() * 2);
-    adviseHugePages(grown.data(), grown.capacity() * sizeof(T));
-    grown.insert(grown.end(), v.begin(), v.end());
-    v.swap(grown);
-}
 } // namespace
 
 RowStore::RowStore(QStringList columns) : m_columns(std::move(columns)) {}
+
+void* RowStore::mapBytes(std::size_t bytes) {
+#ifdef __unix__
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
+void RowStore::Release::operator()(void* p) const {
+#ifdef __unix__
+    ::munmap(p, bytes);
+#else
+    ::operator delete(p);
+#endif
+}
 
 void RowStore::appendValue(const char* utf8, int len, bool isNull) {
     const char* stored = Empty;
     if (len > 0) {
         const std::size_t n = std::size_t(len);
         if (n > m_blockFree) {
-            // A value larger than a block gets a block of its own. Not zeroed: every
-            // byte used is written first.
+            // A value larger than a block gets a block of its own.
             const bool large = m_blockBytes >= LargeBlockSize;
             const std::size_t size = std::max(n, large ? LargeBlockSize : BlockSize);
-            m_blocks.push_back(std::unique_ptr<char[]>(new char[size]));
+            m_blocks.push_back(map<char>(size));
             if (large)
                 adviseHugePages(m_blocks.back().get(), size);
             m_next = m_blocks.back().get();
@@ -66,8 +74,14 @@ void RowStore::appendValue(const char* utf8, int len, bool isNull) {
         m_next += n;
         m_blockFree -= n;
     }
-    growLarge(m_cells);
-    m_cells.push_back({stored, std::uint32_t(std::max(len, 0)), isNull});
+    if ((m_cellCount & (ChunkCells - 1)) == 0) {
+        m_chunks.push_back(map<Cell>(ChunkCells));
+        if (m_blockBytes >= LargeBlockSize)
+            adviseHugePages(m_chunks.back().get(), ChunkCells * sizeof(Cell));
+    }
+    m_chunks.back().get()[m_cellCount & (ChunkCells - 1)] = {
+        stored, std::uint32_t(std::max(len, 0)), isNull};
+    ++m_cellCount;
 }
 
 int RowStore::endRow() {
@@ -75,7 +89,7 @@ int RowStore::endRow() {
 }
 
 std::size_t RowStore::memoryUse() const {
-    return m_blockBytes + m_cells.capacity() * sizeof(Cell);
+    return m_blockBytes + m_chunks.size() * ChunkCells * sizeof(Cell);
 }
 
 } // namespace zedo

@@ -8,8 +8,10 @@
 namespace zedo {
 
 // Rows of one shape held compactly: every value as UTF-8 in large blocks that are
-// filled once and never move. Rows are only ever appended, so a row number, and
-// the bytes behind it, stay valid for the life of the store while others are added.
+// filled once and never move, and the cells that point at them in chunks of a fixed
+// size, so that growing never copies what is held nor needs twice its memory for a
+// moment. Rows are only ever appended, so a row number, and the bytes behind it,
+// stay valid for the life of the store while others are added.
 class RowStore {
 public:
     explicit RowStore(QStringList columns = {});
@@ -19,9 +21,9 @@ public:
     int rowCount() const { return m_rows; }
 
     // Unchecked: the caller has checked the row and the column.
-    bool isNull(int row, int col) const { return m_cells[index(row, col)].null; }
+    bool isNull(int row, int col) const { return cell(row, col).null; }
     const char* data(int row, int col, int* len) const {
-        const Cell& c = m_cells[index(row, col)];
+        const Cell& c = cell(row, col);
         *len = int(c.length);
         return c.data;
     }
@@ -39,11 +41,30 @@ private:
         std::uint32_t length;
         bool null;
     };
-    std::size_t index(int row, int col) const { return std::size_t(row) * m_columns.size() + col; }
+    // Blocks and chunks come from the system and go back to it with the store: the
+    // allocator would keep them for reuse, so memory a compaction gives up would
+    // stay counted against the program.
+    struct Release {
+        std::size_t bytes;
+        void operator()(void* p) const;
+    };
+    template <typename T> using Mapped = std::unique_ptr<T, Release>;
+    template <typename T> static Mapped<T> map(std::size_t count) {
+        return Mapped<T>(static_cast<T*>(mapBytes(count * sizeof(T))), Release{count * sizeof(T)});
+    }
+    static void* mapBytes(std::size_t bytes);
+
+    static constexpr int ChunkBits = 16;
+    static constexpr std::size_t ChunkCells = std::size_t(1) << ChunkBits;
+    const Cell& cell(int row, int col) const {
+        const std::size_t i = std::size_t(row) * std::size_t(m_columns.size()) + std::size_t(col);
+        return m_chunks[i >> ChunkBits].get()[i & (ChunkCells - 1)];
+    }
 
     QStringList m_columns;
-    std::vector<Cell> m_cells;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Mapped<Cell>> m_chunks;
+    std::size_t m_cellCount = 0;
+    std::vector<Mapped<char>> m_blocks;
     char* m_next = nullptr;      // where the next value goes in the last block
     std::size_t m_blockFree = 0; // bytes left after it
     std::size_t m_blockBytes = 0;

@@ -16,6 +16,11 @@ namespace {
 
 const QString CodeField = QStringLiteral("K_O_D");
 
+// Held rows are compacted once they are this many times the rows in use: the copy
+// then costs a fraction of the reading that filled them, and rows given up are
+// read again only if a later list needs them.
+constexpr std::size_t CompactionFactor = 2;
+
 std::uint64_t hashOf(std::string_view key) {
     return std::hash<std::string_view>{}(key);
 }
@@ -41,6 +46,10 @@ private:
 };
 
 } // namespace
+
+// Below this the held rows are left alone, however few are in use: a small
+// classifier is held whole at little cost.
+ClassifierRows::ClassifierRows() : m_compactionFloor(std::size_t(64) << 20) {}
 
 void ClassifierRows::use(const Connection& db, const QString& table, const QStringList& columns) {
     forget();
@@ -220,6 +229,12 @@ ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
     return adopted;
 }
 
+QString ClassifierRows::codeOf(std::uint32_t row) const {
+    int length = 0;
+    const char* code = m_store->data(int(row), m_codeColumn, &length);
+    return QString::fromUtf8(code, length);
+}
+
 bool ClassifierRows::less(std::uint32_t a, std::uint32_t b) const {
     const Key& ka = m_index[a];
     const Key& kb = m_index[b];
@@ -268,6 +283,54 @@ ClassifierRows::Rows ClassifierRows::ordered(const Rows& rows, const ResultSet* 
 
 std::shared_ptr<const ResultSet> ClassifierRows::selection(Rows rows) const {
     return std::make_shared<const ResultSet>(m_constStore, std::move(rows));
+}
+
+bool ClassifierRows::wantsCompaction(std::size_t inUse) const {
+    return m_store && m_store->memoryUse() >= m_compactionFloor &&
+           std::size_t(m_store->rowCount()) > CompactionFactor * inUse;
+}
+
+void ClassifierRows::restart(std::size_t rows) {
+    m_store = std::make_shared<RowStore>(m_store->columns());
+    m_constStore = m_store;
+    m_keys.clear();
+    m_index.clear();
+    m_index.reserve(rows);
+    std::size_t capacity = 1024;
+    while (capacity < rows * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, -1);
+}
+
+std::vector<std::int32_t> ClassifierRows::compact(const std::vector<const Rows*>& inUse) {
+    if (!m_store)
+        return {};
+    // Held by this function until the copy is done; by the selections of it after.
+    const std::shared_ptr<const RowStore> old = m_store;
+    std::vector<std::int32_t> moved(std::size_t(old->rowCount()), -1);
+    std::size_t kept = 0;
+    for (const Rows* rows : inUse) {
+        for (const std::uint32_t r : *rows) {
+            if (moved[r] == -1) {
+                moved[r] = -2;
+                ++kept;
+            }
+        }
+    }
+    restart(kept);
+    for (const Rows* rows : inUse) {
+        for (const std::uint32_t r : *rows) {
+            if (moved[r] != -2)
+                continue;
+            int length = 0;
+            for (int c = 0; c < old->columnCount(); ++c) {
+                const char* p = old->data(int(r), c, &length);
+                m_store->appendValue(p, length, old->isNull(int(r), c));
+            }
+            moved[r] = std::int32_t(endRow());
+        }
+    }
+    return moved;
 }
 
 } // namespace zedo

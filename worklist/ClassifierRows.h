@@ -25,6 +25,8 @@ class ClassifierRows {
 public:
     using Rows = std::vector<std::uint32_t>;
 
+    ClassifierRows();
+
     // The statements go to this connection and table (the classifier table's name).
     // Everything held is dropped when either changes or the connection is reopened.
     void use(const Connection& db, const QString& table, const QStringList& columns);
@@ -48,6 +50,8 @@ public:
     Rows adopt(const ResultSet& rows);
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
+    // The code of a held row.
+    QString codeOf(std::uint32_t row) const;
 
     // True when row a's code sorts before row b's.
     bool less(std::uint32_t a, std::uint32_t b) const;
@@ -57,6 +61,18 @@ public:
     Rows ordered(const Rows& rows, const ResultSet* current) const;
     // A list of these rows in this order.
     std::shared_ptr<const ResultSet> selection(Rows rows) const;
+
+    // Every row read stays held until the classifier changes, so a day of unrelated
+    // lists would come to hold the whole table. True when the rows held are far more
+    // than the `inUse` rows the lists still use, and many enough to be worth a copy.
+    bool wantsCompaction(std::size_t inUse) const;
+    // The memory below which held rows are never compacted.
+    void setCompactionFloor(std::size_t bytes) { m_compactionFloor = bytes; }
+    // Keeps only the rows of `inUse`: they are copied into a fresh store, and the
+    // old one lives on only as long as some selection of it does, so no list anyone
+    // shows loses a row. Returns each old row's number in the new store, -1 for a
+    // row dropped. Linear in the rows kept and held.
+    std::vector<std::int32_t> compact(const std::vector<const Rows*>& inUse);
 
 private:
     struct Key {
@@ -70,6 +86,8 @@ private:
         return std::string_view(m_keys.data() + m_index[row].offset, m_index[row].length);
     }
     std::uint32_t append(const Statement& statement);
+    // An empty store and index, with room in the index for `rows` rows.
+    void restart(std::size_t rows);
     // Finishes the row being added and indexes its code.
     std::uint32_t endRow();
     void remember(std::uint32_t row, std::string_view code);
@@ -86,6 +104,7 @@ private:
     std::vector<Key> m_index;          // by row
     std::vector<std::int32_t> m_slots; // open addressing of rows by folded code
     std::string m_scratch;
+    std::size_t m_compactionFloor;
 };
 
 } // namespace zedo

@@ -82,6 +82,7 @@ void WorkingList::showRows(const std::function<ClassifierRows::Rows()>& rows) {
     m_list.clear();
     try {
         ClassifierRows::Rows selected = rows();
+        compactHeldRows(selected);
         m_list.setRows(m_held.selection(std::move(selected)));
     } catch (const DbError&) {
         m_readFailed = true;
@@ -90,6 +91,58 @@ void WorkingList::showRows(const std::function<ClassifierRows::Rows()>& rows) {
     }
     m_readFailed = false;
     listReopened();
+}
+
+void WorkingList::compactHeldRows(ClassifierRows::Rows& list) {
+    // Every holder of held rows the working list owns; a selection held elsewhere (a
+    // search's pending codes, a report) keeps the rows it has, as they were.
+    CodeSet* sets[] = {&m_markedCodes, &m_unmarkedCodes, &UndoMarkedCodes, &UndoUnmarkedCodes};
+    std::vector<std::shared_ptr<const ResultSet>> selections;
+    auto holding = [&](const std::shared_ptr<const ResultSet>& rows) {
+        if (rows && m_held.holds(*rows) &&
+            std::find(selections.begin(), selections.end(), rows) == selections.end())
+            selections.push_back(rows);
+    };
+    if (m_undoRows)
+        holding(*m_undoRows);
+    for (const CodeSet* set : sets) {
+        if (const CodeSet::Derivation* d = set->derivation())
+            holding(d->rows);
+    }
+    std::vector<const ClassifierRows::Rows*> inUse{&list};
+    std::size_t count = list.size();
+    for (const auto& rows : selections) {
+        inUse.push_back(&rows->selection());
+        count += rows->selection().size();
+    }
+    if (!m_held.wantsCompaction(count))
+        return;
+    const std::vector<std::int32_t> moved = m_held.compact(inUse);
+    auto renumbered = [&](const ClassifierRows::Rows& rows) {
+        ClassifierRows::Rows to(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            to[r] = std::uint32_t(moved[rows[r]]);
+        return to;
+    };
+    // One new selection for each old one, so that sets collected from one list still
+    // name one list.
+    std::vector<std::shared_ptr<const ResultSet>> rebased;
+    for (const auto& rows : selections)
+        rebased.push_back(m_held.selection(renumbered(rows->selection())));
+    auto rebase = [&](const std::shared_ptr<const ResultSet>& rows) {
+        const auto at = std::find(selections.begin(), selections.end(), rows);
+        return at == selections.end() ? rows : rebased[std::size_t(at - selections.begin())];
+    };
+    list = renumbered(list);
+    if (m_undoRows)
+        m_undoRows = rebase(*m_undoRows);
+    for (CodeSet* set : sets) {
+        if (const CodeSet::Derivation* d = set->derivation()) {
+            CodeSet::Derivation to = *d;
+            to.rows = rebase(d->rows);
+            *set = CodeSet::derived(std::move(to), set->size());
+        }
+    }
 }
 
 QString WorkingList::topLevelStatement() const {
@@ -336,21 +389,28 @@ void WorkingList::OpenTopLevel() {
     showRows([this] { return heldRows().read(topLevelStatement()); });
 }
 
-void WorkingList::openLevel(const QString& parent) {
-    // The children are read; the marked codes, held already, are merged in by code.
+QString WorkingList::openLevel(const QString& parent) {
+    // The children are read and put in code order here, where the held codes compare
+    // at once, not by the engine through the collation; the marked codes, held
+    // already, are merged in by code.
     const auto previous = m_list.rows();
+    QString first;
     showRows([&] {
         ClassifierRows& held = heldRows();
-        ClassifierRows::Rows rows =
-            held.read(QStringLiteral("SELECT * FROM ") + tableName() +
-                          QStringLiteral(" WHERE REL_KOD = ? ORDER BY K_O_D"),
-                      {parent});
-        if (m_markedCodes.isEmpty())
-            return rows;
-        const ClassifierRows::Rows marked = held.rowsOf(m_markedCodes);
-        rows.insert(rows.end(), marked.begin(), marked.end());
+        ClassifierRows::Rows rows = held.read(QStringLiteral("SELECT * FROM ") + tableName() +
+                                                  QStringLiteral(" WHERE REL_KOD = ?"),
+                                              {parent});
+        const auto byCode = [&held](std::uint32_t a, std::uint32_t b) { return held.less(a, b); };
+        const auto firstChild = std::min_element(rows.begin(), rows.end(), byCode);
+        if (firstChild != rows.end())
+            first = held.codeOf(*firstChild);
+        if (!m_markedCodes.isEmpty()) {
+            const ClassifierRows::Rows marked = held.rowsOf(m_markedCodes);
+            rows.insert(rows.end(), marked.begin(), marked.end());
+        }
         return held.ordered(rows, previous.get());
     });
+    return first;
 }
 
 void WorkingList::levelRefused(const DbError& e) {
@@ -397,21 +457,21 @@ void WorkingList::GoNextLevel() {
         return;
     }
     const QString c = currentCode();
-    // Only the first child in code order is needed.
+    // Whether there is a child at all: the level's rows tell which is first.
     m_probe.close();
     m_probe.clear();
-    m_probe.addLine(QStringLiteral("SELECT K_O_D FROM ") + tableName() +
-                    QStringLiteral(" WHERE REL_KOD = ?"));
+    m_probe.addLine(QStringLiteral("SELECT 1 FROM ") + tableName() +
+                    QStringLiteral(" WHERE REL_KOD = ? LIMIT 1"));
     m_probe.addValue(c);
-    m_probe.addLine(QStringLiteral(" ORDER BY K_O_D LIMIT 1"));
     m_probe.open();
-    if (m_probe.isEmpty()) {
+    const bool hasChildren = !m_probe.isEmpty();
+    m_probe.close();
+    if (!hasChildren) {
         platform().beep();
         platform().message(QStringLiteral("Ниже уровней нет"));
         return;
     }
-    const QString f = m_probe.fieldText(0);
-    m_probe.close();
+    QString f;
     WaitCursor wait;
     CollectMarkedCodes();
     SaveUndoIfEnabled();
@@ -419,7 +479,7 @@ void WorkingList::GoNextLevel() {
     {
         SuspendDisplay suspend(m_list);
         try {
-            openLevel(c);
+            f = openLevel(c);
         } catch (const DbError& e) {
             levelRefused(e);
             return;

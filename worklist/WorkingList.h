@@ -148,6 +148,11 @@ public:
     bool hasUndoSnapshot() const { return m_undoRows.has_value(); }
     // The rows read so far are dropped: the next step reads what it needs afresh.
     void forgetHeldRows() { m_held.forget(); }
+    // The memory the held rows may take before they are compacted to those in use.
+    void setHeldRowsFloor(std::size_t bytes) { m_held.setCompactionFloor(bytes); }
+    // The rows held and the memory they take.
+    int heldRowCount() const { return m_held.store() ? m_held.store()->rowCount() : 0; }
+    std::size_t heldRowsMemory() const { return m_held.store() ? m_held.store()->memoryUse() : 0; }
     // The undo command on or off; the window's command follows.
     void setUndoAvailable(bool on);
     void MGTopClick();
@@ -192,6 +197,10 @@ private:
     // The list becomes these held rows; on failure the list is left empty and
     // readFailed(), and the error goes on.
     void showRows(const std::function<ClassifierRows::Rows()>& rows);
+    // Before `list` (held rows) is shown: when the held rows have grown far beyond it,
+    // the undo list and the code sets collected from lists, only those are kept, and
+    // each of them is renumbered into the rows kept.
+    void compactHeldRows(ClassifierRows::Rows& list);
     // The columns of the classifier table, in the order "SELECT *" gives them.
     QStringList classifierColumns() const;
     void flipRow(int row); // the mark and MarkedCodes, without telling the view
@@ -203,7 +212,8 @@ private:
     bool marksFromDerivation();
     void showMarkedCount();
     // The rows of the level `parent` plus the marked codes; throws when refused.
-    void openLevel(const QString& parent);
+    // Returns the level's first code.
+    QString openLevel(const QString& parent);
     void levelRefused(const DbError& e);
     // The rows of the two sets (the top level when both are empty); throws.
     void showRowsOfSets();

@@ -176,3 +176,55 @@ TEST_F(HeldRowsTest, ARestoredListIsHeldUnlessTheClassifierChangedSince) {
         sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
     }
 }
+
+TEST_F(HeldRowsTest, CompactionKeepsEveryRowAListItsUndoOrAnotherHolderShows) {
+    // Compacted however little is held, once far more is held than used.
+    work.setHeldRowsFloor(0);
+    auto names = [](const std::shared_ptr<const ResultSet>& rows) {
+        QStringList texts;
+        const int code = rows->column(QStringLiteral("K_O_D"));
+        const int name = rows->column(QStringLiteral("INTERPRET"));
+        for (int r = 0; r < rows->rowCount(); ++r)
+            texts << rows->text(r, code) + u' ' + rows->text(r, name);
+        return texts;
+    };
+    work.forgetHeldRows();
+    showSets(allCodes(), {});
+    const auto whole = work.list().rows();
+    const QStringList wholeNames = names(whole);
+    ASSERT_EQ(wholeNames.size(), 17);
+    work.CollectCodeSets();
+    work.SaveUndo();
+
+    // While undo keeps the whole list, nothing is given up.
+    showSets({QStringLiteral("Z"), QStringLiteral("A2")}, {QStringLiteral("A1")});
+    EXPECT_EQ(work.list().rows()->store(), whole->store());
+    const QStringList first = session.codes();
+    const QStringList firstNames = names(work.list().rows());
+    // That list, its marks collected and kept for undo, then a list of another code:
+    // the rows held are now many times those the list and undo use.
+    work.CollectCodeSets();
+    work.SaveUndo();
+    work.setCodeSets(CodeSet::fromCodes({QStringLiteral("Я")}), CodeSet());
+    work.RebuildList();
+    work.RestoreMarks();
+    EXPECT_EQ(session.codes(), QStringList{"Я"});
+    EXPECT_NE(work.list().rows()->store(), whole->store()) << "no compaction happened";
+
+    // Undo brings back the list with its rows and marks, without the database.
+    sqlite3_set_authorizer(db.handle(), refuseReads, nullptr);
+    work.MUndoClick();
+    sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    EXPECT_EQ(session.codes(), first);
+    EXPECT_EQ(names(work.list().rows()), firstNames);
+    EXPECT_EQ(session.marked(), QStringList{"A1"});
+    // A selection held elsewhere keeps the rows it had.
+    EXPECT_EQ(names(whole), wholeNames);
+
+    // Rows given up are read again, merged in the database's order.
+    showSets(allCodes(), {QStringLiteral("A1")});
+    EXPECT_EQ(session.codes(), allCodes());
+    EXPECT_EQ(names(work.list().rows()), wholeNames);
+    EXPECT_EQ(session.marked(), QStringList{"A1"});
+    EXPECT_TRUE(fake.errors.isEmpty());
+}
