@@ -1,0 +1,297 @@
+// The working list's rebuilding, undo and exit snapshots: the steps that replace the
+// whole list at once.
+#include "worklist/WorkingList.h"
+
+#include "core/ClassifierInfo.h"
+#include "core/Connection.h"
+#include "core/DbError.h"
+#include "core/ErrorLog.h"
+#include "core/Query.h"
+#include "core/Session.h"
+#include "core/Statement.h"
+#include "platform/Platform.h"
+#include "worklist/Expansion.h"
+#include "worklist/Snapshot.h"
+#include "worklist/SuspendDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zedo {
+
+namespace {
+
+const QString CodeField = QStringLiteral("K_O_D");
+
+} // namespace
+
+void WorkingList::RebuildList() {
+    try {
+        SuspendDisplay suspend(m_list);
+        showRowsOfSets();
+        return;
+    } catch (const DbError& e) {
+        // A rebuild inside an undo that fails in turn starts no second undo.
+        if (m_undoing)
+            throw;
+        if (tellRefusal(e, QStringLiteral("Операции с таким большим списком невозможны...")))
+            return;
+        // The list the rebuild left empty comes back before the error goes on.
+        MUndoClick();
+        throw;
+    }
+}
+
+void WorkingList::showRowsOfSets() {
+    const auto previous = m_list.rows();
+    showRows([&] {
+        ClassifierRows& held = heldRows();
+        if (m_markedCodes.isEmpty() && m_unmarkedCodes.isEmpty())
+            return held.read(topLevelStatement());
+        return held.ordered(held.rowsOf(m_markedCodes, &m_unmarkedCodes), previous.get());
+    });
+}
+
+void WorkingList::RebuildFromSets() {
+    {
+        SuspendDisplay suspend(m_list);
+        showRowsOfSets();
+    }
+    RestoreMarks();
+}
+
+void WorkingList::RebuildAndShow() {
+    RebuildList();
+    RestoreMarks();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+}
+
+bool WorkingList::Combine(TOperation& operation, TOperation::Combine combine) {
+    SaveUndo();
+    // An operation that would leave nothing changes neither set.
+    const bool notEmpty = (operation.*combine)(m_unmarkedCodes, m_markedCodes);
+    RebuildAndShow();
+    return notEmpty;
+}
+
+void WorkingList::AddFoundCode(const QString& code) {
+    m_unmarkedCodes.AddCode(code);
+    RebuildList();
+    RestoreMarks();
+    if (m_view)
+        m_view->FillNamesPanel();
+}
+
+std::shared_ptr<const ResultSet> WorkingList::readBelow(const ExpansionSelection& selection) const {
+    Query below(m_list.connection());
+    // The table name comes from the fixed classifier table only.
+    below.addLine(QStringLiteral("SELECT * FROM ") + tableName());
+    for (const QString& line : selection.lines)
+        below.addLine(line);
+    for (const QVariant& value : selection.values)
+        below.addValue(value);
+    below.open();
+    return below.rows();
+}
+
+void WorkingList::moveCodesBelow(const ResultSet& below, ExpandDirection direction) {
+    const int column = below.columnIndex(CodeField);
+    for (int r = 0; r < below.rowCount(); ++r) {
+        const QString k = below.text(r, column);
+        if (direction == ExpandDirection::Marking) {
+            m_unmarkedCodes.RemoveCode(k);
+            m_markedCodes.AddCode(k);
+        } else if (m_markedCodes.RemoveCode(k)) {
+            // Codes that were not in the list stay out of it.
+            m_unmarkedCodes.AddCode(k);
+        }
+    }
+}
+
+bool WorkingList::ExpandBelow(const ExpansionSelection& selection, ExpandDirection direction,
+                              bool keep) {
+    // Collected before the read, as the user sees the list, but taken only once the
+    // rows below are read.
+    CollectedSets collected = keep ? collectedSets() : CollectedSets();
+    StatusGuard status(m_view, QStringLiteral("Формируется список. Ждите..."));
+    WaitCursor wait;
+    const std::shared_ptr<const ResultSet> below = readBelow(selection);
+    SaveUndo();
+    if (keep)
+        takeCollectedSets(std::move(collected));
+    // The code alone (or, in a table that lost it, nothing) leaves the list as it is.
+    if (below->rowCount() <= 1) {
+        platform().beep();
+        platform().message(QStringLiteral("Ниже уровней нет"));
+        return false;
+    }
+    if (keep) {
+        moveCodesBelow(*below, direction);
+        RebuildList();
+    } else {
+        m_markedCodes.clear();
+        m_unmarkedCodes.clear();
+        replaceRows(below);
+    }
+    RestoreMarks();
+    if (m_view)
+        m_view->FillNamesPanel();
+    return true;
+}
+
+void WorkingList::setCodeSets(CodeSet unmarked, CodeSet marked) {
+    m_unmarkedCodes = std::move(unmarked);
+    m_markedCodes = std::move(marked);
+}
+
+void WorkingList::saveListTo(const QString& path, qint64 generation) {
+    // No copy of the rows: a list of 200 000 codes is a hundred megabytes.
+    if (const auto rows = m_list.rows())
+        Snapshot::save(*rows, path, generation);
+    else
+        Snapshot::save(ResultSet(), path, generation);
+}
+
+void WorkingList::SaveUndo() {
+    // Undo never outlives the run, so the list version itself is kept, not a file.
+    m_undoRows = m_list.rows();
+    UndoMarkedCodes = m_markedCodes;
+    if (UndoEnabled)
+        setUndoAvailable(true);
+}
+
+void WorkingList::SaveUndoIfEnabled() {
+    if (UndoEnabled)
+        SaveUndo();
+}
+
+void WorkingList::MUndoClick() {
+    m_unmarkedCodes = UndoUnmarkedCodes;
+    m_markedCodes = UndoMarkedCodes;
+    WaitCursor wait;
+    StatusGuard status(m_view, QStringLiteral("Откат списка. Ждите..."));
+    m_undoing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_undoing};
+    if (m_undoRows) {
+        auto rows = std::move(*m_undoRows);
+        m_undoRows.reset();
+        replaceRows(std::move(rows));
+    } else {
+        RebuildList();
+    }
+    RestoreMarks();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+    setUndoAvailable(false);
+    if (m_view)
+        m_view->focusGrid();
+}
+
+void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
+    m_list.close();
+    m_list.clear();
+    m_list.setRows(std::move(rows));
+    m_readFailed = false;
+    listReopened();
+}
+
+void WorkingList::MGTopClick() {
+    WaitCursor wait;
+    CollectMarkedCodes();
+    SaveUndo();
+    m_markedCodes.clear();
+    OpenTopLevel();
+    if (m_view) {
+        m_view->ShowLevelChain();
+        m_view->FillNamesPanel();
+    }
+}
+
+void WorkingList::SaveExitSnapshot() {
+    SaveExitSnapshot(exitPath());
+}
+
+void WorkingList::SaveExitSnapshot(const QString& path, qint64 generation) {
+    CollectMarkedCodes();
+    WaitCursor wait;
+    saveListTo(path, generation);
+}
+
+bool WorkingList::RestoreExitSnapshot() {
+    if (!QFile::exists(exitPath()))
+        return false;
+    try {
+        loadExitSnapshot(exitPath());
+    } catch (const DbError& e) {
+        ErrorLog::append(e.message());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A row without a code would show as an empty line that no mark, search or set can
+// name: the file is damaged, not a list.
+void requireCodes(const ResultSet& rows, qint64 firstRow) {
+    const int code = rows.column(CodeField);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        int length = 0;
+        rows.data(r, code, &length);
+        if (rows.isNull(r, code) || length == 0)
+            throw DbError(QStringLiteral("в строке %1 нет кода").arg(firstRow + r + 1));
+    }
+}
+
+} // namespace
+
+void WorkingList::loadExitSnapshot(const QString& path) {
+    const QStringList columns = classifierColumns();
+    qint64 loaded = 0;
+    const auto checked = [&](const ResultSet& part) {
+        try {
+            requireCodes(part, loaded);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из "
+                                         "файла %1: %2")
+                              .arg(QDir::toNativeSeparators(path), e.message()));
+        }
+        loaded += part.rowCount();
+    };
+    // Rows saved after the classifier file last changed are its rows as they
+    // stand, so they are held like rows read; rows of a classifier replaced
+    // since are shown as saved but read afresh by the next step.
+    const QFileInfo classifier(m_list.connection()->path());
+    if (QFileInfo(path).lastModified() > classifier.lastModified()) {
+        ClassifierRows& held = heldRows();
+        ClassifierRows::Rows rows;
+        try {
+            Snapshot::load(path, columns, [&](const ResultSet& part) {
+                checked(part);
+                const ClassifierRows::Rows adopted = held.adopt(part);
+                rows.insert(rows.end(), adopted.begin(), adopted.end());
+            });
+        } catch (...) {
+            // Rows taken over from a file that proved damaged are not the classifier's.
+            m_held.forget();
+            throw;
+        }
+        replaceRows(held.selection(std::move(rows)));
+    } else {
+        const auto rows = Snapshot::load(path, columns);
+        checked(*rows);
+        replaceRows(rows);
+    }
+    RestoreMarks();
+}
+
+} // namespace zedo
