@@ -19,11 +19,8 @@ namespace {
 
 constexpr int Classifier = classifier::Okved;
 const QString Table = classifierInfo(Classifier).TableName;
-// An adjective of the generator's vocabulary: names and descriptions use it in
-// about a tenth of the codes, so the search finds tens of thousands on 500 000.
-const QString Word = QStringLiteral("мебельных");
-// The starting list of the operations marks every MarkEvery-th code.
-constexpr int MarkEvery = 10;
+const QString& Word = ContextWord;
+constexpr int MarkEvery = ContextMarkEvery;
 
 // The list every operation starts from: the same codes, every tenth marked.
 struct StartList {

@@ -15,6 +15,12 @@ namespace bench {
 
 class Scenario;
 
+// An adjective of the generator's vocabulary: names and descriptions use it in about
+// a tenth of the codes, so the context search finds tens of thousands on 500 000.
+inline const QString ContextWord = QStringLiteral("мебельных");
+// The list the context operations start from marks every ContextMarkEvery-th code.
+constexpr int ContextMarkEvery = 10;
+
 // What the saved-list scenarios work on: the open classifier with its working list,
 // and the file and key for a second, bare connection to the same database.
 struct SavedListsInput {

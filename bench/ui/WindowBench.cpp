@@ -1,4 +1,5 @@
 #include "bench/WindowBench.h"
+#include "bench/SavedListsBench.h"
 
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
@@ -26,10 +27,10 @@ namespace {
 
 constexpr int Classifier = classifier::Okved;
 const QString Table = classifierInfo(Classifier).TableName;
-// The word of the context lines without a window.
-const QString Word = QStringLiteral("мебельных");
-// The starting list of the context replace marks every tenth code, as there.
-constexpr int MarkEvery = 10;
+// The context replace starts from the list and searches the word of the lines
+// without a window.
+const QString& Word = ContextWord;
+constexpr int MarkEvery = ContextMarkEvery;
 
 // What the user waits for after a key: the events the command left behind (layouts,
 // queued refills) handled, then the window's first paint, of what the command changed,
