@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,8 +26,10 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextStream>
 #include <QUrl>
 #include <algorithm>
 
@@ -330,7 +333,32 @@ private slots:
     // A report of every code of the real classifier: the bar moves while the rows
     // are written, and the workbook grows on the disk as it does, not all at the end.
     void theProgressBarMovesWhileTheWorkbookIsWritten() {
-        open(QStringLiteral("OKVED"), QStringLiteral(ZEDO_SHARED_DATA "/okved2.csv"));
+        // A classifier of a few thousand codes with long descriptions of random
+        // letters: the workbook is compressed as it is written and reaches the disk in
+        // chunks, so only text that compresses little is on the disk half way.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString csv = dir.filePath(QStringLiteral("OKVED.csv"));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QTextStream out(&file);
+        out << "K_O_D,INTERPRET,REL_KOD,NUM_UR,GROUP_NAME,ISKL\n";
+        out << "A,Раздел,,1,,\n";
+        const QByteArray letters = "abcdefghijklmnopqrstuvwxyz0123456789 ";
+        quint32 seed = 12345;
+        QByteArray text(1500, ' ');
+        for (int i = 1; i <= 3000; ++i) {
+            for (char& c : text) {
+                seed = seed * 1664525u + 1013904223u;
+                c = letters[int((seed >> 16) % quint32(letters.size()))];
+            }
+            out << QStringLiteral("A.%1,Группировка %1,A,2,%2,\n")
+                       .arg(i, 4, 10, QChar(u'0'))
+                       .arg(QString::fromLatin1(text).trimmed());
+        }
+        out.flush();
+        file.close();
+        open(QStringLiteral("OKVED"), csv);
         showEveryCode();
         QStringList statuses;
         QList<int> percents;
