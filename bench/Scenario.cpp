@@ -1,5 +1,6 @@
 #include "bench/Scenario.h"
 
+#include "core/Query.h"
 #include "worklist/CodeSet.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,29 @@ double cpuMs() {
 
 double fileMb(const QString& path) {
     return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+
+QStringList column(Query& q, const QString& sql, const QVariant& value) {
+    q.close();
+    q.clear();
+    q.addLine(sql);
+    if (value.isValid())
+        q.addValue(value);
+    q.open();
+    QStringList values;
+    values.reserve(q.recordCount());
+    for (int r = 0; r < q.recordCount(); ++r)
+        values << q.rows()->text(r, 0);
+    return values;
+}
+
+QString widestBranch(Query& q, const QString& table) {
+    // The table name comes from the classifier table only.
+    const QStringList widest = column(q, QStringLiteral("SELECT REL_KOD FROM %1 "
+                                                        "WHERE REL_KOD <> '' GROUP BY REL_KOD "
+                                                        "ORDER BY count(*) DESC LIMIT 1")
+                                             .arg(table));
+    return widest.value(0);
 }
 
 int listSizeFor(int classifierSize) {

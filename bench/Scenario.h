@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <QVariant>
 #include <functional>
 
 namespace zedo {
 
 class CodeSet;
+class Query;
 
 namespace bench {
 
@@ -36,6 +38,11 @@ constexpr double ListShare = 0.4;
 int listSizeFor(int classifierSize);
 // `count` codes spread evenly over the sorted codes, without `skip`.
 CodeSet spread(const QStringList& codes, int count, const QString& skip);
+
+// The first column of a statement's rows, with one bound value when given.
+QStringList column(Query& q, const QString& sql, const QVariant& value = {});
+// The code with the most children: where the step-down lines step down.
+QString widestBranch(Query& q, const QString& table);
 
 // Times one step and prints its line. The note is made after the clock stops.
 class Scenario {

@@ -161,20 +161,6 @@ int countCodes(const Source& source) {
     return int(q.fieldInt(0));
 }
 
-QStringList column(Query& q, const QString& sql, const QVariant& value = {}) {
-    q.close();
-    q.clear();
-    q.addLine(sql);
-    if (value.isValid())
-        q.addValue(value);
-    q.open();
-    QStringList values;
-    values.reserve(q.recordCount());
-    for (int r = 0; r < q.recordCount(); ++r)
-        values << q.rows()->text(r, 0);
-    return values;
-}
-
 void measure(const Source& source, const QString& workFolder, Scenario& scenario) {
     const int n = scenario.size;
     const int fewMarks = int(std::lround(n * FewMarksShare));
@@ -208,16 +194,12 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
     // cache, so that no step pays for the first reads from the disk.
     const QStringList allCodes =
         column(helper, QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(Table));
-    const QStringList widest = column(helper, QStringLiteral("SELECT REL_KOD FROM %1 "
-                                                             "WHERE REL_KOD <> '' GROUP BY REL_KOD "
-                                                             "ORDER BY count(*) DESC LIMIT 1")
-                                                  .arg(Table));
+    const QString parent = widestBranch(helper, Table);
     column(helper, QStringLiteral("SELECT sum(length(INTERPRET) + ifnull(length(GROUP_NAME), 0) "
                                   "+ ifnull(length(ISKL), 0)) FROM %1")
                        .arg(Table));
-    if (allCodes.isEmpty() || widest.isEmpty())
+    if (allCodes.isEmpty() || parent.isEmpty())
         throw Failure{source.database + QStringLiteral(": no codes with children")};
-    const QString parent = widest.first();
     const QStringList children =
         column(helper, QStringLiteral("SELECT K_O_D FROM %1 WHERE REL_KOD = ?").arg(Table), parent);
     helper.close();

@@ -2,6 +2,7 @@
 
 #include "core/ClassifierInfo.h"
 #include "core/DbError.h"
+#include "core/ErrorLog.h"
 #include "core/Query.h"
 #include "core/TextFold.h"
 #include "core/WordQuery.h"
@@ -218,9 +219,10 @@ const WordIndex* ContextSearch::readyWords() const {
         return nullptr;
     try {
         m_index->wait();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // The table itself is read then, with the same results; the quick searches,
-        // which need the index, tell the failure.
+        // which need the index, tell the user of the failure.
+        ErrorLog::append(QStringLiteral("Словарь классификатора не составлен: ") + e.message());
         return nullptr;
     }
     const WordIndex& words = m_index->words();

@@ -41,18 +41,6 @@ void settle(QWidget& window) {
     QCoreApplication::sendEvent(&window, &paint);
 }
 
-QStringList column(Query& q, const QString& sql) {
-    q.close();
-    q.clear();
-    q.addLine(sql);
-    q.open();
-    QStringList values;
-    values.reserve(q.recordCount());
-    for (int r = 0; r < q.recordCount(); ++r)
-        values << q.rows()->text(r, 0);
-    return values;
-}
-
 // The main window over the classifier, its platform and what the steps work on.
 class WindowRun {
 public:
@@ -87,13 +75,9 @@ private:
 void WindowRun::readFixtures() {
     Query q(&in().session().ADOConnection1);
     m_allCodes = column(q, QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(Table));
-    const QStringList widest = column(q, QStringLiteral("SELECT REL_KOD FROM %1 "
-                                                        "WHERE REL_KOD <> '' GROUP BY REL_KOD "
-                                                        "ORDER BY count(*) DESC LIMIT 1")
-                                             .arg(Table));
-    if (widest.isEmpty())
+    m_parent = widestBranch(q, Table);
+    if (m_parent.isEmpty())
         throw Failure{QStringLiteral("window: no codes with children")};
-    m_parent = widest.first();
 }
 
 void WindowRun::show(CodeSet unmarked, CodeSet marked) {
