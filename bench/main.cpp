@@ -53,6 +53,7 @@ Usage:
   zedo-bench --sizes N1,N2,... [--seed S] the same for each size, to see how times grow
   zedo-bench --db PATH/OKVED.db [--password P]   measure an imported classifier
   zedo-bench --only catalogue [--pg CONNINFO]     the catalogue scenarios alone
+  zedo-bench --only window [--rows N] [--seed S]  the window_* lines alone (and generate, import)
 
 Each line: scenario, N (classifier size), time_ms (wall clock), peak_rss_MB (VmHWM,
 reset before each scenario when the kernel allows), rss_after_MB (VmRSS after it),
@@ -105,7 +106,9 @@ widest branch with M marks, Ctrl+Z; window_mark_all (keypad +), window_delete_ma
 (Ctrl+Del, every other code marked) and window_undo_delete_marked on the list;
 window_names_quick_* and window_names_slow_*: Down, then End, from the middle of the list
 in each mode of the names panel; window_context_replace: "Заменить" in the context
-search dialog after its search. Over generated classifiers only, not with --db.
+search dialog after its search; window_repaint_M, the whole window painted again after a
+key that changes nothing: what any step's paint costs at least. Over generated classifiers
+only, not with --db; --only window runs them without the lines before them.
 )";
 
 struct Source {
@@ -113,8 +116,9 @@ struct Source {
     QByteArray password;
 };
 
-// Generates and imports a classifier of `rows` codes into `root`.
-Source prepare(int rows, quint64 seed, const QString& root, Scenario& scenario) {
+// Generates and imports a classifier of `rows` codes into `root`; with `edition`, the
+// edition lines on it too.
+Source prepare(int rows, quint64 seed, const QString& root, Scenario& scenario, bool edition) {
     const QString csv = root + QStringLiteral("/OKVED.csv");
     Generator generator(rows, seed);
     scenario.run(
@@ -146,7 +150,8 @@ Source prepare(int rows, quint64 seed, const QString& root, Scenario& scenario) 
                 .arg(fileMb(installer.classifierPath(Table)), 0, 'f', 1);
         });
     const Source source{installer.classifierPath(Table), settings.databasePassword()};
-    measureEdition(csv, settings, scenario);
+    if (edition)
+        measureEdition(csv, settings, scenario);
     // The settings name the edition's database now; the steps below read the first.
     QFile::remove(csv);
     return source;
@@ -251,8 +256,8 @@ int run(const QStringList& args) {
             database = args[++i];
         } else if (a == QLatin1String("--only") && hasValue) {
             only = args[++i];
-            if (only != QLatin1String("catalogue"))
-                throw Failure{QStringLiteral("--only: only \"catalogue\" can run alone")};
+            if (only != QLatin1String("catalogue") && only != QLatin1String("window"))
+                throw Failure{QStringLiteral("--only: \"catalogue\" or \"window\" expected")};
         } else if (a == QLatin1String("--pg") && hasValue) {
             server = args[++i];
         } else if (a == QLatin1String("--password") && hasValue) {
@@ -277,9 +282,10 @@ int run(const QStringList& args) {
     }
     if (!database.isEmpty() && !sizes.isEmpty())
         throw Failure{QStringLiteral("--db and --rows/--sizes exclude each other")};
-    if (!only.isEmpty() && (!database.isEmpty() || !sizes.isEmpty()))
-        throw Failure{QStringLiteral("--only excludes --db and --rows/--sizes")};
-    if (database.isEmpty() && sizes.isEmpty() && only.isEmpty())
+    const bool windowOnly = only == QLatin1String("window");
+    if (!only.isEmpty() && (!database.isEmpty() || (!sizes.isEmpty() && !windowOnly)))
+        throw Failure{QStringLiteral("--only excludes --db, and --rows/--sizes but for window")};
+    if (database.isEmpty() && sizes.isEmpty() && (only.isEmpty() || windowOnly))
         sizes << 500000;
 
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/zedo-bench-XXXXXX"));
@@ -302,15 +308,17 @@ int run(const QStringList& args) {
             throw Failure{work + QStringLiteral(": cannot create")};
         scenario.size = sizes[i];
         header(QStringLiteral("generated OKVED (seed %1)").arg(seed), sizes[i]);
-        const Source source = prepare(sizes[i], seed, root, scenario);
-        measure(source, work, scenario);
+        const Source source = prepare(sizes[i], seed, root, scenario, !windowOnly);
+        if (!windowOnly)
+            measure(source, work, scenario);
         measureWindow(source.database, work, scenario);
         // The next size starts without this one's files.
         QDir(root).removeRecursively();
     }
     if (!sizes.isEmpty() || !database.isEmpty())
         out() << Qt::endl;
-    measureCatalogue(temporary.path(), server, scenario);
+    if (!windowOnly)
+        measureCatalogue(temporary.path(), server, scenario);
     if (!scenario.peakResets())
         out() << "# VmHWM could not be reset: peak_rss_MB is the peak of the whole run" << Qt::endl;
     return 0;

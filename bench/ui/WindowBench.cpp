@@ -63,6 +63,9 @@ private:
     void press(const QString& name, Qt::Key key, Qt::KeyboardModifiers modifiers,
                const QString& against);
     QString note(const QString& against) const;
+    // The whole window painted again after a key that changes nothing: the floor of
+    // every line above, whatever the list.
+    void repaint(const QString& name);
 
     TZanForm& m_form;
     FakePlatform& m_fake;
@@ -111,6 +114,20 @@ void WindowRun::press(const QString& name, Qt::Key key, Qt::KeyboardModifiers mo
         [&] { return note(against); });
 }
 
+void WindowRun::repaint(const QString& name) {
+    grid()->setFocus();
+    QCoreApplication::processEvents();
+    settle(m_form);
+    m_scenario.run(
+        name,
+        [&] {
+            QTest::keyClick(grid(), Qt::Key_Shift);
+            m_form.update();
+            settle(m_form);
+        },
+        [&] { return note(QStringLiteral("nothing: the paint alone")); });
+}
+
 void WindowRun::stepDown() {
     const int marks = listSizeFor(m_scenario.size);
     CodeSet parent;
@@ -127,6 +144,7 @@ void WindowRun::stepDown() {
 
 void WindowRun::markAllAndDelete() {
     show(spread(m_allCodes, listSizeFor(m_scenario.size), QString()), CodeSet());
+    repaint(QStringLiteral("window_repaint") + m_suffix);
     press(QStringLiteral("window_mark_all") + m_suffix, Qt::Key_Plus, Qt::KeypadModifier,
           QStringLiteral("mark_all") + m_suffix);
     // Every other code marked, as the line without a window deletes them.
