@@ -197,6 +197,8 @@ void WorkingList::MUndoClick() {
 }
 
 void WorkingList::replaceRows(std::shared_ptr<const ResultSet> rows) {
+    // The grid hears of the new rows once, not of an empty list first.
+    SuspendDisplay suspend(m_list);
     m_list.close();
     m_list.clear();
     m_list.setRows(std::move(rows));

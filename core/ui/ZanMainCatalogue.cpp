@@ -6,6 +6,7 @@
 #include "platform/ui/DialogPlatform.h"
 #include "search/CodeSearch.h"
 
+#include <QLabel>
 #include <memory>
 
 namespace zedo {
@@ -31,7 +32,9 @@ void TZanForm::watchCatalogueWaits() {
             platform().beginWait();
         } else {
             platform().endWait();
+            // The save goes on without the event loop: the wait text goes at once.
             setStatusText(2, *before);
+            StatusPanels[2]->repaint();
         }
     });
 }

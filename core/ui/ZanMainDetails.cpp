@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSplitter>
 #include <QTableWidget>
 
@@ -71,7 +72,8 @@ void TZanForm::ShowAdditionalUnits() {
                               ? QString()
                               : DescriptionRows(m_session.ClassifierIndex)
                                     .additionalUnits(m_session.ADOQuery1, m_session.unitsQuery);
-    setStatusText(2, units);
+    // Not a wait text: painted with the rest of the window after the key.
+    StatusPanels[2]->setText(units);
 }
 
 void TZanForm::MVEClick() {

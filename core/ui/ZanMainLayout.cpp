@@ -444,11 +444,15 @@ QString TZanForm::statusText(int panel) const {
 }
 
 void TZanForm::setStatusText(int panel, const QString& text) {
-    StatusPanels[panel]->setText(text);
-    // Long work follows a "… Ждите..." text without returning to the event loop,
-    // so the panel is painted now rather than after the work is done.
-    if (StatusPanels[panel]->isVisible())
-        StatusPanels[panel]->repaint();
+    QLabel* label = StatusPanels[panel];
+    const bool appears = panel == 2 && !text.isEmpty() && text != label->text();
+    label->setText(text);
+    // Long work follows a "… Ждите..." text in the last panel without returning to
+    // the event loop, so that text is painted now rather than after the work is done.
+    // Counts and a cleared panel wait for the window's next paint: painting now would
+    // paint everything the command has changed so far, and then again after it.
+    if (appears && label->isVisible())
+        label->repaint();
 }
 
 } // namespace zedo

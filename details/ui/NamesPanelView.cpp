@@ -23,6 +23,27 @@ void NamesPanelView::invalidate() {
     m_pageValid = false;
 }
 
+void NamesPanelView::forgetHeights() {
+    m_heights.clear();
+    invalidate();
+}
+
+int NamesPanelView::sizeHintForRow(int row) const {
+    if (row < 0 || row >= rows())
+        return QAbstractItemView::sizeHintForRow(row);
+    // Lines wrap at the viewport's width, which a scroll bar coming or going changes too.
+    if (viewport()->width() != m_heightsWidth) {
+        m_heightsWidth = viewport()->width();
+        m_heights.clear();
+    }
+    if (m_heights.size() != std::size_t(rows()))
+        m_heights.resize(std::size_t(rows()), 0);
+    int& height = m_heights[std::size_t(row)];
+    if (height == 0)
+        height = QAbstractItemView::sizeHintForRow(row);
+    return height;
+}
+
 const std::vector<int>& NamesPanelView::page() const {
     if (m_pageValid)
         return m_page;
@@ -220,12 +241,13 @@ void NamesPanelView::scrollContentsBy(int, int) {
 
 void NamesPanelView::reset() {
     m_top = 0;
-    invalidate();
+    forgetHeights();
     QAbstractItemView::reset();
     updateGeometries();
 }
 
 void NamesPanelView::setModel(QAbstractItemModel* model) {
+    forgetHeights();
     QAbstractItemView::setModel(model);
     if (!model)
         return;
@@ -233,7 +255,10 @@ void NamesPanelView::setModel(QAbstractItemModel* model) {
     // panel is filled and scrolled within one command.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model, signal, this, [this] { updateGeometries(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { updateGeometries(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+        forgetHeights();
+        updateGeometries();
+    });
 }
 
 void NamesPanelView::resizeEvent(QResizeEvent* event) {
@@ -243,24 +268,32 @@ void NamesPanelView::resizeEvent(QResizeEvent* event) {
 }
 
 void NamesPanelView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetHeights();
         updateGeometries();
+    }
     QAbstractItemView::changeEvent(event);
 }
 
 void NamesPanelView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    if (!m_heights.empty() && start <= int(m_heights.size()))
+        m_heights.insert(m_heights.begin() + start, std::size_t(end - start + 1), 0);
     invalidate();
     QAbstractItemView::rowsInserted(parent, start, end);
 }
 
 void NamesPanelView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The lines that stay keep their heights.
+    if (start < int(m_heights.size()))
+        m_heights.erase(m_heights.begin() + start,
+                        m_heights.begin() + std::min(end + 1, int(m_heights.size())));
     invalidate();
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void NamesPanelView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                  const QList<int>& roles) {
-    invalidate();
+    forgetHeights();
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 

@@ -20,6 +20,10 @@ public:
     QModelIndex indexAt(const QPoint& point) const override;
     void reset() override;
     void setModel(QAbstractItemModel* model) override;
+    // The height of a line's wrapped text, measured once until the lines, the width or
+    // the font change: a fill, its scroll range and its first paint ask for the same
+    // lines several times.
+    int sizeHintForRow(int row) const override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -56,9 +60,14 @@ private:
     int yOfRow(int row) const;
     void setTop(int top);
 
+    // The line heights measured so far (0: not yet).
+    void forgetHeights();
+
     int m_top = 0;
     mutable std::vector<int> m_page;
     mutable bool m_pageValid = false;
+    mutable std::vector<int> m_heights;
+    mutable int m_heightsWidth = -1;
 };
 
 } // namespace zedo
