@@ -130,11 +130,21 @@ void WindowRun::repaint(const QString& name) {
 
 void WindowRun::stepDown() {
     const int marks = listSizeFor(m_scenario.size);
-    CodeSet parent;
-    parent.AddCode(m_parent);
-    show(std::move(parent), spread(m_allCodes, marks, m_parent));
-    if (!in().ADOQuery1()->locate(QStringLiteral("K_O_D"), m_parent, false))
-        throw Failure{m_parent + QStringLiteral(": not in the window's list")};
+    // The line without a window steps into the branch without marks and with a few
+    // before it steps in with these: so does the window, untimed, so that both read
+    // the branch's rows from the engine's cache and the lines compare the steps alone.
+    for (const int before : {0, marks}) {
+        CodeSet parent;
+        parent.AddCode(m_parent);
+        show(std::move(parent), before == 0 ? CodeSet() : spread(m_allCodes, marks, m_parent));
+        if (!in().ADOQuery1()->locate(QStringLiteral("K_O_D"), m_parent, false))
+            throw Failure{m_parent + QStringLiteral(": not in the window's list")};
+        if (before == marks)
+            break;
+        grid()->setFocus();
+        QTest::keyClick(grid(), Qt::Key_Return);
+        settle(m_form);
+    }
     const QString marked = QStringLiteral("_%1").arg(marks);
     press(QStringLiteral("window_step_down") + marked, Qt::Key_Return, Qt::NoModifier,
           QStringLiteral("step_down") + marked);

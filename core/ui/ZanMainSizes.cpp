@@ -46,28 +46,6 @@ int levelRowHeight(const QFontMetrics& fm) {
     return fm.height() + std::max(8, fm.height() * 3 / 4);
 }
 
-// Width of the row-number column for numbers of the given count of digits.
-int rowNumberWidth(const QHeaderView* header, int digits) {
-    // The header measures its sections in bold, the look of the current row's number.
-    QFont bold = header->font();
-    bold.setBold(true);
-    const QFontMetrics fm(bold);
-    QChar widestDigit = u'0';
-    for (char16_t d = u'0'; d <= u'9'; ++d) {
-        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widestDigit))
-            widestDigit = QChar(d);
-    }
-    QStyleOptionHeader option;
-    option.initFrom(header);
-    option.orientation = Qt::Vertical;
-    option.fontMetrics = fm;
-    option.text = QString(digits, widestDigit);
-    return header->style()
-               ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
-               .width() +
-           2;
-}
-
 // The width the label needs to show the text whole, frame and margins included.
 int labelWidthFor(QLabel* label, const QString& text) {
     const QString shown = label->text();
@@ -99,9 +77,9 @@ void TZanForm::fitListGrid() {
     int numbersWidth = 0;
     if (!rows->isHidden()) {
         const int largest = std::max(m_extent.CodeCount, DataSource1->rowCount());
-        numbersWidth = rowNumberWidth(rows, int(QString::number(largest).size()));
         if (const auto* indicator = qobject_cast<const RowIndicatorHeader*>(rows))
-            numbersWidth += indicator->indicatorWidth();
+            numbersWidth = indicator->numberWidth(int(QString::number(largest).size())) +
+                           indicator->indicatorWidth();
         rows->setMinimumWidth(numbersWidth);
     }
     const int scrollBar = RxDBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,

@@ -109,6 +109,36 @@ private slots:
         QCOMPARE(panel()->indexAt(QPoint(1, 1)).row(), t - 1);
     }
 
+    // Each line's height is measured once and kept, but a name wraps anew at every new
+    // width of the panel, also when nothing refills it: wider, it takes fewer lines;
+    // narrower again, as many as before.
+    void aNewWidthWrapsTheNamesAnew() {
+        open(QStringLiteral("OKPD"), QSize(900, 420));
+        inside(form).SetNamesQuickMode(false);
+        inside(form).FillNamesPanel();
+        const int t = names()->lineOfCode(QStringLiteral("T")) + 1; // the longest name
+        auto shownHeight = [&](int width) {
+            panel()->setFixedWidth(width);
+            QTest::qWait(0);
+            inside(form).ScrollNamesPanel(QStringLiteral("T"));
+            const int height = panel()->visualRect(names()->index(t)).height();
+            QStyleOptionViewItem option;
+            option.initFrom(panel());
+            option.font = panel()->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            // What a fresh measure at this width gives.
+            const int measured =
+                panel()->itemDelegate()->sizeHint(option, names()->index(t)).height();
+            return height == measured ? height : -measured;
+        };
+        const int narrow = shownHeight(250);
+        QVERIFY2(narrow >= 2 * lineHeight(), qPrintable(QString::number(narrow)));
+        const int wide = shownHeight(700);
+        QVERIFY2(wide > 0 && wide < narrow,
+                 qPrintable(QStringLiteral("%1 %2").arg(wide).arg(narrow)));
+        QCOMPARE(shownHeight(250), narrow);
+    }
+
     // Slow mode over a list of thousands of codes: every name wraps whole, also far down
     // the list and at its end, and filling or scrolling lays out only the lines on
     // screen, not every line of the list.

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace zedo {
 
@@ -22,6 +24,33 @@ RowIndicatorHeader::RowIndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertic
 int RowIndicatorHeader::indicatorWidth() const {
     const QFontMetrics fm(font());
     return indicatorSize(fm) + fm.averageCharWidth();
+}
+
+int RowIndicatorHeader::numberWidth(int digits) const {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    QChar widestDigit = u'0';
+    for (char16_t d = u'0'; d <= u'9'; ++d) {
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widestDigit))
+            widestDigit = QChar(d);
+    }
+    QStyleOptionHeader option;
+    option.initFrom(this);
+    option.orientation = Qt::Vertical;
+    option.fontMetrics = fm;
+    option.text = QString(digits, widestDigit);
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this).width() + 2;
+}
+
+QSize RowIndicatorHeader::sizeHint() const {
+    const int digits = int(QString::number(std::max(1, count())).size());
+    if (digits != m_hintDigits || font() != m_hintFont) {
+        m_hintDigits = digits;
+        m_hintFont = font();
+        m_hintWidth = numberWidth(digits);
+    }
+    return {m_hintWidth, defaultSectionSize()};
 }
 
 void RowIndicatorHeader::paintSection(QPainter* painter, const QRect& rect,
