@@ -102,7 +102,8 @@ file only. They run once after the sizes, or alone with --only catalogue.
 window_* take steps above through the main window on the offscreen platform, from the key
 event to the end of the window's first paint after it; each note names the line without a
 window it compares with. window_step_down_M and window_undo_step_down_M: Enter on the
-widest branch with M marks, Ctrl+Z; window_mark_all (keypad +), window_delete_marked
+widest branch with M marks, Ctrl+Z (the branch stepped into once untimed before, without
+marks, as step_down_0 comes before step_down_M); window_mark_all (keypad +), window_delete_marked
 (Ctrl+Del, every other code marked) and window_undo_delete_marked on the list;
 window_names_quick_* and window_names_slow_*: Down, then End, from the middle of the list
 in each mode of the names panel; window_context_replace: "Заменить" in the context
