@@ -107,9 +107,24 @@ std::size_t ClassifierRows::slotOf(std::string_view key, std::uint64_t hash) con
 }
 
 void ClassifierRows::grow() {
-    m_slots.assign(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
+    rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+}
+
+void ClassifierRows::rehash(std::size_t slotCount) {
+    m_slots.assign(slotCount, -1);
     for (std::uint32_t r = 0; r < m_index.size(); ++r)
         m_slots[slotOf(keyOf(r), hashOf(keyOf(r)))] = std::int32_t(r);
+}
+
+void ClassifierRows::reserve(std::size_t rows) {
+    const std::size_t total = m_index.size() + rows;
+    m_index.reserve(total);
+    // Half full at most, as remember keeps it.
+    std::size_t slotCount = m_slots.empty() ? 1024 : m_slots.size();
+    while (slotCount < total * 2)
+        slotCount *= 2;
+    if (slotCount != m_slots.size())
+        rehash(slotCount);
 }
 
 int ClassifierRows::find(std::string_view code) const {
@@ -124,6 +139,10 @@ int ClassifierRows::find(std::string_view code) const {
 void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
     bool ascii = true;
     fold(code, m_scratch, ascii);
+    rememberFolded(row, ascii, hashOf(m_scratch));
+}
+
+void ClassifierRows::rememberFolded(std::uint32_t row, bool ascii, std::uint64_t hash) {
     m_index.push_back(Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()),
                           prefixOf(m_scratch), ascii});
     m_keys += m_scratch;
@@ -131,7 +150,7 @@ void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
     if ((m_index.size()) * 2 > m_slots.size())
         grow();
     else
-        m_slots[slotOf(keyOf(row), hashOf(keyOf(row)))] = std::int32_t(row);
+        m_slots[slotOf(keyOf(row), hash)] = std::int32_t(row);
 }
 
 std::uint32_t ClassifierRows::append(const Statement& s) {
@@ -227,6 +246,30 @@ ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
         adopted.push_back(endRow());
     }
     return adopted;
+}
+
+char* ClassifierRows::allocate(std::size_t bytes) {
+    if (!m_store)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    return m_store->allocate(bytes);
+}
+
+std::uint32_t ClassifierRows::adoptHeld(const RowStore::Value* values) {
+    const RowStore::Value& code = values[m_codeColumn];
+    bool ascii = true;
+    // Folded once, for the look-up and for the index.
+    fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
+    const std::uint64_t hash = hashOf(m_scratch);
+    if (!m_slots.empty()) {
+        const std::int32_t held = m_slots[slotOf(m_scratch, hash)];
+        if (held >= 0)
+            return std::uint32_t(held);
+    }
+    for (int c = 0; c < m_store->columnCount(); ++c)
+        m_store->appendHeld(values[c].data, values[c].length, values[c].null);
+    const auto row = std::uint32_t(m_store->endRow());
+    rememberFolded(row, ascii, hash);
+    return row;
 }
 
 QString ClassifierRows::codeOf(std::uint32_t row) const {

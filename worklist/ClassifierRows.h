@@ -48,6 +48,15 @@ public:
     // Takes rows of the table read earlier (a snapshot of a list) as held ones: a
     // code held already keeps its row, the others are added. Returns them in order.
     Rows adopt(const ResultSet& rows);
+    // Room for this many more rows, so that the index of codes is sized once.
+    void reserve(std::size_t rows);
+    // Rows read in bulk (a snapshot of a list) go straight into the held store: its
+    // memory for them (RowStore::allocate), then each row whose values lie there is
+    // taken as adopt takes one. Returns its row: the one held already for its code,
+    // whose bytes are then left unused, or the row added.
+    char* allocate(std::size_t bytes);
+    std::uint32_t adoptHeld(const RowStore::Value* values);
+    int codeColumn() const { return m_codeColumn; }
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
     // The code of a held row.
@@ -91,8 +100,11 @@ private:
     // Finishes the row being added and indexes its code.
     std::uint32_t endRow();
     void remember(std::uint32_t row, std::string_view code);
+    // Indexes the row under the folded code in m_scratch.
+    void rememberFolded(std::uint32_t row, bool ascii, std::uint64_t hash);
     std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
     void grow();
+    void rehash(std::size_t slotCount);
 
     const Connection* m_db = nullptr;
     quint64 m_generation = 0;
