@@ -99,9 +99,10 @@ void ClassifierRows::fold(std::string_view code, std::string& out, bool& ascii) 
 
 std::size_t ClassifierRows::slotOf(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
+    const std::uint32_t tag = tagOf(hash);
     for (std::size_t s = std::size_t(hash) & mask;; s = (s + 1) & mask) {
-        const std::int32_t r = m_slots[s];
-        if (r < 0 || keyOf(std::uint32_t(r)) == key)
+        const Slot& slot = m_slots[s];
+        if (slot.row < 0 || (slot.tag == tag && keyOf(std::uint32_t(slot.row)) == key))
             return s;
     }
 }
@@ -111,9 +112,11 @@ void ClassifierRows::grow() {
 }
 
 void ClassifierRows::rehash(std::size_t slotCount) {
-    m_slots.assign(slotCount, -1);
-    for (std::uint32_t r = 0; r < m_index.size(); ++r)
-        m_slots[slotOf(keyOf(r), hashOf(keyOf(r)))] = std::int32_t(r);
+    m_slots.assign(slotCount, FreeSlot);
+    for (std::uint32_t r = 0; r < m_index.size(); ++r) {
+        const std::uint64_t hash = hashOf(keyOf(r));
+        m_slots[slotOf(keyOf(r), hash)] = Slot{std::int32_t(r), tagOf(hash)};
+    }
 }
 
 void ClassifierRows::reserve(std::size_t rows) {
@@ -133,7 +136,7 @@ int ClassifierRows::find(std::string_view code) const {
     std::string key;
     bool ascii = true;
     fold(code, key, ascii);
-    return m_slots[slotOf(key, hashOf(key))];
+    return m_slots[slotOf(key, hashOf(key))].row;
 }
 
 void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
@@ -150,7 +153,7 @@ void ClassifierRows::rememberFolded(std::uint32_t row, bool ascii, std::uint64_t
     if ((m_index.size()) * 2 > m_slots.size())
         grow();
     else
-        m_slots[slotOf(keyOf(row), hash)] = std::int32_t(row);
+        m_slots[slotOf(keyOf(row), hash)] = Slot{std::int32_t(row), tagOf(hash)};
 }
 
 std::uint32_t ClassifierRows::append(const Statement& s) {
@@ -261,7 +264,7 @@ std::uint32_t ClassifierRows::adoptHeld(const RowStore::Value* values) {
     fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
     const std::uint64_t hash = hashOf(m_scratch);
     if (!m_slots.empty()) {
-        const std::int32_t held = m_slots[slotOf(m_scratch, hash)];
+        const std::int32_t held = m_slots[slotOf(m_scratch, hash)].row;
         if (held >= 0)
             return std::uint32_t(held);
     }
@@ -342,7 +345,7 @@ void ClassifierRows::restart(std::size_t rows) {
     std::size_t capacity = 1024;
     while (capacity < rows * 2)
         capacity *= 2;
-    m_slots.assign(capacity, -1);
+    m_slots.assign(capacity, FreeSlot);
 }
 
 std::vector<std::int32_t> ClassifierRows::compact(const std::vector<const Rows*>& inUse) {

@@ -112,9 +112,18 @@ private:
     int m_codeColumn = -1;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<const RowStore> m_constStore;
-    std::string m_keys;                // folded codes back to back
-    std::vector<Key> m_index;          // by row
-    std::vector<std::int32_t> m_slots; // open addressing of rows by folded code
+    std::string m_keys;       // folded codes back to back
+    std::vector<Key> m_index; // by row
+    // Open addressing of rows by folded code. A slot keeps part of its code's hash
+    // too, so that a probe past other codes compares no keys: each would be a read
+    // from memory far away.
+    struct Slot {
+        std::int32_t row;
+        std::uint32_t tag;
+    };
+    static constexpr Slot FreeSlot{-1, 0};
+    static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+    std::vector<Slot> m_slots;
     std::string m_scratch;
     std::size_t m_compactionFloor;
 };
