@@ -70,10 +70,15 @@ QString sqliteError(sqlite3* db) {
 // first.
 class ChunkWriter {
 public:
-    explicit ChunkWriter(const Connection& db)
+    ChunkWriter(const Connection& db, const QString& path)
         : m_db(db.handle()),
-          m_insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, zeroblob(?))").arg(RowsTable)) {}
-    ~ChunkWriter() { sqlite3_blob_close(m_blob); }
+          m_insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, zeroblob(?))").arg(RowsTable)),
+          m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~ChunkWriter() {
+        sqlite3_blob_close(m_blob);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
@@ -88,16 +93,28 @@ public:
                    : sqlite3_blob_open(m_db, "main", "zedo_rows", "rows", number, 1, &m_blob);
         if (rc != SQLITE_OK || sqlite3_blob_write(m_blob, chunk, int(size), 0) != SQLITE_OK)
             throw DbError(sqliteError(m_db));
+        startWriteback();
     }
 
 private:
+    // What SQLite has written of the file so far starts for the disk now, while the
+    // next chunks are packed, rather than all of it at the sync at the end. Only a
+    // hint: the sync is what makes the file durable.
+    void startWriteback() const {
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (m_fd >= 0)
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
     sqlite3* m_db;
     Statement m_insert;
     sqlite3_blob* m_blob = nullptr;
     qint64 m_next = 0;
+    int m_fd; // the file, for the writeback only
 };
 
-void writeChunks(const Connection& db, const ResultSet& rows);
+void writeChunks(const Connection& db, const QString& path, const ResultSet& rows);
 
 void writeFile(const ResultSet& rows, const QString& path, qint64 generation) {
     Connection db;
@@ -142,7 +159,7 @@ void writeFile(const ResultSet& rows, const QString& path, qint64 generation) {
     }
     db.exec(QStringLiteral("CREATE TABLE %1 (chunk INTEGER PRIMARY KEY, rows BLOB NOT NULL)")
                 .arg(RowsTable));
-    writeChunks(db, rows);
+    writeChunks(db, path, rows);
     db.exec(QStringLiteral("COMMIT"));
 }
 
@@ -179,8 +196,8 @@ char* packRow(const RowStore& store, int row, int columnCount, char* out) {
 
 // The rows in chunks of whole rows, packed straight from the store they are held in;
 // the last open chunk is written at the end.
-void writeChunks(const Connection& db, const ResultSet& rows) {
-    ChunkWriter writer(db);
+void writeChunks(const Connection& db, const QString& path, const ResultSet& rows) {
+    ChunkWriter writer(db, path);
     const RowStore& store = *rows.store();
     const int columnCount = rows.columnCount();
     std::vector<char> chunk(std::size_t(ChunkBytes) * 2);
@@ -433,8 +450,10 @@ void readFile(const QString& path, const QStringList& expected, Snapshot::Sink& 
     const qint64 found = version.integer(0);
     version.reset();
     if (found == FormatVersion) {
-        // Read through a mapping of the file rather than copies into SQLite's cache.
-        db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
+        // Read through SQLite's cache, not a mapping of the file: each page passes
+        // through the same few buffers on its way into the sink's memory, while a
+        // mapping would count the whole file in the program's memory as it is read,
+        // for no time saved that shows.
         readChunks(db, expected, sink);
     } else if (found == RowsPerColumnVersion) {
         readRowsPerColumn(db, expected, sink);
