@@ -257,22 +257,47 @@ char* ClassifierRows::allocate(std::size_t bytes) {
     return m_store->allocate(bytes);
 }
 
-std::uint32_t ClassifierRows::adoptHeld(const RowStore::Value* values) {
-    const RowStore::Value& code = values[m_codeColumn];
-    bool ascii = true;
-    // Folded once, for the look-up and for the index.
-    fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
-    const std::uint64_t hash = hashOf(m_scratch);
-    if (!m_slots.empty()) {
-        const std::int32_t held = m_slots[slotOf(m_scratch, hash)].row;
-        if (held >= 0)
-            return std::uint32_t(held);
+void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out) {
+    const auto columns = std::size_t(m_store->columnCount());
+    // Each code is folded and hashed once, and its slot asked for from memory before
+    // any is looked up: the slots of the batch then arrive together, not one after
+    // another, each a read from far away.
+    m_batch.clear();
+    m_batchKeys.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RowStore::Value& code = values[i * columns + std::size_t(m_codeColumn)];
+        bool ascii = true;
+        fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
+        const std::uint64_t hash = hashOf(m_scratch);
+        m_batch.push_back(
+            {std::uint32_t(m_batchKeys.size()), std::uint32_t(m_scratch.size()), hash, ascii});
+        m_batchKeys += m_scratch;
+        prefetchSlot(hash);
     }
-    for (int c = 0; c < m_store->columnCount(); ++c)
-        m_store->appendHeld(values[c].data, values[c].length, values[c].null);
-    const auto row = std::uint32_t(m_store->endRow());
-    rememberFolded(row, ascii, hash);
-    return row;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Folded& f = m_batch[i];
+        m_scratch.assign(m_batchKeys, f.offset, f.length);
+        const std::int32_t held = m_slots.empty() ? -1 : m_slots[slotOf(m_scratch, f.hash)].row;
+        if (held >= 0) {
+            out.push_back(std::uint32_t(held));
+            continue;
+        }
+        const RowStore::Value* row = values + i * columns;
+        for (std::size_t c = 0; c < columns; ++c)
+            m_store->appendHeld(row[c].data, row[c].length, row[c].null);
+        const auto added = std::uint32_t(m_store->endRow());
+        rememberFolded(added, f.ascii, f.hash);
+        out.push_back(added);
+    }
+}
+
+void ClassifierRows::prefetchSlot(std::uint64_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[std::size_t(hash) & (m_slots.size() - 1)]);
+#else
+    (void)hash;
+#endif
 }
 
 QString ClassifierRows::codeOf(std::uint32_t row) const {

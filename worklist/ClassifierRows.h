@@ -51,11 +51,12 @@ public:
     // Room for this many more rows, so that the index of codes is sized once.
     void reserve(std::size_t rows);
     // Rows read in bulk (a snapshot of a list) go straight into the held store: its
-    // memory for them (RowStore::allocate), then each row whose values lie there is
-    // taken as adopt takes one. Returns its row: the one held already for its code,
+    // memory for them (RowStore::allocate), then rows whose values lie there are
+    // taken as adopt takes them, `count` rows of a value per column one after
+    // another. Appends each one's row to `out`: the one held already for its code,
     // whose bytes are then left unused, or the row added.
     char* allocate(std::size_t bytes);
-    std::uint32_t adoptHeld(const RowStore::Value* values);
+    void adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out);
     int codeColumn() const { return m_codeColumn; }
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
@@ -105,6 +106,8 @@ private:
     std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
     void grow();
     void rehash(std::size_t slotCount);
+    // Asks for the slot of a hash from memory ahead of its look-up.
+    void prefetchSlot(std::uint64_t hash) const;
 
     const Connection* m_db = nullptr;
     quint64 m_generation = 0;
@@ -125,6 +128,15 @@ private:
     static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
     std::vector<Slot> m_slots;
     std::string m_scratch;
+    // A batch of codes folded and hashed ahead of their look-ups (adoptHeld).
+    struct Folded {
+        std::uint32_t offset; // in m_batchKeys
+        std::uint32_t length;
+        std::uint64_t hash;
+        bool ascii;
+    };
+    std::vector<Folded> m_batch;
+    std::string m_batchKeys;
     std::size_t m_compactionFloor;
 };
 

@@ -252,10 +252,15 @@ DbError noCode(qint64 row) {
 }
 
 // Takes the rows of a snapshot into the held rows as they are read: each chunk is
-// read straight into the held store and its rows are named there, never copied.
+// read straight into the held store and its rows are named there, never copied. The
+// rows are taken a batch at a time, so that their codes are looked up together.
 class HeldRowsSink final : public Snapshot::Sink {
 public:
     explicit HeldRowsSink(ClassifierRows& held) : m_held(held), m_code(held.codeColumn()) {}
+    void columns(const QStringList& names) override {
+        m_columns = std::size_t(names.size());
+        m_batch.reserve(m_columns * BatchRows);
+    }
     void expect(qint64 rows) override {
         m_held.reserve(std::size_t(rows));
         m_rows.reserve(std::size_t(rows));
@@ -263,14 +268,23 @@ public:
     char* memoryFor(std::size_t bytes) override { return m_held.allocate(bytes); }
     void row(const RowStore::Value* values) override {
         if (values[m_code].null || values[m_code].length == 0)
-            throw noCode(qint64(m_rows.size()) + 1);
-        m_rows.push_back(m_held.adoptHeld(values));
+            throw noCode(qint64(m_rows.size() + m_batch.size() / m_columns) + 1);
+        m_batch.insert(m_batch.end(), values, values + m_columns);
+        if (m_batch.size() == m_columns * BatchRows)
+            endChunk();
+    }
+    void endChunk() override {
+        m_held.adoptHeld(m_batch.data(), m_batch.size() / m_columns, m_rows);
+        m_batch.clear();
     }
     ClassifierRows::Rows take() { return std::move(m_rows); }
 
 private:
+    static constexpr std::size_t BatchRows = 64;
     ClassifierRows& m_held;
     int m_code;
+    std::size_t m_columns = 1;
+    std::vector<RowStore::Value> m_batch;
     ClassifierRows::Rows m_rows;
 };
 
