@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,8 @@ const QString GenerationTable = QStringLiteral("zedo_generation");
 // A chunk closes at the first row that takes it past this size: large enough that
 // SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
 constexpr qsizetype ChunkBytes = 4 << 20;
+// A chunk is read a few pages at a time, each piece parsed while still in the cache.
+constexpr int ReadPieceBytes = 256 << 10;
 constexpr quint32 NullTag = 0xFFFFFFFFu;
 // Rows of a version 1 file handed on at a time when read a part at a time.
 constexpr int ChunkRowsOfVersion1 = 4096;
@@ -241,39 +244,52 @@ void syncFolderOf(const QString& path) {
     }
 }
 
-// Hands the rows of one chunk on, their values pointing into it; a chunk cut short
-// or longer than its values is not a snapshot this program wrote. Returns its rows.
-qint64 readChunk(const char* p, qsizetype size, std::vector<RowStore::Value>& row,
-                 Snapshot::Sink& sink) {
-    const char* end = p + size;
-    const std::size_t columnCount = row.size();
-    std::size_t column = 0;
-    qint64 rows = 0;
-    while (p != end) {
-        if (end - p < 4)
-            throw notSnapshot();
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const quint32 tag =
-            quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-        p += 4;
-        if (tag == NullTag) {
-            row[column] = {nullptr, 0, true};
-        } else {
-            if (tag > quint32(end - p))
-                throw notSnapshot();
-            row[column] = {p, int(tag), false};
-            p += tag;
-        }
-        if (++column == columnCount) {
-            sink.row(row.data());
-            column = 0;
-            ++rows;
+// Hands the rows of a chunk on as its bytes arrive, their values pointing into it:
+// each piece is parsed while it is still in the processor's cache.
+class ChunkParser {
+public:
+    ChunkParser(const char* begin, std::vector<RowStore::Value>& row, Snapshot::Sink& sink)
+        : m_p(begin), m_row(row), m_sink(sink) {}
+
+    // Every value that lies wholly before `end`.
+    void parse(const char* end) {
+        while (end - m_p >= 4) {
+            const auto* u = reinterpret_cast<const unsigned char*>(m_p);
+            const quint32 tag =
+                quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+            const char* value = m_p + 4;
+            if (tag == NullTag) {
+                m_row[m_column] = {nullptr, 0, true};
+            } else {
+                if (tag > quint32(end - value))
+                    return;
+                m_row[m_column] = {value, int(tag), false};
+                value += tag;
+            }
+            m_p = value;
+            if (++m_column == m_row.size()) {
+                m_sink.row(m_row.data());
+                m_column = 0;
+                ++m_rows;
+            }
         }
     }
-    if (column != 0)
-        throw notSnapshot();
-    return rows;
-}
+    // The chunk is whole: one cut short or longer than its values is not a snapshot
+    // this program wrote. Returns its rows.
+    qint64 finish(const char* end) {
+        parse(end);
+        if (m_p != end || m_column != 0)
+            throw notSnapshot();
+        return m_rows;
+    }
+
+private:
+    const char* m_p;
+    std::vector<RowStore::Value>& m_row;
+    Snapshot::Sink& m_sink;
+    std::size_t m_column = 0;
+    qint64 m_rows = 0;
+};
 
 // The rows read into sets of their own: all into one, or a chunk at a time to a
 // consumer, so that rows taken over one by one are never all held twice.
@@ -370,9 +386,15 @@ void readChunks(Connection& db, const QStringList& expected, Snapshot::Sink& sin
             throw DbError(sqliteError(handle));
         const int size = sqlite3_blob_bytes(blob.blob);
         char* memory = sink.memoryFor(std::size_t(size));
-        if (sqlite3_blob_read(blob.blob, memory, size, 0) != SQLITE_OK)
-            throw DbError(sqliteError(handle));
-        const qint64 rows = readChunk(memory, size, row, sink);
+        ChunkParser parser(memory, row, sink);
+        for (int read = 0; read < size;) {
+            const int piece = std::min(size - read, ReadPieceBytes);
+            if (sqlite3_blob_read(blob.blob, memory + read, piece, read) != SQLITE_OK)
+                throw DbError(sqliteError(handle));
+            read += piece;
+            parser.parse(memory + read);
+        }
+        const qint64 rows = parser.finish(memory + size);
         sink.endChunk();
         // Chunks are of one size but for the last.
         if (i == 0)
@@ -423,7 +445,7 @@ void readRowsPerColumn(Connection& db, const QStringList& expected, Snapshot::Si
     const auto handOn = [&] {
         char* memory = sink.memoryFor(std::size_t(chunk.size()));
         std::memcpy(memory, chunk.constData(), std::size_t(chunk.size()));
-        readChunk(memory, chunk.size(), row, sink);
+        ChunkParser(memory, row, sink).finish(memory + chunk.size());
         sink.endChunk();
         chunk.resize(0);
     };
