@@ -33,8 +33,10 @@ const QString GenerationTable = QStringLiteral("zedo_generation");
 // A chunk closes at the first row that takes it past this size: large enough that
 // SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
 constexpr qsizetype ChunkBytes = 4 << 20;
-// A chunk is read a few pages at a time, each piece parsed while still in the cache.
+// A chunk is read and written a few pages at a time, each piece handled while
+// still in the processor's cache.
 constexpr int ReadPieceBytes = 256 << 10;
+constexpr std::size_t WritePieceBytes = 256 << 10;
 constexpr quint32 NullTag = 0xFFFFFFFFu;
 // Rows of a version 1 file handed on at a time when read a part at a time.
 constexpr int ChunkRowsOfVersion1 = 4096;
@@ -85,7 +87,10 @@ public:
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
-    void write(const char* chunk, std::size_t size) {
+    // Starts a chunk of this size; the previous one is complete.
+    void begin(std::size_t size) {
+        if (m_next > 0)
+            startWriteback();
         const qint64 number = m_next++;
         m_insert.bindInt(number);
         m_insert.bindInt(qint64(size));
@@ -94,9 +99,15 @@ public:
         const int rc =
             m_blob ? sqlite3_blob_reopen(m_blob, number)
                    : sqlite3_blob_open(m_db, "main", "zedo_rows", "rows", number, 1, &m_blob);
-        if (rc != SQLITE_OK || sqlite3_blob_write(m_blob, chunk, int(size), 0) != SQLITE_OK)
+        if (rc != SQLITE_OK)
             throw DbError(sqliteError(m_db));
-        startWriteback();
+        m_offset = 0;
+    }
+    // The next bytes of the chunk.
+    void write(const char* bytes, std::size_t size) {
+        if (size > 0 && sqlite3_blob_write(m_blob, bytes, int(size), int(m_offset)) != SQLITE_OK)
+            throw DbError(sqliteError(m_db));
+        m_offset += size;
     }
 
 private:
@@ -114,7 +125,8 @@ private:
     Statement m_insert;
     sqlite3_blob* m_blob = nullptr;
     qint64 m_next = 0;
-    int m_fd; // the file, for the writeback only
+    std::size_t m_offset = 0; // in the chunk being written
+    int m_fd;                 // the file, for the writeback only
 };
 
 void writeChunks(const Connection& db, const QString& path, const ResultSet& rows);
@@ -197,25 +209,36 @@ char* packRow(const RowStore& store, int row, int columnCount, char* out) {
     return out;
 }
 
-// The rows in chunks of whole rows, packed straight from the store they are held in;
-// the last open chunk is written at the end.
+// The rows in chunks of whole rows, packed straight from the store they are held in.
+// A chunk's size comes from the lengths alone; its bytes are then packed a piece at
+// a time, each written while still in the processor's cache.
 void writeChunks(const Connection& db, const QString& path, const ResultSet& rows) {
     ChunkWriter writer(db, path);
     const RowStore& store = *rows.store();
     const int columnCount = rows.columnCount();
-    std::vector<char> chunk(std::size_t(ChunkBytes) * 2);
-    std::size_t used = 0;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const int row = int(rows.storeRow(r));
-        const std::size_t bytes = rowBytes(store, row, columnCount);
-        // A row larger than the room left (one value of megabytes) grows the buffer.
-        if (used + bytes > chunk.size())
-            chunk.resize(used + bytes);
-        used = std::size_t(packRow(store, row, columnCount, chunk.data() + used) - chunk.data());
-        if (used >= std::size_t(ChunkBytes) || r + 1 == rows.rowCount()) {
-            writer.write(chunk.data(), used);
-            used = 0;
+    std::vector<char> piece(WritePieceBytes);
+    for (int first = 0; first < rows.rowCount();) {
+        std::size_t size = 0;
+        int end = first;
+        while (end < rows.rowCount() && size < std::size_t(ChunkBytes))
+            size += rowBytes(store, int(rows.storeRow(end++)), columnCount);
+        writer.begin(size);
+        std::size_t used = 0;
+        for (int r = first; r < end; ++r) {
+            const int row = int(rows.storeRow(r));
+            const std::size_t bytes = rowBytes(store, row, columnCount);
+            if (used + bytes > piece.size()) {
+                writer.write(piece.data(), used);
+                used = 0;
+                // A row larger than a piece (a value of megabytes) grows it.
+                if (bytes > piece.size())
+                    piece.resize(bytes);
+            }
+            used =
+                std::size_t(packRow(store, row, columnCount, piece.data() + used) - piece.data());
         }
+        writer.write(piece.data(), used);
+        first = end;
     }
 }
 
