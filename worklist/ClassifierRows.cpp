@@ -229,28 +229,6 @@ ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet*
     return rows;
 }
 
-ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
-    if (!m_store || rows.columnCount() != m_store->columnCount())
-        throw DbError(QStringLiteral("Строки не той таблицы"));
-    Rows adopted;
-    adopted.reserve(std::size_t(rows.rowCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        int length = 0;
-        const char* code = rows.data(r, m_codeColumn, &length);
-        const int held = find(std::string_view(code, std::size_t(length)));
-        if (held >= 0) {
-            adopted.push_back(std::uint32_t(held));
-            continue;
-        }
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            const char* p = rows.data(r, c, &length);
-            m_store->appendValue(p, length, rows.isNull(r, c));
-        }
-        adopted.push_back(endRow());
-    }
-    return adopted;
-}
-
 char* ClassifierRows::allocate(std::size_t bytes) {
     if (!m_store)
         throw DbError(QStringLiteral("База данных не открыта"));
@@ -289,6 +267,37 @@ void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count,
         rememberFolded(added, f.ascii, f.hash);
         out.push_back(added);
     }
+}
+
+QStringList ClassifierRows::notHeld(const CodeSet& codes) const {
+    QStringList out;
+    std::vector<std::string_view> batch;
+    std::vector<Folded> folded;
+    std::string keys;
+    std::string key;
+    const auto lookUp = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::string_view k(keys.data() + folded[i].offset, folded[i].length);
+            if (m_slots.empty() || m_slots[slotOf(k, folded[i].hash)].row < 0)
+                out << QString::fromUtf8(batch[i].data(), qsizetype(batch[i].size()));
+        }
+        batch.clear();
+        folded.clear();
+        keys.clear();
+    };
+    codes.forEachUtf8([&](std::string_view code) {
+        bool ascii = true;
+        fold(code, key, ascii);
+        const std::uint64_t hash = hashOf(key);
+        batch.push_back(code);
+        folded.push_back({std::uint32_t(keys.size()), std::uint32_t(key.size()), hash, ascii});
+        keys += key;
+        prefetchSlot(hash);
+        if (batch.size() == BatchCodes)
+            lookUp();
+    });
+    lookUp();
+    return out;
 }
 
 void ClassifierRows::prefetchSlot(std::uint64_t hash) const {

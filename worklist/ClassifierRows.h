@@ -45,21 +45,21 @@ public:
     // The held rows of these codes, and those not held read through one temporary
     // table; codes the classifier lacks are left out. Each row once, in no set order.
     Rows rowsOf(const CodeSet& first, const CodeSet* second = nullptr);
-    // Takes rows of the table read earlier (a snapshot of a list) as held ones: a
-    // code held already keeps its row, the others are added. Returns them in order.
-    Rows adopt(const ResultSet& rows);
     // Room for this many more rows, so that the index of codes is sized once.
     void reserve(std::size_t rows);
-    // Rows read in bulk (a snapshot of a list) go straight into the held store: its
-    // memory for them (RowStore::allocate), then rows whose values lie there are
-    // taken as adopt takes them, `count` rows of a value per column one after
-    // another. Appends each one's row to `out`: the one held already for its code,
-    // whose bytes are then left unused, or the row added.
+    // Rows of the table read earlier (a snapshot of a list) are taken as held ones
+    // straight into the held store: its memory for their bytes (RowStore::allocate),
+    // then `count` rows whose values lie there, a value per column one row after
+    // another. A code held already keeps its row, and the bytes of the one read are
+    // left unused; the others are added. Appends each one's row to `out`, in order.
     char* allocate(std::size_t bytes);
     void adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out);
     int codeColumn() const { return m_codeColumn; }
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
+    // The codes of the set that no held row has, in its order, duplicates kept. The
+    // codes are looked up a batch at a time, as adoptHeld does.
+    QStringList notHeld(const CodeSet& codes) const;
     // The code of a held row.
     QString codeOf(std::uint32_t row) const;
 
@@ -137,6 +137,7 @@ private:
     };
     std::vector<Folded> m_batch;
     std::string m_batchKeys;
+    static constexpr std::size_t BatchCodes = 64;
     std::size_t m_compactionFloor;
 };
 

@@ -325,13 +325,9 @@ void WorkingList::showTakenRows(ClassifierRows::Rows rows) {
 
 QStringList WorkingList::codesNotHeld(const CodeSet& codes) const {
     const Connection* db = m_list.connection();
-    const bool any = db && m_held.serves(*db, tableName());
-    QStringList out;
-    codes.forEachUtf8([&](std::string_view code) {
-        if (!any || m_held.find(code) < 0)
-            out << QString::fromUtf8(code.data(), qsizetype(code.size()));
-    });
-    return out;
+    if (db && m_held.serves(*db, tableName()))
+        return m_held.notHeld(codes);
+    return codes.codes();
 }
 
 void WorkingList::loadExitSnapshot(const QString& path) {
