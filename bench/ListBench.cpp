@@ -1,6 +1,7 @@
 #include "bench/ListBench.h"
 
 #include "bench/BareChild.h"
+#include "bench/ExitBench.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "core/DbError.h"
@@ -204,6 +205,8 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         [&] { return QStringLiteral("Exit.db %1 MB").arg(fileMb(wl.exitPath()), 0, 'f', 1); });
     in.list.close();
     in.list.clear();
+    // As at a start: rows still held from the steps above would be taken as they are.
+    wl.forgetHeldRows();
     bool restored = false;
     scenario.run(
         QStringLiteral("exit_snapshot_load") + suffix, [&] { restored = wl.RestoreExitSnapshot(); },
@@ -213,6 +216,8 @@ void measureListSteps(const ListInput& in, Scenario& scenario) {
         wl.RebuildList();
         wl.RestoreMarks();
     }
+    if (in.settings)
+        measureExitSave(in, *in.settings, scenario);
     measureDelete(in, suffix, scenario);
 }
 

@@ -7,6 +7,7 @@
 namespace zedo {
 
 class Query;
+class SettingsStore;
 class WorkingList;
 
 namespace bench {
@@ -23,13 +24,17 @@ struct ListInput {
     QStringList children; // its children
     QString database;
     QByteArray password;
+    QString workFolder; // ends with "/"
+    // The installation's settings, for the exit save and the start after it; none for
+    // a classifier given by --db, whose installation is not the bench's own.
+    const SettingsStore* settings = nullptr;
 };
 
 // Steps into the widest branch with 0, few and listSize marks, each beside the bare
 // engine's list statement, then undoes the last step.
 void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario);
-// The marks, rebuild, exit snapshot and delete-with-undo steps on a list of 40 % of
-// the classifier. Leaves that list with every other code marked.
+// The marks, rebuild, exit snapshot, exit save and delete-with-undo steps on a list of
+// 40 % of the classifier. Leaves that list with every other code marked.
 void measureListSteps(const ListInput& in, Scenario& scenario);
 // A day's work: unrelated saved lists loaded one after another, each replacing the
 // working list with its undo state saved; the peak says whether the rows held stay

@@ -74,7 +74,14 @@ The list scenarios use 40 % of N codes, step_down 0, 2 % and 40 % of N marks.
 step_down_* and delete_marked also save the undo state (UndoEnabled = true);
 undo_step_down and undo_delete_marked undo the step before them.
 mark_all, invert, restore_marks, collect_code_sets, rebuild_list work on that list;
-exit_snapshot_* write and read it as at exit; delete_marked deletes its marked half.
+exit_snapshot_write writes it to Exit.db as at exit; exit_snapshot_load reads it back
+into the list with nothing held (the rows held are forgotten first, as at a start).
+exit_save_M is the whole exit save as the window's close runs it: the snapshot and
+Doda.ini of the classifier's own pair, then the plain pair. start_restore_M is the next
+start's restore of that save: a working list of its own on a fresh connection, nothing
+held, the sets read from the saved Doda.ini, the list shown with its marks (the opening
+of the connection is not timed). Both need the bench's own installation: not with --db.
+delete_marked deletes the marked half of the list.
 names_panel_fill_quick fills the names panel with a screenful from the middle of that list,
 names_panel_fill_slow with the whole list and finds its last code's line;
 names_panel_text is the whole panel as text, as printing and copying take it.
@@ -167,7 +174,8 @@ int countCodes(const Source& source) {
     return int(q.fieldInt(0));
 }
 
-void measure(const Source& source, const QString& workFolder, Scenario& scenario) {
+// `installed`: the classifier is the bench's own installation's (not one of --db).
+void measure(const Source& source, const QString& workFolder, bool installed, Scenario& scenario) {
     const int n = scenario.size;
     const int fewMarks = int(std::lround(n * FewMarksShare));
 
@@ -214,7 +222,18 @@ void measure(const Source& source, const QString& workFolder, Scenario& scenario
           << " children); file read once after open" << Qt::endl;
     measureTree({db, wl.DeepestLevel, parent}, scenario);
 
-    const ListInput lists{wl, list, allCodes, parent, children, source.database, source.password};
+    SettingsStore settings(settingsFilePath());
+    if (installed && !settings.load())
+        throw Failure{settingsFilePath() + QStringLiteral(": cannot read")};
+    const ListInput lists{wl,
+                          list,
+                          allCodes,
+                          parent,
+                          children,
+                          source.database,
+                          source.password,
+                          workFolder,
+                          installed ? &settings : nullptr};
     measureStepDowns(lists, fewMarks, scenario);
     // The list scenarios: a working list of listSize codes from all over the classifier.
     measureListSteps(lists, scenario);
@@ -298,7 +317,7 @@ int run(const QStringList& args) {
         const Source source{database, password};
         scenario.size = countCodes(source);
         header(database, scenario.size);
-        measure(source, temporary.path() + QStringLiteral("/"), scenario);
+        measure(source, temporary.path() + QStringLiteral("/"), false, scenario);
     }
     for (int i = 0; i < sizes.size(); ++i) {
         if (i > 0)
@@ -311,7 +330,7 @@ int run(const QStringList& args) {
         header(QStringLiteral("generated OKVED (seed %1)").arg(seed), sizes[i]);
         const Source source = prepare(sizes[i], seed, root, scenario, !windowOnly);
         if (!windowOnly)
-            measure(source, work, scenario);
+            measure(source, work, true, scenario);
         measureWindow(source.database, work, scenario);
         // The next size starts without this one's files.
         QDir(root).removeRecursively();

@@ -74,6 +74,27 @@ void RowStore::appendValue(const char* utf8, int len, bool isNull) {
         m_next += n;
         m_blockFree -= n;
     }
+    appendCell(stored, len, isNull);
+}
+
+void RowStore::appendHeld(const char* utf8, int len, bool isNull) {
+    appendCell(len > 0 ? utf8 : Empty, len, isNull);
+}
+
+char* RowStore::allocate(std::size_t bytes) {
+    // Mapped one huge page larger, so that the bytes can start on a huge page: a
+    // block of megabytes filled at once is faulted in far faster so. The pages
+    // before the start are never touched and take no memory.
+    constexpr std::uintptr_t Huge = 2 << 20;
+    m_blocks.push_back(map<char>(bytes + Huge));
+    const auto mapped = reinterpret_cast<std::uintptr_t>(m_blocks.back().get());
+    char* start = reinterpret_cast<char*>((mapped + Huge - 1) & ~(Huge - 1));
+    adviseHugePages(start, bytes);
+    m_blockBytes += bytes;
+    return start;
+}
+
+void RowStore::appendCell(const char* stored, int len, bool isNull) {
     if ((m_cellCount & (ChunkCells - 1)) == 0) {
         m_chunks.push_back(map<Cell>(ChunkCells));
         if (m_blockBytes >= LargeBlockSize)

@@ -16,6 +16,13 @@ class RowStore {
 public:
     explicit RowStore(QStringList columns = {});
 
+    // A value as it is handed in bulk: its bytes, their length, and whether it is NULL.
+    struct Value {
+        const char* data;
+        int length;
+        bool null;
+    };
+
     const QStringList& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return m_rows; }
@@ -32,6 +39,12 @@ public:
     // number of the row just finished.
     void appendValue(const char* utf8, int len, bool isNull);
     int endRow();
+    // Memory of the store's own, kept as long as the store, for values read in bulk:
+    // the caller fills it and names the values in it with appendHeld, so that they
+    // are never copied once more.
+    char* allocate(std::size_t bytes);
+    // Appends a value whose bytes already lie in memory from allocate.
+    void appendHeld(const char* utf8, int len, bool isNull);
     // Bytes held by the values and their cells.
     std::size_t memoryUse() const;
 
@@ -53,6 +66,7 @@ private:
         return Mapped<T>(static_cast<T*>(mapBytes(count * sizeof(T))), Release{count * sizeof(T)});
     }
     static void* mapBytes(std::size_t bytes);
+    void appendCell(const char* stored, int len, bool isNull);
 
     static constexpr int ChunkBits = 16;
     static constexpr std::size_t ChunkCells = std::size_t(1) << ChunkBits;

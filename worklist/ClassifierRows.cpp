@@ -99,17 +99,35 @@ void ClassifierRows::fold(std::string_view code, std::string& out, bool& ascii) 
 
 std::size_t ClassifierRows::slotOf(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
+    const std::uint32_t tag = tagOf(hash);
     for (std::size_t s = std::size_t(hash) & mask;; s = (s + 1) & mask) {
-        const std::int32_t r = m_slots[s];
-        if (r < 0 || keyOf(std::uint32_t(r)) == key)
+        const Slot& slot = m_slots[s];
+        if (slot.row < 0 || (slot.tag == tag && keyOf(std::uint32_t(slot.row)) == key))
             return s;
     }
 }
 
 void ClassifierRows::grow() {
-    m_slots.assign(m_slots.empty() ? 1024 : m_slots.size() * 2, -1);
-    for (std::uint32_t r = 0; r < m_index.size(); ++r)
-        m_slots[slotOf(keyOf(r), hashOf(keyOf(r)))] = std::int32_t(r);
+    rehash(m_slots.empty() ? 1024 : m_slots.size() * 2);
+}
+
+void ClassifierRows::rehash(std::size_t slotCount) {
+    m_slots.assign(slotCount, FreeSlot);
+    for (std::uint32_t r = 0; r < m_index.size(); ++r) {
+        const std::uint64_t hash = hashOf(keyOf(r));
+        m_slots[slotOf(keyOf(r), hash)] = Slot{std::int32_t(r), tagOf(hash)};
+    }
+}
+
+void ClassifierRows::reserve(std::size_t rows) {
+    const std::size_t total = m_index.size() + rows;
+    m_index.reserve(total);
+    // Half full at most, as remember keeps it.
+    std::size_t slotCount = m_slots.empty() ? 1024 : m_slots.size();
+    while (slotCount < total * 2)
+        slotCount *= 2;
+    if (slotCount != m_slots.size())
+        rehash(slotCount);
 }
 
 int ClassifierRows::find(std::string_view code) const {
@@ -118,12 +136,16 @@ int ClassifierRows::find(std::string_view code) const {
     std::string key;
     bool ascii = true;
     fold(code, key, ascii);
-    return m_slots[slotOf(key, hashOf(key))];
+    return m_slots[slotOf(key, hashOf(key))].row;
 }
 
 void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
     bool ascii = true;
     fold(code, m_scratch, ascii);
+    rememberFolded(row, ascii, hashOf(m_scratch));
+}
+
+void ClassifierRows::rememberFolded(std::uint32_t row, bool ascii, std::uint64_t hash) {
     m_index.push_back(Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()),
                           prefixOf(m_scratch), ascii});
     m_keys += m_scratch;
@@ -131,7 +153,7 @@ void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
     if ((m_index.size()) * 2 > m_slots.size())
         grow();
     else
-        m_slots[slotOf(keyOf(row), hashOf(keyOf(row)))] = std::int32_t(row);
+        m_slots[slotOf(keyOf(row), hash)] = Slot{std::int32_t(row), tagOf(hash)};
 }
 
 std::uint32_t ClassifierRows::append(const Statement& s) {
@@ -207,26 +229,84 @@ ClassifierRows::Rows ClassifierRows::rowsOf(const CodeSet& first, const CodeSet*
     return rows;
 }
 
-ClassifierRows::Rows ClassifierRows::adopt(const ResultSet& rows) {
-    if (!m_store || rows.columnCount() != m_store->columnCount())
-        throw DbError(QStringLiteral("Строки не той таблицы"));
-    Rows adopted;
-    adopted.reserve(std::size_t(rows.rowCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        int length = 0;
-        const char* code = rows.data(r, m_codeColumn, &length);
-        const int held = find(std::string_view(code, std::size_t(length)));
+char* ClassifierRows::allocate(std::size_t bytes) {
+    if (!m_store)
+        throw DbError(QStringLiteral("База данных не открыта"));
+    return m_store->allocate(bytes);
+}
+
+void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out) {
+    const auto columns = std::size_t(m_store->columnCount());
+    // Each code is folded and hashed once, and its slot asked for from memory before
+    // any is looked up: the slots of the batch then arrive together, not one after
+    // another, each a read from far away.
+    m_batch.clear();
+    m_batchKeys.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const RowStore::Value& code = values[i * columns + std::size_t(m_codeColumn)];
+        bool ascii = true;
+        fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
+        const std::uint64_t hash = hashOf(m_scratch);
+        m_batch.push_back(
+            {std::uint32_t(m_batchKeys.size()), std::uint32_t(m_scratch.size()), hash, ascii});
+        m_batchKeys += m_scratch;
+        prefetchSlot(hash);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const Folded& f = m_batch[i];
+        m_scratch.assign(m_batchKeys, f.offset, f.length);
+        const std::int32_t held = m_slots.empty() ? -1 : m_slots[slotOf(m_scratch, f.hash)].row;
         if (held >= 0) {
-            adopted.push_back(std::uint32_t(held));
+            out.push_back(std::uint32_t(held));
             continue;
         }
-        for (int c = 0; c < rows.columnCount(); ++c) {
-            const char* p = rows.data(r, c, &length);
-            m_store->appendValue(p, length, rows.isNull(r, c));
-        }
-        adopted.push_back(endRow());
+        const RowStore::Value* row = values + i * columns;
+        for (std::size_t c = 0; c < columns; ++c)
+            m_store->appendHeld(row[c].data, row[c].length, row[c].null);
+        const auto added = std::uint32_t(m_store->endRow());
+        rememberFolded(added, f.ascii, f.hash);
+        out.push_back(added);
     }
-    return adopted;
+}
+
+QStringList ClassifierRows::notHeld(const CodeSet& codes) const {
+    QStringList out;
+    std::vector<std::string_view> batch;
+    std::vector<Folded> folded;
+    std::string keys;
+    std::string key;
+    const auto lookUp = [&] {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::string_view k(keys.data() + folded[i].offset, folded[i].length);
+            if (m_slots.empty() || m_slots[slotOf(k, folded[i].hash)].row < 0)
+                out << QString::fromUtf8(batch[i].data(), qsizetype(batch[i].size()));
+        }
+        batch.clear();
+        folded.clear();
+        keys.clear();
+    };
+    codes.forEachUtf8([&](std::string_view code) {
+        bool ascii = true;
+        fold(code, key, ascii);
+        const std::uint64_t hash = hashOf(key);
+        batch.push_back(code);
+        folded.push_back({std::uint32_t(keys.size()), std::uint32_t(key.size()), hash, ascii});
+        keys += key;
+        prefetchSlot(hash);
+        if (batch.size() == BatchCodes)
+            lookUp();
+    });
+    lookUp();
+    return out;
+}
+
+void ClassifierRows::prefetchSlot(std::uint64_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[std::size_t(hash) & (m_slots.size() - 1)]);
+#else
+    (void)hash;
+#endif
 }
 
 QString ClassifierRows::codeOf(std::uint32_t row) const {
@@ -299,7 +379,7 @@ void ClassifierRows::restart(std::size_t rows) {
     std::size_t capacity = 1024;
     while (capacity < rows * 2)
         capacity *= 2;
-    m_slots.assign(capacity, -1);
+    m_slots.assign(capacity, FreeSlot);
 }
 
 std::vector<std::int32_t> ClassifierRows::compact(const std::vector<const Rows*>& inUse) {

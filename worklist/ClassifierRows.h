@@ -45,11 +45,21 @@ public:
     // The held rows of these codes, and those not held read through one temporary
     // table; codes the classifier lacks are left out. Each row once, in no set order.
     Rows rowsOf(const CodeSet& first, const CodeSet* second = nullptr);
-    // Takes rows of the table read earlier (a snapshot of a list) as held ones: a
-    // code held already keeps its row, the others are added. Returns them in order.
-    Rows adopt(const ResultSet& rows);
+    // Room for this many more rows, so that the index of codes is sized once.
+    void reserve(std::size_t rows);
+    // Rows of the table read earlier (a snapshot of a list) are taken as held ones
+    // straight into the held store: its memory for their bytes (RowStore::allocate),
+    // then `count` rows whose values lie there, a value per column one row after
+    // another. A code held already keeps its row, and the bytes of the one read are
+    // left unused; the others are added. Appends each one's row to `out`, in order.
+    char* allocate(std::size_t bytes);
+    void adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out);
+    int codeColumn() const { return m_codeColumn; }
     // The row of a code, -1 when not held.
     int find(std::string_view code) const;
+    // The codes of the set that no held row has, in its order, duplicates kept. The
+    // codes are looked up a batch at a time, as adoptHeld does.
+    QStringList notHeld(const CodeSet& codes) const;
     // The code of a held row.
     QString codeOf(std::uint32_t row) const;
 
@@ -91,8 +101,13 @@ private:
     // Finishes the row being added and indexes its code.
     std::uint32_t endRow();
     void remember(std::uint32_t row, std::string_view code);
+    // Indexes the row under the folded code in m_scratch.
+    void rememberFolded(std::uint32_t row, bool ascii, std::uint64_t hash);
     std::size_t slotOf(std::string_view key, std::uint64_t hash) const;
     void grow();
+    void rehash(std::size_t slotCount);
+    // Asks for the slot of a hash from memory ahead of its look-up.
+    void prefetchSlot(std::uint64_t hash) const;
 
     const Connection* m_db = nullptr;
     quint64 m_generation = 0;
@@ -100,10 +115,29 @@ private:
     int m_codeColumn = -1;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<const RowStore> m_constStore;
-    std::string m_keys;                // folded codes back to back
-    std::vector<Key> m_index;          // by row
-    std::vector<std::int32_t> m_slots; // open addressing of rows by folded code
+    std::string m_keys;       // folded codes back to back
+    std::vector<Key> m_index; // by row
+    // Open addressing of rows by folded code. A slot keeps part of its code's hash
+    // too, so that a probe past other codes compares no keys: each would be a read
+    // from memory far away.
+    struct Slot {
+        std::int32_t row;
+        std::uint32_t tag;
+    };
+    static constexpr Slot FreeSlot{-1, 0};
+    static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
+    std::vector<Slot> m_slots;
     std::string m_scratch;
+    // A batch of codes folded and hashed ahead of their look-ups (adoptHeld).
+    struct Folded {
+        std::uint32_t offset; // in m_batchKeys
+        std::uint32_t length;
+        std::uint64_t hash;
+        bool ascii;
+    };
+    std::vector<Folded> m_batch;
+    std::string m_batchKeys;
+    static constexpr std::size_t BatchCodes = 64;
     std::size_t m_compactionFloor;
 };
 

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace zedo {
@@ -67,6 +68,18 @@ ExitRestore::Result ExitRestore::restore() {
         m_list.OpenTopLevel();
         return Result::TopLevel;
     }
+    // Rows saved after the classifier last changed are its own: taken first, they
+    // answer for their codes, and only the codes of the sets they lack are looked up
+    // in the classifier, which at start-up would read most of its pages.
+    const bool own = !source.isEmpty() && m_list.savedAfterClassifier(source);
+    std::optional<ClassifierRows::Rows> taken;
+    if (own) {
+        try {
+            taken = m_list.takeExitSnapshot(source);
+        } catch (const DbError& e) {
+            problem = e.message();
+        }
+    }
     if (!dropMissingCodes()) {
         // Nothing of it is left to show. The user is told, and the exit question then
         // decides, as for any list, whether this run's list takes its place: keeping
@@ -75,9 +88,13 @@ ExitRestore::Result ExitRestore::restore() {
         m_list.OpenTopLevel();
         return Result::TopLevel;
     }
+    if (taken) {
+        m_list.showTakenRows(std::move(*taken));
+        return Result::Restored;
+    }
     // Rows saved before the classifier was replaced are those of the edition they
     // were saved with: when codes have gone since, the list is read afresh from the sets.
-    if (!source.isEmpty() && (m_missingMessage.isEmpty() || savedAfterClassifier(source))) {
+    if (!source.isEmpty() && !own && m_missingMessage.isEmpty()) {
         try {
             m_list.loadExitSnapshot(source);
             return Result::Restored;
@@ -118,11 +135,6 @@ QString ExitRestore::putBackupBack(const QString& exitPath, const QString& backu
     return exitPath;
 }
 
-bool ExitRestore::savedAfterClassifier(const QString& snapshot) const {
-    const Connection* db = m_list.list().connection();
-    return db && QFileInfo(snapshot).lastModified() > QFileInfo(db->path()).lastModified();
-}
-
 bool ExitRestore::dropMissingCodes() {
     CodeSet unmarked = m_list.UnmarkedCodes();
     CodeSet marked = m_list.MarkedCodes();
@@ -133,7 +145,7 @@ bool ExitRestore::dropMissingCodes() {
         Connection* db = m_list.list().connection();
         if (!db || !db->isOpen())
             return true;
-        missing = MissingCodes::of(*db, m_list.tableName(), all);
+        missing = MissingCodes::of(*db, m_list.tableName(), m_list.codesNotHeld(all));
     } catch (const DbError& e) {
         // Reading the list itself will meet the same fault and tell it.
         ErrorLog::append(e.message());

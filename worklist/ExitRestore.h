@@ -54,9 +54,6 @@ private:
     // Takes the codes the classifier lacks out of the list's sets, telling the user;
     // false when none is left. Nothing is told when the check cannot be made.
     bool dropMissingCodes();
-    // Whether the snapshot was written after the classifier's database, so that its
-    // rows are the classifier's own.
-    bool savedAfterClassifier(const QString& snapshot) const;
 
     WorkingList& m_list;
     QString m_iniFilePath;

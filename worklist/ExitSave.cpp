@@ -99,8 +99,7 @@ void ExitSave::saveMirror(const Pair& mirror, qint64 generation) {
     const QString staged = mirror.exitPath + QStringLiteral(".new");
     QFile::remove(staged);
     QString error;
-    // The snapshot just put in place, copied whole to the disk before it is renamed.
-    if (!SafeFileWriter::copyFile(m_pairs.front().exitPath, staged, &error)) {
+    if (!stageCopy(m_pairs.front().exitPath, staged, error)) {
         m_mirrorError = error;
     } else {
         const QString ownError = m_error;
@@ -110,6 +109,18 @@ void ExitSave::saveMirror(const Pair& mirror, qint64 generation) {
     }
     if (!m_mirrorError.isEmpty())
         ErrorLog::append(m_mirrorError);
+}
+
+// The snapshot just put in place becomes the mirror's under a second name, not a
+// copy of a hundred megabytes: no Exit.db is ever changed where it lies (each is
+// written whole as a new file and renamed into place, and opened only to be read),
+// so the two names never differ. The file is on the disk already; the link reaches
+// it with the folder's sync after the rename. Where no link can be made (a file
+// system without them, or another one), a copy, whole on the disk before it is renamed.
+bool ExitSave::stageCopy(const QString& from, const QString& staged, QString& error) {
+    if (::link(encoded(from).constData(), encoded(staged).constData()) == 0)
+        return true;
+    return SafeFileWriter::copyFile(from, staged, &error);
 }
 
 qint64 ExitSave::nextGeneration(const Pair& pair) const {

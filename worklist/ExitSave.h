@@ -53,6 +53,8 @@ private:
     // The old Exit.db kept as the backup until Doda.ini is in place.
     bool keepBackup(const QString& exitPath, const QString& backup);
     void saveMirror(const Pair& mirror, qint64 generation);
+    // The snapshot of the first pair at the mirror's staged path.
+    static bool stageCopy(const QString& from, const QString& staged, QString& error);
 
     WorkingList& m_list;
     std::vector<Pair> m_pairs; // the list's own first, then the mirrors

@@ -7,9 +7,13 @@
 namespace zedo {
 
 QStringList MissingCodes::of(Connection& db, const QString& table, const CodeSet& codes) {
+    return codes.isEmpty() ? QStringList() : of(db, table, codes.codes());
+}
+
+QStringList MissingCodes::of(Connection& db, const QString& table, const QStringList& codes) {
     if (codes.isEmpty())
         return {};
-    const QString temp = db.createCodeTable(codes.codes());
+    const QString temp = db.createCodeTable(codes);
     // Dropped however the statement ends.
     const struct Drop {
         Connection& db;

@@ -16,6 +16,7 @@ public:
     // The set's codes absent from `table` (letter case ignored, as codes compare),
     // each once, in the set's order. Throws DbError.
     static QStringList of(Connection& db, const QString& table, const CodeSet& codes);
+    static QStringList of(Connection& db, const QString& table, const QStringList& codes);
     // The first few codes in quotes, and how many more there are, for a message.
     static QString sample(const QStringList& missing);
     // Every code, one a line: the details of a message, to be copied whole.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,10 @@ const QString GenerationTable = QStringLiteral("zedo_generation");
 // A chunk closes at the first row that takes it past this size: large enough that
 // SQLite's work per chunk vanishes, small enough that a chunk is a modest buffer.
 constexpr qsizetype ChunkBytes = 4 << 20;
+// A chunk is read and written a few pages at a time, each piece handled while
+// still in the processor's cache.
+constexpr int ReadPieceBytes = 256 << 10;
+constexpr std::size_t WritePieceBytes = 256 << 10;
 constexpr quint32 NullTag = 0xFFFFFFFFu;
 // Rows of a version 1 file handed on at a time when read a part at a time.
 constexpr int ChunkRowsOfVersion1 = 4096;
@@ -43,7 +48,7 @@ void appendCell(QByteArray& chunk, const char* p, int len, bool isNull) {
     const char bytes[4] = {char(tag & 0xFF), char((tag >> 8) & 0xFF), char((tag >> 16) & 0xFF),
                            char((tag >> 24) & 0xFF)};
     chunk.append(bytes, 4);
-    if (!isNull)
+    if (!isNull && len > 0)
         chunk.append(p, len);
 }
 
@@ -70,35 +75,61 @@ QString sqliteError(sqlite3* db) {
 // first.
 class ChunkWriter {
 public:
-    explicit ChunkWriter(const Connection& db)
+    ChunkWriter(const Connection& db, const QString& path)
         : m_db(db.handle()),
-          m_insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, zeroblob(?))").arg(RowsTable)) {}
-    ~ChunkWriter() { sqlite3_blob_close(m_blob); }
+          m_insert(db, QStringLiteral("INSERT INTO %1 VALUES (?, zeroblob(?))").arg(RowsTable)),
+          m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    ~ChunkWriter() {
+        sqlite3_blob_close(m_blob);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     ChunkWriter(const ChunkWriter&) = delete;
     ChunkWriter& operator=(const ChunkWriter&) = delete;
 
-    void write(const QByteArray& chunk) {
+    // Starts a chunk of this size; the previous one is complete.
+    void begin(std::size_t size) {
+        if (m_next > 0)
+            startWriteback();
         const qint64 number = m_next++;
         m_insert.bindInt(number);
-        m_insert.bindInt(chunk.size());
+        m_insert.bindInt(qint64(size));
         m_insert.execute();
         m_insert.reset();
         const int rc =
             m_blob ? sqlite3_blob_reopen(m_blob, number)
                    : sqlite3_blob_open(m_db, "main", "zedo_rows", "rows", number, 1, &m_blob);
-        if (rc != SQLITE_OK ||
-            sqlite3_blob_write(m_blob, chunk.constData(), int(chunk.size()), 0) != SQLITE_OK)
+        if (rc != SQLITE_OK)
             throw DbError(sqliteError(m_db));
+        m_offset = 0;
+    }
+    // The next bytes of the chunk.
+    void write(const char* bytes, std::size_t size) {
+        if (size > 0 && sqlite3_blob_write(m_blob, bytes, int(size), int(m_offset)) != SQLITE_OK)
+            throw DbError(sqliteError(m_db));
+        m_offset += size;
     }
 
 private:
+    // What SQLite has written of the file so far starts for the disk now, while the
+    // next chunks are packed, rather than all of it at the sync at the end. Only a
+    // hint: the sync is what makes the file durable.
+    void startWriteback() const {
+#ifdef SYNC_FILE_RANGE_WRITE
+        if (m_fd >= 0)
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
     sqlite3* m_db;
     Statement m_insert;
     sqlite3_blob* m_blob = nullptr;
     qint64 m_next = 0;
+    std::size_t m_offset = 0; // in the chunk being written
+    int m_fd;                 // the file, for the writeback only
 };
 
-void writeChunks(const Connection& db, const ResultSet& rows);
+void writeChunks(const Connection& db, const QString& path, const ResultSet& rows);
 
 void writeFile(const ResultSet& rows, const QString& path, qint64 generation) {
     Connection db;
@@ -143,26 +174,71 @@ void writeFile(const ResultSet& rows, const QString& path, qint64 generation) {
     }
     db.exec(QStringLiteral("CREATE TABLE %1 (chunk INTEGER PRIMARY KEY, rows BLOB NOT NULL)")
                 .arg(RowsTable));
-    writeChunks(db, rows);
+    writeChunks(db, path, rows);
     db.exec(QStringLiteral("COMMIT"));
 }
 
-// The rows in chunks of whole rows; the last open chunk is written at the end.
-void writeChunks(const Connection& db, const ResultSet& rows) {
-    ChunkWriter writer(db);
+// The packed size of a row.
+std::size_t rowBytes(const RowStore& store, int row, int columnCount) {
+    std::size_t bytes = 0;
+    for (int c = 0; c < columnCount; ++c) {
+        int len = 0;
+        store.data(row, c, &len);
+        bytes += 4 + (store.isNull(row, c) ? 0 : std::size_t(len));
+    }
+    return bytes;
+}
+
+// Packs a row at `out`, returns the end of it.
+char* packRow(const RowStore& store, int row, int columnCount, char* out) {
+    for (int c = 0; c < columnCount; ++c) {
+        int len = 0;
+        const char* p = store.data(row, c, &len);
+        const bool isNull = store.isNull(row, c);
+        const quint32 tag = isNull ? NullTag : quint32(len);
+        out[0] = char(tag & 0xFF);
+        out[1] = char((tag >> 8) & 0xFF);
+        out[2] = char((tag >> 16) & 0xFF);
+        out[3] = char((tag >> 24) & 0xFF);
+        out += 4;
+        if (!isNull && len > 0) {
+            std::memcpy(out, p, std::size_t(len));
+            out += len;
+        }
+    }
+    return out;
+}
+
+// The rows in chunks of whole rows, packed straight from the store they are held in.
+// A chunk's size comes from the lengths alone; its bytes are then packed a piece at
+// a time, each written while still in the processor's cache.
+void writeChunks(const Connection& db, const QString& path, const ResultSet& rows) {
+    ChunkWriter writer(db, path);
+    const RowStore& store = *rows.store();
     const int columnCount = rows.columnCount();
-    QByteArray chunk;
-    chunk.reserve(ChunkBytes + (ChunkBytes >> 2));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        for (int c = 0; c < columnCount; ++c) {
-            int len = 0;
-            const char* p = rows.data(r, c, &len);
-            appendCell(chunk, p, len, rows.isNull(r, c));
+    std::vector<char> piece(WritePieceBytes);
+    for (int first = 0; first < rows.rowCount();) {
+        std::size_t size = 0;
+        int end = first;
+        while (end < rows.rowCount() && size < std::size_t(ChunkBytes))
+            size += rowBytes(store, int(rows.storeRow(end++)), columnCount);
+        writer.begin(size);
+        std::size_t used = 0;
+        for (int r = first; r < end; ++r) {
+            const int row = int(rows.storeRow(r));
+            const std::size_t bytes = rowBytes(store, row, columnCount);
+            if (used + bytes > piece.size()) {
+                writer.write(piece.data(), used);
+                used = 0;
+                // A row larger than a piece (a value of megabytes) grows it.
+                if (bytes > piece.size())
+                    piece.resize(bytes);
+            }
+            used =
+                std::size_t(packRow(store, row, columnCount, piece.data() + used) - piece.data());
         }
-        if (chunk.size() >= ChunkBytes || r + 1 == rows.rowCount()) {
-            writer.write(chunk);
-            chunk.resize(0);
-        }
+        writer.write(piece.data(), used);
+        first = end;
     }
 }
 
@@ -191,64 +267,85 @@ void syncFolderOf(const QString& path) {
     }
 }
 
-// Reads the values of one chunk into the rows; a chunk cut short or longer than its
-// values is not a snapshot this program wrote.
-void readChunk(const char* p, qsizetype size, int columnCount, ResultSet& result) {
-    const char* end = p + size;
-    int column = 0;
-    while (p != end) {
-        if (end - p < 4)
-            throw notSnapshot();
-        const auto* u = reinterpret_cast<const unsigned char*>(p);
-        const quint32 tag =
-            quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-        p += 4;
-        if (tag == NullTag) {
-            result.appendValue(nullptr, 0, true);
-        } else {
-            if (tag > quint32(end - p))
-                throw notSnapshot();
-            result.appendValue(p, int(tag), false);
-            p += tag;
-        }
-        if (++column == columnCount) {
-            result.endRow();
-            column = 0;
+// Hands the rows of a chunk on as its bytes arrive, their values pointing into it:
+// each piece is parsed while it is still in the processor's cache.
+class ChunkParser {
+public:
+    ChunkParser(const char* begin, std::vector<RowStore::Value>& row, Snapshot::Sink& sink)
+        : m_p(begin), m_row(row), m_sink(sink) {}
+
+    // Every value that lies wholly before `end`.
+    void parse(const char* end) {
+        while (end - m_p >= 4) {
+            const auto* u = reinterpret_cast<const unsigned char*>(m_p);
+            const quint32 tag =
+                quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+            const char* value = m_p + 4;
+            if (tag == NullTag) {
+                m_row[m_column] = {nullptr, 0, true};
+            } else {
+                if (tag > quint32(end - value))
+                    return;
+                m_row[m_column] = {value, int(tag), false};
+                value += tag;
+            }
+            m_p = value;
+            if (++m_column == m_row.size()) {
+                m_sink.row(m_row.data());
+                m_column = 0;
+                ++m_rows;
+            }
         }
     }
-    if (column != 0)
-        throw notSnapshot();
-}
+    // The chunk is whole: one cut short or longer than its values is not a snapshot
+    // this program wrote. Returns its rows.
+    qint64 finish(const char* end) {
+        parse(end);
+        if (m_p != end || m_column != 0)
+            throw notSnapshot();
+        return m_rows;
+    }
 
-// Where the rows read go: all into one set, or a part at a time to a consumer, so
-// that rows taken over one by one are never all held twice.
-class RowsOut {
+private:
+    const char* m_p;
+    std::vector<RowStore::Value>& m_row;
+    Snapshot::Sink& m_sink;
+    std::size_t m_column = 0;
+    qint64 m_rows = 0;
+};
+
+// The rows read into sets of their own: all into one, or a chunk at a time to a
+// consumer, so that rows taken over one by one are never all held twice.
+class ResultSink final : public Snapshot::Sink {
 public:
-    RowsOut(const QStringList& expectedColumns, const Snapshot::Part* consumer)
-        : m_expected(expectedColumns), m_consumer(consumer) {}
-    void setColumns(const QStringList& columns);
-    ResultSet& target() {
+    explicit ResultSink(const Snapshot::Part* consumer) : m_consumer(consumer) {}
+    void columns(const QStringList& names) override { m_columns = names; }
+    char* memoryFor(std::size_t bytes) override {
+        if (m_buffer.size() < bytes)
+            m_buffer.resize(bytes);
+        return m_buffer.data();
+    }
+    void row(const RowStore::Value* values) override {
         if (!m_rows)
             m_rows = std::make_shared<ResultSet>(m_columns);
-        return *m_rows;
+        for (int c = 0; c < m_columns.size(); ++c)
+            m_rows->appendValue(values[c].data, values[c].length, values[c].null);
+        m_rows->endRow();
     }
-    // A consumer takes the part read so far.
-    void flush() {
+    void endChunk() override {
         if (m_consumer && m_rows) {
             (*m_consumer)(*m_rows);
             m_rows.reset();
         }
     }
-    bool wholeAtOnce() const { return m_consumer == nullptr; }
-    std::shared_ptr<const ResultSet> result() {
-        flush();
-        return m_consumer ? nullptr : (m_rows ? m_rows : std::make_shared<ResultSet>(m_columns));
+    std::shared_ptr<const ResultSet> result() const {
+        return m_rows ? m_rows : std::make_shared<ResultSet>(m_columns);
     }
 
 private:
-    QStringList m_expected;
     const Snapshot::Part* m_consumer;
     QStringList m_columns;
+    std::vector<char> m_buffer; // one chunk's bytes, used again for the next
     std::shared_ptr<ResultSet> m_rows;
 };
 
@@ -262,16 +359,25 @@ bool sameColumns(const QStringList& found, const QStringList& expected) {
     return true;
 }
 
-void RowsOut::setColumns(const QStringList& columns) {
-    if (!m_expected.isEmpty() && !sameColumns(columns, m_expected))
+void takeColumns(const QStringList& columns, const QStringList& expected, Snapshot::Sink& sink) {
+    if (!expected.isEmpty() && !sameColumns(columns, expected))
         throw DbError(
             QStringLiteral("столбцы снимка (%1) не совпадают со столбцами "
                            "классификатора (%2)")
-                .arg(columns.join(QStringLiteral(", ")), m_expected.join(QStringLiteral(", "))));
-    m_columns = columns;
+                .arg(columns.join(QStringLiteral(", ")), expected.join(QStringLiteral(", "))));
+    sink.columns(columns);
 }
 
-std::shared_ptr<const ResultSet> readChunks(Connection& db, RowsOut& out) {
+// Closes the blob handle however the reading ends.
+struct BlobHandle {
+    sqlite3_blob* blob = nullptr;
+    BlobHandle() = default;
+    BlobHandle(const BlobHandle&) = delete;
+    BlobHandle& operator=(const BlobHandle&) = delete;
+    ~BlobHandle() { sqlite3_blob_close(blob); }
+};
+
+void readChunks(Connection& db, const QStringList& expected, Snapshot::Sink& sink) {
     if (!db.tableExists(ColumnsTable))
         throw notSnapshot();
     QStringList columns;
@@ -283,39 +389,40 @@ std::shared_ptr<const ResultSet> readChunks(Connection& db, RowsOut& out) {
     }
     if (columns.isEmpty())
         throw notSnapshot();
-    out.setColumns(columns);
+    takeColumns(columns, expected, sink);
     std::vector<qint64> chunks;
     {
         Statement numbers(db, QStringLiteral("SELECT chunk FROM %1 ORDER BY chunk").arg(RowsTable));
         while (numbers.step())
             chunks.push_back(numbers.integer(0));
     }
-    // Each chunk is read through the blob interface into one buffer used again and
-    // again; reading the column would have SQLite assemble every chunk in fresh memory.
+    // Each chunk is read through the blob interface straight into the sink's memory;
+    // reading the column would have SQLite assemble every chunk in memory of its own.
     sqlite3* handle = db.handle();
-    sqlite3_blob* blob = nullptr;
-    std::vector<char> buffer;
-    try {
-        for (const qint64 number : chunks) {
-            const int rc =
-                blob ? sqlite3_blob_reopen(blob, number)
-                     : sqlite3_blob_open(handle, "main", "zedo_rows", "rows", number, 0, &blob);
-            if (rc != SQLITE_OK)
+    BlobHandle blob;
+    std::vector<RowStore::Value> row(std::size_t(columns.size()));
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const int rc = blob.blob ? sqlite3_blob_reopen(blob.blob, chunks[i])
+                                 : sqlite3_blob_open(handle, "main", "zedo_rows", "rows", chunks[i],
+                                                     0, &blob.blob);
+        if (rc != SQLITE_OK)
+            throw DbError(sqliteError(handle));
+        const int size = sqlite3_blob_bytes(blob.blob);
+        char* memory = sink.memoryFor(std::size_t(size));
+        ChunkParser parser(memory, row, sink);
+        for (int read = 0; read < size;) {
+            const int piece = std::min(size - read, ReadPieceBytes);
+            if (sqlite3_blob_read(blob.blob, memory + read, piece, read) != SQLITE_OK)
                 throw DbError(sqliteError(handle));
-            const int size = sqlite3_blob_bytes(blob);
-            if (std::size_t(size) > buffer.size())
-                buffer.resize(std::size_t(size));
-            if (sqlite3_blob_read(blob, buffer.data(), size, 0) != SQLITE_OK)
-                throw DbError(sqliteError(handle));
-            readChunk(buffer.data(), size, int(columns.size()), out.target());
-            out.flush();
+            read += piece;
+            parser.parse(memory + read);
         }
-    } catch (...) {
-        sqlite3_blob_close(blob);
-        throw;
+        const qint64 rows = parser.finish(memory + size);
+        sink.endChunk();
+        // Chunks are of one size but for the last.
+        if (i == 0)
+            sink.expect(rows * qint64(chunks.size()));
     }
-    sqlite3_blob_close(blob);
-    return out.result();
 }
 
 // Opens the snapshot for reading. SQLite's own words for a missing file or a folder
@@ -331,26 +438,9 @@ void openSnapshot(Connection& db, const QString& path) {
         throw notSnapshot();
 }
 
-std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
-    Connection db;
-    openSnapshot(db, path);
-    {
-        Statement version(db, QStringLiteral("SELECT version FROM %1").arg(VersionTable));
-        if (!version.step())
-            throw notSnapshot();
-        const qint64 found = version.integer(0);
-        if (found == FormatVersion) {
-            // Read through a mapping of the file rather than copies into SQLite's cache,
-            // unless the rows are taken a part at a time: the mapped pages would then
-            // be most of the memory the load needs.
-            if (out.wholeAtOnce())
-                db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(QFileInfo(path).size()));
-            return readChunks(db, out);
-        }
-        if (found != RowsPerColumnVersion)
-            throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
-    }
-
+// A file of the first layout: its rows are packed into chunks as they are read, so
+// that they reach the sink as those of a later file do.
+void readRowsPerColumn(Connection& db, const QStringList& expected, Snapshot::Sink& sink) {
     QString orderColumn;
     QStringList columns;
     {
@@ -365,7 +455,7 @@ std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
     }
     if (orderColumn.isEmpty())
         throw notSnapshot();
-    out.setColumns(columns);
+    takeColumns(columns, expected, sink);
 
     QStringList selected{quoted(orderColumn)};
     for (const QString& column : columns)
@@ -373,22 +463,48 @@ std::shared_ptr<const ResultSet> readFile(const QString& path, RowsOut& out) {
     Statement select(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                              .arg(selected.join(u','), RowsTable, quoted(orderColumn)));
     const int columnCount = int(columns.size());
-    for (int row = 1; select.step(); ++row) {
-        ResultSet& result = out.target();
+    std::vector<RowStore::Value> row(static_cast<std::size_t>(columnCount));
+    QByteArray chunk;
+    const auto handOn = [&] {
+        char* memory = sink.memoryFor(std::size_t(chunk.size()));
+        std::memcpy(memory, chunk.constData(), std::size_t(chunk.size()));
+        ChunkParser(memory, row, sink).finish(memory + chunk.size());
+        sink.endChunk();
+        chunk.resize(0);
+    };
+    for (int rows = 1; select.step(); ++rows) {
         for (int c = 1; c <= columnCount; ++c) {
-            if (select.isNull(c)) {
-                result.appendValue(nullptr, 0, true);
-                continue;
-            }
             int len = 0;
-            const char* p = select.data(c, &len);
-            result.appendValue(p, len, false);
+            const bool isNull = select.isNull(c);
+            const char* p = isNull ? nullptr : select.data(c, &len);
+            appendCell(chunk, p, len, isNull);
         }
-        result.endRow();
-        if (row % ChunkRowsOfVersion1 == 0)
-            out.flush();
+        if (rows % ChunkRowsOfVersion1 == 0)
+            handOn();
     }
-    return out.result();
+    if (!chunk.isEmpty())
+        handOn();
+}
+
+void readFile(const QString& path, const QStringList& expected, Snapshot::Sink& sink) {
+    Connection db;
+    openSnapshot(db, path);
+    Statement version(db, QStringLiteral("SELECT version FROM %1").arg(VersionTable));
+    if (!version.step())
+        throw notSnapshot();
+    const qint64 found = version.integer(0);
+    version.reset();
+    if (found == FormatVersion) {
+        // Read through SQLite's cache, not a mapping of the file: each page passes
+        // through the same few buffers on its way into the sink's memory, while a
+        // mapping would count the whole file in the program's memory as it is read,
+        // for no time saved that shows.
+        readChunks(db, expected, sink);
+    } else if (found == RowsPerColumnVersion) {
+        readRowsPerColumn(db, expected, sink);
+    } else {
+        throw DbError(QStringLiteral("неизвестная версия снимка: %1").arg(found));
+    }
 }
 
 DbError unreadable(const QString& path, const DbError& e) {
@@ -442,18 +558,19 @@ std::shared_ptr<const ResultSet> Snapshot::load(const QString& path) {
 
 std::shared_ptr<const ResultSet> Snapshot::load(const QString& path,
                                                 const QStringList& expectedColumns) {
-    return read(path, expectedColumns, nullptr);
+    ResultSink sink(nullptr);
+    load(path, expectedColumns, sink);
+    return sink.result();
 }
 
 void Snapshot::load(const QString& path, const QStringList& expectedColumns, const Part& part) {
-    read(path, expectedColumns, &part);
+    ResultSink sink(&part);
+    load(path, expectedColumns, sink);
 }
 
-std::shared_ptr<const ResultSet>
-Snapshot::read(const QString& path, const QStringList& expectedColumns, const Part* part) {
+void Snapshot::load(const QString& path, const QStringList& expectedColumns, Sink& sink) {
     try {
-        RowsOut out(expectedColumns, part);
-        return readFile(path, out);
+        readFile(path, expectedColumns, sink);
     } catch (const DbError& e) {
         throw unreadable(path, e);
     }

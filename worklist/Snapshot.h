@@ -38,9 +38,27 @@ public:
     using Part = std::function<void(const ResultSet& rows)>;
     static void load(const QString& path, const QStringList& expectedColumns, const Part& part);
 
-private:
-    static std::shared_ptr<const ResultSet>
-    read(const QString& path, const QStringList& expectedColumns, const Part* part);
+    // Where the rows go when they are to be held without a copy of their own: each
+    // chunk of the file is read into memory the sink gives, and its rows are then
+    // handed on one by one, their values pointing into that memory.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        // The columns of the file, before any row.
+        virtual void columns(const QStringList& names) { (void)names; }
+        // About how many rows are to come, as soon as the file tells (after the first
+        // chunk), so that room for them is made once.
+        virtual void expect(qint64 rows) { (void)rows; }
+        // Memory for the next chunk of this many bytes; it must stay as long as the
+        // values of its rows are used.
+        virtual char* memoryFor(std::size_t bytes) = 0;
+        // One row: a value per column, in the order of the columns.
+        virtual void row(const RowStore::Value* values) = 0;
+        // Every row of the chunk is handed on.
+        virtual void endChunk() {}
+    };
+    // The same into a sink. A DbError the sink throws is told as the file's fault.
+    static void load(const QString& path, const QStringList& expectedColumns, Sink& sink);
 };
 
 } // namespace zedo

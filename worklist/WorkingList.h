@@ -167,6 +167,18 @@ public:
     // The same from this snapshot file; throws DbError naming it when it cannot be
     // read or holds a row without a code, and nothing changes then.
     void loadExitSnapshot(const QString& path);
+    // Whether the snapshot was written after the classifier's database last changed,
+    // so that its rows are the classifier's own as it stands.
+    bool savedAfterClassifier(const QString& snapshot) const;
+    // The rows of such a snapshot taken into the held rows, not shown yet; throws
+    // DbError as loadExitSnapshot does, and nothing is held from it then.
+    ClassifierRows::Rows takeExitSnapshot(const QString& path);
+    // The list becomes these held rows (of takeExitSnapshot) with the marks of
+    // MarkedCodes.
+    void showTakenRows(ClassifierRows::Rows rows);
+    // The codes of the set that no held row has, in its order: held rows are the
+    // classifier's own, so only these can be missing from it.
+    QStringList codesNotHeld(const CodeSet& codes) const;
     // The list of the two sets with the marks of MarkedCodes, as RebuildList makes
     // it, but a refusal is thrown (DbError) instead of told and undone: at start-up
     // there is nothing to undo to.

@@ -242,57 +242,111 @@ bool WorkingList::RestoreExitSnapshot() {
 
 namespace {
 
+QString unreadableSnapshot(const QString& path, const DbError& e) {
+    return QStringLiteral("Не удалось прочитать снимок рабочего списка из файла %1: %2")
+        .arg(QDir::toNativeSeparators(path), e.message());
+}
+
 // A row without a code would show as an empty line that no mark, search or set can
 // name: the file is damaged, not a list.
-void requireCodes(const ResultSet& rows, qint64 firstRow) {
+DbError noCode(qint64 row) {
+    return DbError(QStringLiteral("в строке %1 нет кода").arg(row));
+}
+
+// Takes the rows of a snapshot into the held rows as they are read: each chunk is
+// read straight into the held store and its rows are named there, never copied. The
+// rows are taken a batch at a time, so that their codes are looked up together.
+class HeldRowsSink final : public Snapshot::Sink {
+public:
+    explicit HeldRowsSink(ClassifierRows& held) : m_held(held), m_code(held.codeColumn()) {}
+    void columns(const QStringList& names) override {
+        m_columns = std::size_t(names.size());
+        m_batch.reserve(m_columns * BatchRows);
+    }
+    void expect(qint64 rows) override {
+        m_held.reserve(std::size_t(rows));
+        m_rows.reserve(std::size_t(rows));
+    }
+    char* memoryFor(std::size_t bytes) override { return m_held.allocate(bytes); }
+    void row(const RowStore::Value* values) override {
+        if (values[m_code].null || values[m_code].length == 0)
+            throw noCode(qint64(m_rows.size() + m_batch.size() / m_columns) + 1);
+        m_batch.insert(m_batch.end(), values, values + m_columns);
+        if (m_batch.size() == m_columns * BatchRows)
+            endChunk();
+    }
+    void endChunk() override {
+        m_held.adoptHeld(m_batch.data(), m_batch.size() / m_columns, m_rows);
+        m_batch.clear();
+    }
+    ClassifierRows::Rows take() { return std::move(m_rows); }
+
+private:
+    static constexpr std::size_t BatchRows = 64;
+    ClassifierRows& m_held;
+    int m_code;
+    std::size_t m_columns = 1;
+    std::vector<RowStore::Value> m_batch;
+    ClassifierRows::Rows m_rows;
+};
+
+void requireCodes(const ResultSet& rows) {
     const int code = rows.column(CodeField);
     for (int r = 0; r < rows.rowCount(); ++r) {
         int length = 0;
         rows.data(r, code, &length);
         if (rows.isNull(r, code) || length == 0)
-            throw DbError(QStringLiteral("в строке %1 нет кода").arg(firstRow + r + 1));
+            throw noCode(r + 1);
     }
 }
 
 } // namespace
 
-void WorkingList::loadExitSnapshot(const QString& path) {
+bool WorkingList::savedAfterClassifier(const QString& snapshot) const {
+    const Connection* db = m_list.connection();
+    return db && QFileInfo(snapshot).lastModified() > QFileInfo(db->path()).lastModified();
+}
+
+ClassifierRows::Rows WorkingList::takeExitSnapshot(const QString& path) {
     const QStringList columns = classifierColumns();
-    qint64 loaded = 0;
-    const auto checked = [&](const ResultSet& part) {
-        try {
-            requireCodes(part, loaded);
-        } catch (const DbError& e) {
-            throw DbError(QStringLiteral("Не удалось прочитать снимок рабочего списка из "
-                                         "файла %1: %2")
-                              .arg(QDir::toNativeSeparators(path), e.message()));
-        }
-        loaded += part.rowCount();
-    };
+    HeldRowsSink sink(heldRows());
+    try {
+        Snapshot::load(path, columns, sink);
+    } catch (...) {
+        // Rows taken over from a file that proved damaged are not the classifier's.
+        m_held.forget();
+        throw;
+    }
+    return sink.take();
+}
+
+void WorkingList::showTakenRows(ClassifierRows::Rows rows) {
+    replaceRows(m_held.selection(std::move(rows)));
+    RestoreMarks();
+}
+
+QStringList WorkingList::codesNotHeld(const CodeSet& codes) const {
+    const Connection* db = m_list.connection();
+    if (db && m_held.serves(*db, tableName()))
+        return m_held.notHeld(codes);
+    return codes.codes();
+}
+
+void WorkingList::loadExitSnapshot(const QString& path) {
     // Rows saved after the classifier file last changed are its rows as they
     // stand, so they are held like rows read; rows of a classifier replaced
     // since are shown as saved but read afresh by the next step.
-    const QFileInfo classifier(m_list.connection()->path());
-    if (QFileInfo(path).lastModified() > classifier.lastModified()) {
-        ClassifierRows& held = heldRows();
-        ClassifierRows::Rows rows;
-        try {
-            Snapshot::load(path, columns, [&](const ResultSet& part) {
-                checked(part);
-                const ClassifierRows::Rows adopted = held.adopt(part);
-                rows.insert(rows.end(), adopted.begin(), adopted.end());
-            });
-        } catch (...) {
-            // Rows taken over from a file that proved damaged are not the classifier's.
-            m_held.forget();
-            throw;
-        }
-        replaceRows(held.selection(std::move(rows)));
-    } else {
-        const auto rows = Snapshot::load(path, columns);
-        checked(*rows);
-        replaceRows(rows);
+    if (savedAfterClassifier(path)) {
+        showTakenRows(takeExitSnapshot(path));
+        return;
     }
+    const auto rows = Snapshot::load(path, classifierColumns());
+    try {
+        requireCodes(*rows);
+    } catch (const DbError& e) {
+        throw DbError(unreadableSnapshot(path, e));
+    }
+    replaceRows(rows);
     RestoreMarks();
 }
 

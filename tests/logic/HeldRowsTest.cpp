@@ -7,13 +7,16 @@
 #include "support/ListSession.h"
 #include "support/TestInstallation.h"
 #include "worklist/ClassifierRows.h"
+#include "worklist/Snapshot.h"
 #include "worklist/WorkingList.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
+#include <string>
 
 using namespace zedo;
 
@@ -174,6 +177,64 @@ TEST_F(HeldRowsTest, ARestoredListIsHeldUnlessTheClassifierChangedSince) {
         else
             EXPECT_NO_THROW(work.RebuildList());
         sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+    }
+}
+
+namespace {
+
+// The values of a row: nullopt is NULL.
+std::vector<std::optional<std::string>> valuesOf(const ResultSet& rows, int r) {
+    std::vector<std::optional<std::string>> values;
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        int length = 0;
+        const char* p = rows.data(r, c, &length);
+        values.push_back(rows.isNull(r, c) ? std::nullopt
+                                           : std::optional(std::string(p, std::size_t(length))));
+    }
+    return values;
+}
+
+} // namespace
+
+TEST_F(HeldRowsTest, ARestoredListHasTheSnapshotsValuesWithNullApartFromEmptyText) {
+    showSets({QStringLiteral("Z"), QStringLiteral("A2"), QStringLiteral("Б1"), QStringLiteral("9")},
+             {QStringLiteral("A1")});
+    // The list's rows with other values where the classifier has them: NULL, empty
+    // text, and one longer than a chunk of the file, so that rows lie on both sides
+    // of a chunk's end.
+    const auto shown = session.list.rows();
+    const std::string longText(5 << 20, 'x');
+    ResultSet saved(shown->columns());
+    for (int r = 0; r < shown->rowCount(); ++r) {
+        const auto values = valuesOf(*shown, r);
+        for (int c = 0; c < shown->columnCount(); ++c) {
+            std::optional<std::string> value = values[std::size_t(c)];
+            if (c > 0 && r % 3 == 0)
+                value = std::nullopt;
+            else if (c > 0 && r % 3 == 1)
+                value = "";
+            else if (c == 1)
+                value = longText;
+            saved.appendValue(value ? value->data() : nullptr, value ? int(value->size()) : 0,
+                              !value);
+        }
+        saved.endRow();
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const bool classifierNewer : {false, true}) {
+        SCOPED_TRACE(classifierNewer);
+        Snapshot::save(saved, work.exitPath());
+        QFile exit(work.exitPath());
+        ASSERT_TRUE(exit.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(exit.setFileTime(now.addSecs(classifierNewer ? -60 : 60),
+                                     QFileDevice::FileModificationTime));
+        work.forgetHeldRows();
+        ASSERT_TRUE(work.RestoreExitSnapshot());
+        const auto restored = session.list.rows();
+        ASSERT_EQ(restored->rowCount(), saved.rowCount());
+        for (int r = 0; r < saved.rowCount(); ++r)
+            EXPECT_EQ(valuesOf(*restored, r), valuesOf(saved, r)) << "row " << r;
+        EXPECT_EQ(session.marked(), QStringList{"A1"});
     }
 }
 
