@@ -75,11 +75,12 @@ public:
     std::vector<std::int32_t> compact(const std::vector<const Rows*>& inUse);
 
 private:
+    // 16 bytes a held row: the ASCII flag shares the length's word.
     struct Key {
-        std::uint32_t offset;
-        std::uint32_t length;
         std::uint64_t prefix; // the first eight folded bytes, big-endian
-        bool ascii;
+        std::uint32_t offset;
+        std::uint32_t length : 31;
+        std::uint32_t ascii : 1;
     };
     static void fold(std::string_view code, std::string& out, bool& ascii);
     std::string_view keyOf(std::uint32_t row) const {
