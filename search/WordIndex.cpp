@@ -18,7 +18,8 @@ void WordIndex::reset(const QStringList& columns, std::size_t rows) {
 void WordIndex::clear() {
     m_columns.clear();
     m_rows = 0;
-    std::vector<std::string>().swap(m_words);
+    std::string().swap(m_wordBytes);
+    std::vector<std::uint32_t>().swap(m_wordEnds);
     std::vector<Postings>().swap(m_postings);
     std::vector<std::uint8_t>().swap(m_gaps);
     std::vector<std::uint32_t>().swap(m_starts);
@@ -29,9 +30,10 @@ std::uint32_t WordIndex::wordId(std::string_view word) {
     const auto found = m_ids.find(word);
     if (found != m_ids.end())
         return found->second;
-    const auto id = std::uint32_t(m_words.size());
-    m_words.emplace_back(word);
-    m_ids.emplace(m_words.back(), id);
+    const auto id = std::uint32_t(m_wordEnds.size());
+    m_wordBytes.append(word);
+    m_wordEnds.push_back(std::uint32_t(m_wordBytes.size()));
+    m_ids.emplace(std::string(word), id);
     m_postings.resize(m_postings.size() + std::size_t(m_columns.size()));
     return id;
 }
@@ -60,7 +62,8 @@ void WordIndex::add(std::size_t row, int column, std::string_view foldedText) {
 
 void WordIndex::finish() {
     decltype(m_ids)().swap(m_ids);
-    m_words.shrink_to_fit();
+    m_wordBytes.shrink_to_fit();
+    m_wordEnds.shrink_to_fit();
     std::size_t total = 0;
     for (const Postings& p : m_postings)
         total += p.gaps.size();
@@ -93,8 +96,7 @@ std::size_t WordIndex::memoryBytes() const {
                         m_starts.capacity() * sizeof(std::uint32_t);
     for (const Postings& p : m_postings)
         bytes += p.gaps.capacity();
-    for (const std::string& w : m_words)
-        bytes += sizeof(std::string) + (w.capacity() > 15 ? w.capacity() : 0);
+    bytes += m_wordBytes.capacity() + m_wordEnds.capacity() * sizeof(std::uint32_t);
     return bytes;
 }
 
@@ -145,8 +147,8 @@ template <typename Accept>
 void WordIndex::markWords(int column, Accept accept, RowFlags& rows) const {
     rows.resize(m_rows, 0);
     const std::size_t columns = std::size_t(m_columns.size());
-    for (std::size_t id = 0; id < m_words.size(); ++id) {
-        if (accept(m_words[id]))
+    for (std::size_t id = 0; id < m_wordEnds.size(); ++id) {
+        if (accept(word(id)))
             markRows(id * columns + std::size_t(column), rows);
     }
 }

@@ -39,7 +39,7 @@ public:
     void clear();
 
     std::size_t rowCount() const { return m_rows; }
-    std::size_t wordCount() const { return m_words.size(); }
+    std::size_t wordCount() const { return m_wordEnds.size(); }
     // The column's number, -1 when it is not indexed.
     int columnOf(const QString& name) const;
     std::size_t memoryBytes() const;
@@ -79,7 +79,14 @@ private:
 
     QStringList m_columns;
     std::size_t m_rows = 0;
-    std::vector<std::string> m_words;
+    // The words back to back, word i ending at m_wordEnds[i]: no string of its own
+    // for each, which would stay scattered among the building's buffers.
+    std::string m_wordBytes;
+    std::vector<std::uint32_t> m_wordEnds;
+    std::string_view word(std::size_t id) const {
+        const std::size_t from = id == 0 ? 0 : m_wordEnds[id - 1];
+        return std::string_view(m_wordBytes.data() + from, m_wordEnds[id] - from);
+    }
     // One entry per word and column: word * columns + column; building only.
     std::vector<Postings> m_postings;
     // After finish, the gaps of every posting back to back, posting i at
