@@ -59,8 +59,8 @@ std::size_t NamesIndex::Arena::memoryBytes() const {
 }
 
 void NamesIndex::Arena::clear() {
-    std::string().swap(bytes);
-    std::vector<std::uint32_t>().swap(ends);
+    decltype(bytes)().swap(bytes);
+    decltype(ends)().swap(ends);
 }
 
 void NamesIndex::Sparse::append(std::uint32_t row, std::string_view value) {
@@ -95,11 +95,11 @@ void NamesIndex::clear() {
     m_names.clear();
     m_refolded.clear();
     m_orphans.clear();
-    std::vector<std::int32_t>().swap(m_parents);
+    decltype(m_parents)().swap(m_parents);
     std::vector<std::pair<std::uint32_t, std::string>>().swap(m_pendingParents);
-    std::vector<std::int32_t>().swap(m_levels);
-    std::vector<std::uint8_t>().swap(m_flags);
-    std::vector<std::uint32_t>().swap(m_hash);
+    decltype(m_levels)().swap(m_levels);
+    decltype(m_flags)().swap(m_flags);
+    decltype(m_hash)().swap(m_hash);
     m_words.clear();
 }
 

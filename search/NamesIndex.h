@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SystemMemory.h"
 #include "search/WordIndex.h"
 
 #include <QByteArray>
@@ -98,8 +99,8 @@ private:
     // One column: row i is bytes [start(i), ends[i]), each row followed by a '\0'
     // so that the arena is searched in one pass.
     struct Arena {
-        std::string bytes;
-        std::vector<std::uint32_t> ends;
+        SystemString bytes;
+        SystemVector<std::uint32_t> ends;
 
         void append(std::string_view value);
         std::size_t start(std::size_t row) const { return row == 0 ? 0 : ends[row - 1] + 1; }
@@ -147,16 +148,16 @@ private:
     std::vector<int> scan(const Arena& arena, const std::string& needle, Accept accept) const;
 
     Arena m_foldedCodes;
-    Sparse m_refolded;                   // the codes as stored, of rows whose folded code differs
-    Arena m_names;                       // folded INTERPRET
-    std::vector<std::int32_t> m_parents; // the row of REL_KOD, or a Parent
-    Sparse m_orphans;                    // folded REL_KOD of Orphan rows
+    Sparse m_refolded;                    // the codes as stored, of rows whose folded code differs
+    Arena m_names;                        // folded INTERPRET
+    SystemVector<std::int32_t> m_parents; // the row of REL_KOD, or a Parent
+    Sparse m_orphans;                     // folded REL_KOD of Orphan rows
     // Rows whose parent's code comes later in code order, while reading.
     std::vector<std::pair<std::uint32_t, std::string>> m_pendingParents;
-    std::vector<std::int32_t> m_levels;
-    std::vector<std::uint8_t> m_flags;
+    SystemVector<std::int32_t> m_levels;
+    SystemVector<std::uint8_t> m_flags;
     // Open addressing over the folded codes: row + 1, 0 for a free slot.
-    std::vector<std::uint32_t> m_hash;
+    SystemVector<std::uint32_t> m_hash;
     WordIndex m_words;
 
     std::thread m_thread;

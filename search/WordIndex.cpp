@@ -18,11 +18,11 @@ void WordIndex::reset(const QStringList& columns, std::size_t rows) {
 void WordIndex::clear() {
     m_columns.clear();
     m_rows = 0;
-    std::string().swap(m_wordBytes);
-    std::vector<std::uint32_t>().swap(m_wordEnds);
+    decltype(m_wordBytes)().swap(m_wordBytes);
+    decltype(m_wordEnds)().swap(m_wordEnds);
     std::vector<Postings>().swap(m_postings);
-    std::vector<std::uint8_t>().swap(m_gaps);
-    std::vector<std::uint32_t>().swap(m_starts);
+    decltype(m_gaps)().swap(m_gaps);
+    decltype(m_starts)().swap(m_starts);
     decltype(m_ids)().swap(m_ids);
 }
 
@@ -70,7 +70,7 @@ void WordIndex::finish() {
     // Offsets are 32-bit: a classifier's words take far below 4 GB.
     if (total > std::numeric_limits<std::uint32_t>::max())
         throw DbError(QStringLiteral("Классификатор слишком велик"));
-    std::vector<std::uint8_t>().swap(m_gaps);
+    decltype(m_gaps)().swap(m_gaps);
     m_gaps.reserve(total);
     m_starts.assign(1, 0);
     m_starts.reserve(m_postings.size() + 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SystemMemory.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -81,8 +83,8 @@ private:
     std::size_t m_rows = 0;
     // The words back to back, word i ending at m_wordEnds[i]: no string of its own
     // for each, which would stay scattered among the building's buffers.
-    std::string m_wordBytes;
-    std::vector<std::uint32_t> m_wordEnds;
+    SystemString m_wordBytes;
+    SystemVector<std::uint32_t> m_wordEnds;
     std::string_view word(std::size_t id) const {
         const std::size_t from = id == 0 ? 0 : m_wordEnds[id - 1];
         return std::string_view(m_wordBytes.data() + from, m_wordEnds[id] - from);
@@ -93,8 +95,8 @@ private:
     // [m_starts[i], m_starts[i + 1]): one block rather than a buffer per word and
     // column, so that no allocation's slack stays and the building's many small
     // buffers all go back at once instead of leaving holes among what stays.
-    std::vector<std::uint8_t> m_gaps;
-    std::vector<std::uint32_t> m_starts;
+    SystemVector<std::uint8_t> m_gaps;
+    SystemVector<std::uint32_t> m_starts;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_ids; // building only
 };
 

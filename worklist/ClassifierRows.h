@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ResultSet.h"
+#include "core/SystemMemory.h"
 
 #include <QString>
 #include <QVariantList>
@@ -101,9 +102,9 @@ private:
     int m_codeColumn = -1;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<const RowStore> m_constStore;
-    std::string m_keys;                // folded codes back to back
-    std::vector<Key> m_index;          // by row
-    std::vector<std::int32_t> m_slots; // open addressing of rows by folded code
+    SystemString m_keys;                // folded codes back to back
+    SystemVector<Key> m_index;          // by row
+    SystemVector<std::int32_t> m_slots; // open addressing of rows by folded code
     std::string m_scratch;
     std::size_t m_compactionFloor;
 };
