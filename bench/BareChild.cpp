@@ -49,18 +49,23 @@ Request decoded(const QByteArray& bytes) {
 }
 
 QString written(const BareResult& r) {
-    return QStringLiteral("ms %1\ncpu %2\npeak %3\nrss %4\ncount %5\ndata %6\n")
+    return QStringLiteral("ms %1\ncpu %2\npeak %3\nrss %4\ncount %5\ndata %6\nnote %7\n")
         .arg(r.ms)
         .arg(r.cpuMs)
         .arg(r.peakMb)
         .arg(r.rssMb)
         .arg(r.count)
-        .arg(r.dataMb);
+        .arg(r.dataMb)
+        .arg(QString(r.note).replace(u'\n', u' '));
 }
 
 BareResult read(const QByteArray& text) {
     BareResult r;
     for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("note ")) {
+            r.note = QString::fromUtf8(line.mid(5));
+            continue;
+        }
         const QList<QByteArray> kv = line.split(' ');
         if (kv.size() != 2)
             continue;
@@ -135,8 +140,7 @@ BareResult serveRequest(const Request& r) {
     result.count = step();
     result.ms = double(timer.nsecsElapsed()) / 1e6;
     result.cpuMs = cpuMs() - cpuBefore;
-    result.peakMb = statusMb("VmHWM:");
-    result.rssMb = statusMb("VmRSS:");
+    takeMemory(result);
     return result;
 }
 
@@ -179,29 +183,37 @@ QString BareChild::option() {
 
 BareResult BareChild::run(const QString& step, const QString& text,
                           const QStringList& codes) const {
-    // No shell: the program itself, the request on its stdin (codes can be megabytes).
+    return runChild(option(), step, encoded({step, m_database, m_password, text, codes}));
+}
+
+int BareChild::serve() {
+    return answer([] {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            throw Failure{QStringLiteral("bare step: no request")};
+        return serveRequest(decoded(in.readAll()));
+    });
+}
+
+BareResult runChild(const QString& option, const QString& step, const QByteArray& request) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
-    child.setArguments({option()});
+    child.setArguments({option});
     child.start();
     if (!child.waitForStarted(-1))
-        throw Failure{QStringLiteral("bare step %1: %2").arg(step, child.errorString())};
-    child.write(encoded({step, m_database, m_password, text, codes}));
+        throw Failure{QStringLiteral("child step %1: %2").arg(step, child.errorString())};
+    child.write(request);
     child.closeWriteChannel();
     child.waitForFinished(-1);
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        throw Failure{QStringLiteral("bare step %1 failed: %2")
+        throw Failure{QStringLiteral("child step %1 failed: %2")
                           .arg(step, QString::fromUtf8(child.readAllStandardError()).trimmed())};
     return read(child.readAllStandardOutput());
 }
 
-int BareChild::serve() {
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return 1;
+int answer(const std::function<BareResult()>& serve) {
     try {
-        const Request request = decoded(in.readAll());
-        out() << written(serveRequest(request)) << Qt::flush;
+        out() << written(serve()) << Qt::flush;
         return 0;
     } catch (const Failure& f) {
         QTextStream(stderr) << f.text << Qt::endl;
@@ -209,6 +221,11 @@ int BareChild::serve() {
         QTextStream(stderr) << e.message() << Qt::endl;
     }
     return 1;
+}
+
+void takeMemory(BareResult& result) {
+    result.peakMb = statusMb("VmHWM:");
+    result.rssMb = statusMb("VmRSS:");
 }
 
 } // namespace zedo::bench

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace zedo::bench {
 
@@ -14,7 +15,17 @@ struct BareResult {
     double rssMb = 0;  // of the child after the timed run
     qint64 count = 0;  // rows or codes found
     double dataMb = 0; // scanNames: the folded names scanned
+    QString note;      // one line of what a step found, for the line's note
 };
+
+// Runs zedo-bench as a child with the hidden option, the request on its stdin (it
+// can be megabytes), and returns what it wrote back. No shell. Throws Failure,
+// naming `step`, when the child fails.
+BareResult runChild(const QString& option, const QString& step, const QByteArray& request);
+// The child's answer: the result on stdout, or the failure on stderr and exit code 1.
+int answer(const std::function<BareResult()>& serve);
+// The child's own numbers after its step.
+void takeMemory(BareResult& result);
 
 // The bare engine's steps, each run in a child zedo-bench: the engine's page cache
 // and buffers then never count in the program's own memory, so every line's peak

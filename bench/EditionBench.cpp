@@ -1,14 +1,11 @@
 #include "bench/EditionBench.h"
 
+#include "bench/AdminChild.h"
 #include "bench/BareChild.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "platform/SettingsStore.h"
-#include "tools/ClassifierDiff.h"
-#include "tools/ClassifierImporter.h"
 #include "tools/CsvReader.h"
-#include "tools/DiffCommand.h"
-#include "tools/Installer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,25 +72,9 @@ Changes writeEdition(const QString& from, const QString& to) {
     return changes;
 }
 
-ClassifierDiff compared(SettingsStore& settings, const QString& edition) {
-    ClassifierDiff diff;
-    QString why;
-    if (!readInstalledClassifier(settings, Table, diff, why))
-        throw Failure{why};
-    diff.expectEditionBytes(QFileInfo(edition).size());
-    ClassifierImporter reader;
-    reader.setRowObserver([&diff](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
-        diff.addEdition(code, name, parent);
-    });
-    if (!reader.check(Table, edition))
-        throw Failure{reader.error()};
-    diff.compare();
-    return diff;
-}
-
-QString countsNote(const ClassifierDiff& diff, const Changes& made) {
-    return QStringLiteral("%1 (made: %2 renamed, %3 removed, %4 added)")
-        .arg(diff.counts().join(QStringLiteral(", ")))
+QString countsNote(const BareResult& counted, const Changes& made) {
+    return QStringLiteral("%1 (made: %2 renamed, %3 removed, %4 added); in a child, as zedo-admin")
+        .arg(counted.note)
         .arg(made.renamed)
         .arg(made.removed)
         .arg(made.added);
@@ -108,31 +89,14 @@ void measureEdition(const QString& csv, SettingsStore& settings, Scenario& scena
     const QString database = settings.classifierValue(Table, QStringLiteral("Path"));
     const QByteArray password = settings.databasePassword();
 
-    ClassifierDiff diff;
-    scenario.run(
-        QStringLiteral("diff_1pct"), [&] { diff = compared(settings, edition); },
-        [&] { return countsNote(diff, made); },
+    BareResult counted;
+    scenario.runInChild(
+        QStringLiteral("diff_1pct"), [&] { return counted = AdminChild::diff(edition); },
+        [&] { return countsNote(counted, made); },
         [&] { return BareChild(database, password).readSides(edition); });
-    diff = ClassifierDiff(); // its rows would count in the next step's peak
-
-    // As zedo-admin import over an installed classifier: the old rows read, the new
-    // ones counted while they are imported, into a data folder of its own.
-    Installer installer(settings, folder + QStringLiteral("/edition"));
-    ClassifierDiff counted;
-    scenario.run(
+    scenario.runInChild(
         QStringLiteral("import_edition_1pct"),
-        [&] {
-            QString why;
-            if (!readInstalledClassifier(settings, Table, counted, why))
-                throw Failure{why};
-            installer.setRowObserver(
-                [&counted](QByteArrayView code, QByteArrayView name, QByteArrayView parent) {
-                    counted.addEdition(code, name, parent);
-                });
-            if (!installer.importClassifier(Table, edition, {}))
-                throw Failure{installer.error()};
-            counted.compare();
-        },
+        [&] { return counted = AdminChild::import(edition, folder + QStringLiteral("/edition")); },
         [&] { return countsNote(counted, made); });
     QFile::remove(edition);
 }

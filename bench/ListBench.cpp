@@ -1,6 +1,7 @@
 #include "bench/ListBench.h"
 
 #include "bench/BareChild.h"
+#include "bench/CodePool.h"
 #include "bench/ExitBench.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
@@ -36,7 +37,7 @@ QString listNote(const Query& list, const WorkingList& wl) {
 void prepareStepDown(const ListInput& in, int marks) {
     CodeSet parent;
     parent.AddCode(in.parent);
-    in.wl.setCodeSets(std::move(parent), spread(in.allCodes, marks, in.parent));
+    in.wl.setCodeSets(std::move(parent), in.allCodes.spread(marks, in.parent));
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     if (!in.list.locate(CodeField, in.parent, false))
@@ -94,13 +95,13 @@ void measureDelete(const ListInput& in, const QString& suffix, Scenario& scenari
 }
 
 // Codes drawn at random from the whole classifier, as a saved list brings them.
-void drawList(const QStringList& all, int size, std::mt19937& random, CodeSet& unmarked,
+void drawList(const CodePool& all, int size, std::mt19937& random, CodeSet& unmarked,
               CodeSet& marked) {
-    std::uniform_int_distribution<qsizetype> any(0, all.size() - 1);
+    std::uniform_int_distribution<int> any(0, all.size() - 1);
     for (int i = 0; i < size; ++i) {
-        const QString& code = all[any(random)];
-        if (!unmarked.contains(code) && !marked.contains(code))
-            (i % MarkEvery == 0 ? marked : unmarked).AddCode(code);
+        const std::string_view code = all.utf8(any(random));
+        if (!unmarked.containsUtf8(code) && !marked.containsUtf8(code))
+            (i % MarkEvery == 0 ? marked : unmarked).addUtf8(code);
     }
 }
 
@@ -144,7 +145,7 @@ void measureStepDowns(const ListInput& in, int fewMarks, Scenario& scenario) {
 void measureListSteps(const ListInput& in, Scenario& scenario) {
     const int listSize = listSizeFor(scenario.size);
     WorkingList& wl = in.wl;
-    wl.setCodeSets(spread(in.allCodes, listSize, QString()), CodeSet());
+    wl.setCodeSets(in.allCodes.spread(listSize, QString()), CodeSet());
     wl.RebuildList();
     wl.RestoreMarks();
     const QString suffix = QStringLiteral("_%1").arg(listSize);

@@ -12,6 +12,7 @@ class WorkingList;
 
 namespace bench {
 
+class CodePool;
 class Scenario;
 
 // What the list scenarios work on: the open classifier's working list, its widest
@@ -19,7 +20,7 @@ class Scenario;
 struct ListInput {
     WorkingList& wl;
     Query& list; // the working list's query
-    const QStringList& allCodes;
+    const CodePool& allCodes;
     QString parent;       // the code with the most children
     QStringList children; // its children
     QString database;

@@ -1,5 +1,6 @@
 #include "bench/ReportBench.h"
 
+#include "bench/CodePool.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "core/Query.h"
@@ -32,7 +33,7 @@ ReportRequest wholeList() {
 
 void measureReports(const ReportInput& in, Scenario& scenario) {
     // The list of the list scenarios: 40 % of the classifier, none marked.
-    in.wl.setCodeSets(spread(in.allCodes, listSizeFor(scenario.size), QString()), CodeSet());
+    in.wl.setCodeSets(in.allCodes.spread(listSizeFor(scenario.size), QString()), CodeSet());
     in.wl.RebuildList();
     in.wl.RestoreMarks();
 

@@ -10,13 +10,14 @@ class WorkingList;
 
 namespace bench {
 
+class CodePool;
 class Scenario;
 
 // What the report scenarios work on: the open classifier and its working list.
 struct ReportInput {
     Connection& db;
     WorkingList& wl;
-    const QStringList& allCodes;
+    const CodePool& allCodes;
     QString workFolder; // ends with "/"
 };
 

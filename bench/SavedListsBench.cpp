@@ -1,6 +1,7 @@
 #include "bench/SavedListsBench.h"
 
 #include "bench/BareChild.h"
+#include "bench/CodePool.h"
 #include "bench/Scenario.h"
 #include "catalogue/ListFile.h"
 #include "core/ClassifierInfo.h"
@@ -20,25 +21,30 @@ namespace {
 constexpr int Classifier = classifier::Okved;
 const QString Table = classifierInfo(Classifier).TableName;
 const QString& Word = ContextWord;
-constexpr int MarkEvery = ContextMarkEvery;
 
-// The list every operation starts from: the same codes, every tenth marked.
+// The list every operation starts from: the same codes, every tenth marked. Only its
+// size is kept: its sets are drawn from the pool afresh for each step, so that they
+// never count in a line's peak beside the list made of them.
 struct StartList {
-    QStringList unmarked;
-    QStringList marked;
+    const CodePool& pool;
+    int size;
+    int unmarked = 0;
+    int marked = 0;
 };
 
-StartList startList(const QStringList& allCodes, int size) {
-    StartList start;
-    const QStringList codes = spread(allCodes, size, QString()).codes();
-    for (qsizetype i = 0; i < codes.size(); ++i)
-        (i % MarkEvery == 0 ? start.marked : start.unmarked) << codes[i];
+StartList startList(const CodePool& allCodes, int size) {
+    StartList start{allCodes, size};
+    CodeSet unmarked, marked;
+    contextStartSets(allCodes, size, unmarked, marked);
+    start.unmarked = unmarked.size();
+    start.marked = marked.size();
     return start;
 }
 
-// Fresh sets rather than copies, so that no step pays for detaching a shared index.
 void restore(WorkingList& wl, const StartList& start) {
-    wl.setCodeSets(CodeSet::fromCodes(start.unmarked), CodeSet::fromCodes(start.marked));
+    CodeSet unmarked, marked;
+    contextStartSets(start.pool, start.size, unmarked, marked);
+    wl.setCodeSets(std::move(unmarked), std::move(marked));
     wl.RebuildList();
     wl.RestoreMarks();
 }
@@ -82,7 +88,12 @@ QStringList measureSearches(const SavedListsInput& in, const StartList& start,
             });
     }
 
-    in.wl.setCodeSets(CodeSet::fromCodes(start.unmarked + start.marked), CodeSet());
+    {
+        CodeSet all, marked;
+        contextStartSets(start.pool, start.size, all, marked);
+        all.append(marked);
+        in.wl.setCodeSets(std::move(all), CodeSet());
+    }
     in.wl.RebuildList();
     in.wl.RestoreMarks();
     QStringList foundAmong;
@@ -123,8 +134,8 @@ void measureOperations(const SavedListsInput& in, const StartList& start, const 
             [&] {
                 return QStringLiteral("%1 found on %2 + %3 marked: rows %4, marked %5%6")
                     .arg(found.size())
-                    .arg(start.unmarked.size())
-                    .arg(start.marked.size())
+                    .arg(start.unmarked)
+                    .arg(start.marked)
                     .arg(in.list.recordCount())
                     .arg(in.wl.MarkedCount)
                     .arg(changed ? QString() : QStringLiteral(", EMPTY RESULT, list unchanged"));
@@ -173,6 +184,13 @@ void measureListFile(const SavedListsInput& in, const StartList& start, const QS
 }
 
 } // namespace
+
+void contextStartSets(const CodePool& allCodes, int size, CodeSet& unmarked, CodeSet& marked) {
+    int i = 0;
+    allCodes.spread(size, QString()).forEachUtf8([&](std::string_view code) {
+        (i++ % ContextMarkEvery == 0 ? marked : unmarked).addUtf8(code);
+    });
+}
 
 void measureSavedLists(const SavedListsInput& in, Scenario& scenario) {
     const int listSize = listSizeFor(scenario.size);

@@ -6,6 +6,7 @@
 
 namespace zedo {
 
+class CodeSet;
 class Connection;
 class NamesIndex;
 class Query;
@@ -13,6 +14,7 @@ class WorkingList;
 
 namespace bench {
 
+class CodePool;
 class Scenario;
 
 // An adjective of the generator's vocabulary: names and descriptions use it in about
@@ -21,13 +23,17 @@ inline const QString ContextWord = QStringLiteral("мебельных");
 // The list the context operations start from marks every ContextMarkEvery-th code.
 constexpr int ContextMarkEvery = 10;
 
+// The codes the context lines start from, `size` of them spread over the pool, every
+// ContextMarkEvery-th marked.
+void contextStartSets(const CodePool& allCodes, int size, CodeSet& unmarked, CodeSet& marked);
+
 // What the saved-list scenarios work on: the open classifier with its working list,
 // and the file and key for a second, bare connection to the same database.
 struct SavedListsInput {
     Connection& db;
     WorkingList& wl;
     Query& list; // the working list's query
-    const QStringList& allCodes;
+    const CodePool& allCodes;
     QString workFolder; // ends with "/"
     QString database;
     QByteArray password;

@@ -72,20 +72,17 @@ int listSizeFor(int classifierSize) {
     return int(std::lround(classifierSize * ListShare));
 }
 
-CodeSet spread(const QStringList& codes, int count, const QString& skip) {
-    CodeSet set;
-    const double step = double(codes.size()) / std::max(count, 1);
-    for (int i = 0; i < count; ++i) {
-        qsizetype at = qsizetype(double(i) * step);
-        if (codes[at] == skip)
-            at = (at + 1) % codes.size();
-        set.AddCode(codes[at]);
-    }
-    return set;
-}
-
 double Scenario::run(const QString& name, const Step& body, const Note& note, const Bare& bare) {
     const Sample sample = measure(body);
+    const double bareMs = bare ? bare().ms : -1;
+    print(name, sample, true, sample.ms, bareMs, note());
+    return sample.ms;
+}
+
+double Scenario::runInChild(const QString& name, const Bare& step, const Note& note,
+                            const Bare& bare) {
+    const BareResult result = step();
+    const Sample sample{result.ms, result.cpuMs, result.peakMb, result.rssMb};
     const double bareMs = bare ? bare().ms : -1;
     print(name, sample, true, sample.ms, bareMs, note());
     return sample.ms;

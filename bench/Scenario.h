@@ -36,8 +36,6 @@ double fileMb(const QString& path);
 // Working list sizes as parts of the classifier: 200 000 of 500 000.
 constexpr double ListShare = 0.4;
 int listSizeFor(int classifierSize);
-// `count` codes spread evenly over the sorted codes, without `skip`.
-CodeSet spread(const QStringList& codes, int count, const QString& skip);
 
 // The first column of a statement's rows, with one bound value when given.
 QStringList column(Query& q, const QString& sql, const QVariant& value = {});
@@ -58,6 +56,10 @@ public:
     // engine alone doing the same work: run after the step's own numbers are taken,
     // it adds bare_ms and the ratio program/bare to the line.
     double run(const QString& name, const Step& body, const Note& note, const Bare& bare = {});
+    // A program step run in a child process of its own, as a command of its own runs
+    // (AdminChild): every column is the child's; `bare` as in run().
+    double runInChild(const QString& name, const Bare& step, const Note& note,
+                      const Bare& bare = {});
     // A line of a bare step alone, compared with a program step timed before: its
     // time_ms is empty, the other columns are the bare step's (of its child process).
     double runBare(const QString& name, double programMs, const Bare& bare, const Note& note);

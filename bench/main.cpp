@@ -1,8 +1,10 @@
 // zedo-bench: times the long steps of the working list on a large classifier,
 // without a window, and reports the time and memory of each. Run by hand; the
 // numbers depend on the machine and nothing here judges them.
+#include "bench/AdminChild.h"
 #include "bench/BareChild.h"
 #include "bench/CatalogueBench.h"
+#include "bench/CodePool.h"
 #include "bench/EditionBench.h"
 #include "bench/ListBench.h"
 #include "bench/NamesPanelBench.h"
@@ -70,6 +72,8 @@ of all names case-folded into one buffer (loaded untimed), the least any search 
 can cost. bare_names_like: stock LIKE on the names, against search_names_first (time_ms
 "-", ratio search_names_first / bare_ms; its peak, rss and cpu are the child's).
 context_search_union: the same statement with stock LIKE.
+The codes the lists are drawn from are held by the bench as one arena of UTF-8, shared
+by the lines with and without a window.
 The list scenarios use 40 % of N codes, step_down 0, 2 % and 40 % of N marks.
 step_down_* and delete_marked also save the undo state (UndoEnabled = true);
 undo_step_down and undo_delete_marked undo the step before them.
@@ -100,7 +104,9 @@ hundredth code is renamed, removed or given a new sibling, as zedo-admin diff do
 its bare_ms is the reading of both sides alone (the table's codes, names and parents,
 and the file read and checked as import reads it), so ratio = diff / read.
 import_edition_1pct imports that copy as zedo-admin import over the installed
-classifier does, counting the changes, into a data folder of its own.
+classifier does, counting the changes, into a data folder of its own. Both run in a
+child process of their own, as zedo-admin does: every column of their lines is the
+child's, so their peak is the command's, not the bench's.
 catalogue_register_10000_* registers 10 000 saved lists one by one, as users save them;
 catalogue_open_10000_* opens the catalogue window on them (the entries read, the model
 filled, every cell read). _sqlite is the local file, _pg the server of --pg CONNINFO or,
@@ -165,6 +171,14 @@ Source prepare(int rows, quint64 seed, const QString& root, Scenario& scenario, 
     return source;
 }
 
+// The codes every line draws its lists from, one copy for the lines with and without
+// a window.
+CodePool readCodes(const Source& source) {
+    Connection db;
+    db.open(source.database, Connection::Mode::ReadOnly, source.password);
+    return CodePool::read(db, Table);
+}
+
 int countCodes(const Source& source) {
     Connection db;
     db.open(source.database, Connection::Mode::ReadOnly, source.password);
@@ -175,7 +189,8 @@ int countCodes(const Source& source) {
 }
 
 // `installed`: the classifier is the bench's own installation's (not one of --db).
-void measure(const Source& source, const QString& workFolder, bool installed, Scenario& scenario) {
+void measure(const Source& source, const CodePool& allCodes, const QString& workFolder,
+             bool installed, Scenario& scenario) {
     const int n = scenario.size;
     const int fewMarks = int(std::lround(n * FewMarksShare));
 
@@ -206,8 +221,6 @@ void measure(const Source& source, const QString& workFolder, bool installed, Sc
 
     // Fixtures, untimed. Reading every value also brings the file into the system's
     // cache, so that no step pays for the first reads from the disk.
-    const QStringList allCodes =
-        column(helper, QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(Table));
     const QString parent = widestBranch(helper, Table);
     column(helper, QStringLiteral("SELECT sum(length(INTERPRET) + ifnull(length(GROUP_NAME), 0) "
                                   "+ ifnull(length(ISKL), 0)) FROM %1")
@@ -317,7 +330,7 @@ int run(const QStringList& args) {
         const Source source{database, password};
         scenario.size = countCodes(source);
         header(database, scenario.size);
-        measure(source, temporary.path() + QStringLiteral("/"), false, scenario);
+        measure(source, readCodes(source), temporary.path() + QStringLiteral("/"), false, scenario);
     }
     for (int i = 0; i < sizes.size(); ++i) {
         if (i > 0)
@@ -329,9 +342,10 @@ int run(const QStringList& args) {
         scenario.size = sizes[i];
         header(QStringLiteral("generated OKVED (seed %1)").arg(seed), sizes[i]);
         const Source source = prepare(sizes[i], seed, root, scenario, !windowOnly);
+        const CodePool codes = readCodes(source);
         if (!windowOnly)
-            measure(source, work, true, scenario);
-        measureWindow(source.database, work, scenario);
+            measure(source, codes, work, true, scenario);
+        measureWindow(source.database, codes, work, scenario);
         // The next size starts without this one's files.
         QDir(root).removeRecursively();
     }
@@ -349,10 +363,15 @@ int run(const QStringList& args) {
 } // namespace zedo
 
 int main(int argc, char** argv) {
+    // A step in a child of the bench (BareChild, AdminChild); not an option for users.
+    // No window in it, as none in the engine alone or in zedo-admin.
+    const QString child = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (child == zedo::bench::BareChild::option() || child == zedo::bench::AdminChild::option()) {
+        QCoreApplication app(argc, argv);
+        return child == zedo::bench::AdminChild::option() ? zedo::bench::AdminChild::serve()
+                                                          : zedo::bench::BareChild::serve();
+    }
     const auto app = zedo::bench::makeApplication(argc, argv);
-    // A bare step in a child of the bench (BareChild); not an option for users.
-    if (QCoreApplication::arguments().value(1) == zedo::bench::BareChild::option())
-        return zedo::bench::BareChild::serve();
     try {
         return zedo::run(QCoreApplication::arguments().mid(1));
     } catch (const zedo::bench::Failure& f) {

@@ -1,8 +1,11 @@
 #include "core/RowStore.h"
 
+#include "core/DbError.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #ifdef __unix__
 #include <sys/mman.h>
@@ -16,7 +19,8 @@ constexpr std::size_t BlockSize = 1 << 20;
 // pages where the system has them: faulting in hundreds of megabytes page by page
 // costs more than copying the bytes into them.
 constexpr std::size_t LargeBlockSize = 8 << 20;
-const char Empty[] = "";
+// The span of a store without blocks: its values are all empty.
+char NoText[1] = {};
 
 // Asks for huge pages for the whole 2 MB pages inside the range, not yet touched.
 void adviseHugePages(void* start, std::size_t bytes) {
@@ -33,7 +37,7 @@ void adviseHugePages(void* start, std::size_t bytes) {
 }
 } // namespace
 
-RowStore::RowStore(QStringList columns) : m_columns(std::move(columns)) {}
+RowStore::RowStore(QStringList columns) : m_columns(std::move(columns)), m_spans{NoText} {}
 
 void* RowStore::mapBytes(std::size_t bytes) {
 #ifdef __unix__
@@ -54,31 +58,28 @@ void RowStore::Release::operator()(void* p) const {
 #endif
 }
 
-void RowStore::appendValue(const char* utf8, int len, bool isNull) {
-    const char* stored = Empty;
-    if (len > 0) {
-        const std::size_t n = std::size_t(len);
-        if (n > m_blockFree) {
-            // A value larger than a block gets a block of its own.
-            const bool large = m_blockBytes >= LargeBlockSize;
-            const std::size_t size = std::max(n, large ? LargeBlockSize : BlockSize);
-            m_blocks.push_back(map<char>(size));
-            if (large)
-                adviseHugePages(m_blocks.back().get(), size);
-            m_next = m_blocks.back().get();
-            m_blockFree = size;
-            m_blockBytes += size;
-        }
-        std::memcpy(m_next, utf8, n);
-        stored = m_next;
-        m_next += n;
-        m_blockFree -= n;
-    }
-    appendCell(stored, len, isNull);
+std::uint32_t RowStore::addSpans(char* start, std::size_t bytes) {
+    const std::size_t spans = std::max<std::size_t>(1, (bytes + Span - 1) / Span);
+    // The first block takes the place of the empty span.
+    const std::size_t first = m_blocks.size() == 1 ? 0 : m_spans.size();
+    if ((first + spans) << SpanBits > std::size_t(std::numeric_limits<std::uint32_t>::max()) + 1)
+        throw DbError(QStringLiteral("Слишком много строк для памяти"));
+    m_spans.resize(first + spans);
+    for (std::size_t i = 0; i < spans; ++i)
+        m_spans[first + i] = start + i * Span;
+    m_blockBytes += bytes;
+    return std::uint32_t(first << SpanBits);
 }
 
-void RowStore::appendHeld(const char* utf8, int len, bool isNull) {
-    appendCell(len > 0 ? utf8 : Empty, len, isNull);
+void RowStore::addBlock(std::size_t bytes) {
+    const bool large = m_blockBytes >= LargeBlockSize;
+    const std::size_t size = std::max(bytes, large ? LargeBlockSize : BlockSize);
+    m_blocks.push_back(map<char>(size));
+    char* base = m_blocks.back().get();
+    if (large)
+        adviseHugePages(base, size);
+    m_next = addSpans(base, size);
+    m_blockFree = size;
 }
 
 char* RowStore::allocate(std::size_t bytes) {
@@ -90,18 +91,51 @@ char* RowStore::allocate(std::size_t bytes) {
     const auto mapped = reinterpret_cast<std::uintptr_t>(m_blocks.back().get());
     char* start = reinterpret_cast<char*>((mapped + Huge - 1) & ~(Huge - 1));
     adviseHugePages(start, bytes);
-    m_blockBytes += bytes;
+    m_heldOffset = addSpans(start, bytes);
+    m_heldStart = start;
+    m_heldBytes = bytes;
+    // The caller fills it: values appended one by one go to a block of their own.
+    m_blockFree = 0;
     return start;
 }
 
-void RowStore::appendCell(const char* stored, int len, bool isNull) {
+void RowStore::appendHeld(const char* utf8, int len, bool isNull) {
+    const std::size_t n = std::size_t(std::max(len, 0));
+    std::uint32_t stored = 0;
+    if (n > 0) {
+        if (utf8 < m_heldStart || std::size_t(utf8 - m_heldStart) + n > m_heldBytes)
+            throw DbError(QStringLiteral("Значение вне памяти хранилища строк"));
+        stored = m_heldOffset + std::uint32_t(utf8 - m_heldStart);
+    }
+    appendCell(stored, n, isNull);
+}
+
+void RowStore::appendValue(const char* utf8, int len, bool isNull) {
+    const std::size_t n = std::size_t(std::max(len, 0));
+    if (n >= NullBit)
+        throw DbError(QStringLiteral("Слишком длинное значение"));
+    if (n > m_blockFree)
+        addBlock(n); // a value larger than a block gets a block of its own
+    // An empty value points at the first span, which always is there: the end of a
+    // full block may be the start of a span not mapped yet.
+    std::uint32_t stored = 0;
+    if (n > 0) {
+        stored = m_next;
+        std::memcpy(m_spans[stored >> SpanBits] + (stored & (Span - 1)), utf8, n);
+        m_next += std::uint32_t(n);
+        m_blockFree -= n;
+    }
+    appendCell(stored, n, isNull);
+}
+
+void RowStore::appendCell(std::uint32_t stored, std::size_t length, bool isNull) {
     if ((m_cellCount & (ChunkCells - 1)) == 0) {
         m_chunks.push_back(map<Cell>(ChunkCells));
         if (m_blockBytes >= LargeBlockSize)
             adviseHugePages(m_chunks.back().get(), ChunkCells * sizeof(Cell));
     }
-    m_chunks.back().get()[m_cellCount & (ChunkCells - 1)] = {
-        stored, std::uint32_t(std::max(len, 0)), isNull};
+    m_chunks.back().get()[m_cellCount & (ChunkCells - 1)] = {stored, std::uint32_t(length) |
+                                                                         (isNull ? NullBit : 0u)};
     ++m_cellCount;
 }
 

@@ -140,7 +140,20 @@ int NamesPanelModel::lineOfRow(int row) const {
 }
 
 QString NamesPanelModel::text() const {
+    // Sized once, from the UTF-8 lengths that no UTF-16 text exceeds: grown step by
+    // step, a text of tens of megabytes would hold its last copy beside the next.
+    const qsizetype fixed = codeLine(QString()).size() + nameLine(QString()).size() + 2;
+    auto utf8Length = [this](int column, int i) {
+        int length = 0;
+        if (column >= 0)
+            m_source->data(sourceRow(i), column, &length);
+        return qsizetype(length);
+    };
+    qsizetype room = 0;
+    for (int i = 0; i < m_codes; ++i)
+        room += utf8Length(m_codeColumn, i) + utf8Length(m_nameColumn, i) + fixed;
     QString out;
+    out.reserve(room);
     for (int i = 0; i < m_codes; ++i) {
         out += codeLine(code(i));
         out += u'\n';

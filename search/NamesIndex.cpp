@@ -59,8 +59,27 @@ std::size_t NamesIndex::Arena::memoryBytes() const {
 }
 
 void NamesIndex::Arena::clear() {
-    std::string().swap(bytes);
-    std::vector<std::uint32_t>().swap(ends);
+    decltype(bytes)().swap(bytes);
+    decltype(ends)().swap(ends);
+}
+
+void NamesIndex::Sparse::append(std::uint32_t row, std::string_view value) {
+    rows.push_back(row);
+    values.append(value);
+}
+
+std::string_view NamesIndex::Sparse::of(int row) const {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), std::uint32_t(row));
+    return values.at(int(at - rows.begin()));
+}
+
+std::size_t NamesIndex::Sparse::memoryBytes() const {
+    return rows.size() * sizeof(std::uint32_t) + values.memoryBytes();
+}
+
+void NamesIndex::Sparse::clear() {
+    std::vector<std::uint32_t>().swap(rows);
+    values.clear();
 }
 
 // ---- Building ----------------------------------------------------------------------------
@@ -72,11 +91,15 @@ NamesIndex::~NamesIndex() {
 }
 
 void NamesIndex::clear() {
-    for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
-        a->clear();
-    std::vector<std::int32_t>().swap(m_levels);
-    std::vector<std::uint8_t>().swap(m_flags);
-    std::vector<std::uint32_t>().swap(m_hash);
+    m_foldedCodes.clear();
+    m_names.clear();
+    m_refolded.clear();
+    m_orphans.clear();
+    decltype(m_parents)().swap(m_parents);
+    std::vector<std::pair<std::uint32_t, std::string>>().swap(m_pendingParents);
+    decltype(m_levels)().swap(m_levels);
+    decltype(m_flags)().swap(m_flags);
+    decltype(m_hash)().swap(m_hash);
     m_words.clear();
 }
 
@@ -112,6 +135,21 @@ QStringList presentColumns(Connection& connection, const QString& table,
 
 } // namespace
 
+void NamesIndex::reserve(std::size_t rows) {
+    m_foldedCodes.ends.reserve(rows);
+    m_names.ends.reserve(rows);
+    // Room for names longer than most at once: a large block's untouched pages take
+    // no memory, while growing it would hold the old block and a copy twice its size.
+    m_names.bytes.reserve(rows * NameRoom);
+    m_parents.reserve(rows);
+    m_levels.reserve(rows);
+    m_flags.reserve(rows);
+    std::size_t capacity = 16;
+    while (capacity < rows * 2)
+        capacity *= 2;
+    m_hash.assign(capacity, 0);
+}
+
 void NamesIndex::read(Connection& connection, const QString& table) {
     clear();
     const QStringList wordColumns =
@@ -120,13 +158,7 @@ void NamesIndex::read(Connection& connection, const QString& table) {
         // Sized once: growing vectors of half a million rows copies them over and over.
         Statement count(connection, QStringLiteral("SELECT count(*) FROM ") + table);
         const std::size_t rows = count.step() ? std::size_t(count.integer(0)) : 0;
-        for (Arena* a : {&m_codes, &m_foldedCodes, &m_names, &m_parents})
-            a->ends.reserve(rows);
-        // Room for names longer than most at once: a large block's untouched pages take
-        // no memory, while growing it would hold the old block and a copy twice its size.
-        m_names.bytes.reserve(rows * NameRoom);
-        m_levels.reserve(rows);
-        m_flags.reserve(rows);
+        reserve(rows);
         m_words.reset(wordColumns, rows);
     }
     // The order of the searches' results is the order the classifier sorts its codes in.
@@ -137,10 +169,10 @@ void NamesIndex::read(Connection& connection, const QString& table) {
     Statement s(connection,
                 select + QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY K_O_D"));
     std::string folded;
-    const auto appendFolded = [&folded](Arena& arena, std::string_view value) {
+    const auto fold = [&folded](std::string_view value) -> const std::string& {
         folded.clear();
         textfold::foldUtf8(value.data(), value.size(), folded);
-        arena.append(folded);
+        return folded;
     };
     std::size_t rows = 0;
     while (s.step()) {
@@ -148,44 +180,76 @@ void NamesIndex::read(Connection& connection, const QString& table) {
             throw DbError(QStringLiteral("Чтение классификатора прервано"));
         const std::size_t row = rows - 1;
         const std::string_view code = valueOf(s, 0);
-        m_codes.append(code);
-        appendFolded(m_foldedCodes, code);
+        const bool refolded = fold(code) != code;
+        if (refolded)
+            m_refolded.append(std::uint32_t(row), code);
+        m_foldedCodes.append(folded);
+        hashRow(int(row));
         bool noName = false, noParent = false;
-        appendFolded(m_names, valueOf(s, 1, &noName));
+        m_names.append(fold(valueOf(s, 1, &noName)));
         m_words.add(row, 0, folded);
-        appendFolded(m_parents, valueOf(s, 2, &noParent));
+        setParent(row, fold(valueOf(s, 2, &noParent)));
         m_levels.push_back(s.isNull(3) ? NoLevel : std::int32_t(s.integer(3)));
-        m_flags.push_back(std::uint8_t((noName ? NoName : 0) | (noParent ? NoParent : 0)));
-        for (int c = 1; c < int(wordColumns.size()); ++c) {
-            const std::string_view text = valueOf(s, 3 + c);
-            folded.clear();
-            textfold::foldUtf8(text.data(), text.size(), folded);
-            m_words.add(row, c, folded);
-        }
+        m_flags.push_back(std::uint8_t((noName ? NoName : 0) | (noParent ? NoParent : 0) |
+                                       (refolded ? Refolded : 0)));
+        for (int c = 1; c < int(wordColumns.size()); ++c)
+            m_words.add(row, c, fold(valueOf(s, 3 + c)));
     }
     m_words.finish();
+    resolveParents();
     // No shrinking: copying the arenas again would cost more than their slack, whose
     // untouched pages take no memory.
-    buildHash();
 }
 
-void NamesIndex::buildHash() {
-    std::size_t capacity = 16;
-    while (capacity < m_levels.size() * 2)
-        capacity *= 2;
-    m_hash.assign(capacity, 0);
-    const std::size_t mask = capacity - 1;
-    for (int r = 0; r < size(); ++r) {
-        std::size_t slot = hashOf(m_foldedCodes.at(r)) & mask;
-        while (m_hash[slot] != 0) {
-            // Codes are unique up to letter case; should one repeat, the first row wins.
-            if (m_foldedCodes.at(int(m_hash[slot] - 1)) == m_foldedCodes.at(r))
-                break;
-            slot = (slot + 1) & mask;
-        }
-        if (m_hash[slot] == 0)
-            m_hash[slot] = std::uint32_t(r + 1);
+void NamesIndex::hashRow(int row) {
+    if ((std::size_t(row) + 1) * 2 > m_hash.size()) {
+        m_hash.assign(std::max<std::size_t>(16, m_hash.size() * 2), 0);
+        for (int r = 0; r < row; ++r)
+            hashRow(r);
     }
+    const std::string_view code = m_foldedCodes.at(row);
+    const std::size_t mask = m_hash.size() - 1;
+    std::size_t slot = hashOf(code) & mask;
+    while (m_hash[slot] != 0) {
+        // Codes are unique up to letter case; should one repeat, the first row wins.
+        if (m_foldedCodes.at(int(m_hash[slot] - 1)) == code)
+            return;
+        slot = (slot + 1) & mask;
+    }
+    m_hash[slot] = std::uint32_t(row + 1);
+}
+
+void NamesIndex::setParent(std::size_t row, std::string_view folded) {
+    if (folded.empty()) {
+        m_parents.push_back(TopLevel);
+        return;
+    }
+    const int at = positionOfFolded(folded);
+    m_parents.push_back(at >= 0 ? at : Orphan);
+    if (at < 0)
+        m_pendingParents.emplace_back(std::uint32_t(row), std::string(folded));
+}
+
+void NamesIndex::resolveParents() {
+    for (const auto& [row, folded] : m_pendingParents) {
+        const int at = positionOfFolded(folded);
+        if (at >= 0)
+            m_parents[row] = at;
+        else
+            m_orphans.append(row, folded);
+    }
+    std::vector<std::pair<std::uint32_t, std::string>>().swap(m_pendingParents);
+}
+
+bool NamesIndex::parentIs(int row, std::string_view code, int codeRow) const {
+    if (m_flags[std::size_t(row)] & NoParent)
+        return false;
+    const std::int32_t parent = m_parents[std::size_t(row)];
+    if (parent >= 0)
+        return parent == codeRow;
+    if (parent == TopLevel)
+        return code.empty();
+    return m_orphans.of(row) == code;
 }
 
 void NamesIndex::build(Connection& connection, const QString& table) {
@@ -246,6 +310,12 @@ void NamesIndex::wait() {
 
 // ---- Reading ------------------------------------------------------------------------------
 
+std::string_view NamesIndex::codeUtf8(int position) const {
+    if (m_flags.at(std::size_t(position)) & Refolded)
+        return m_refolded.of(position);
+    return m_foldedCodes.at(position);
+}
+
 QString NamesIndex::code(int position) const {
     const std::string_view c = codeUtf8(position);
     return QString::fromUtf8(c.data(), qsizetype(c.size()));
@@ -281,8 +351,9 @@ bool NamesIndex::nameContains(int position, QStringView text) const {
 }
 
 std::size_t NamesIndex::memoryBytes() const {
-    return m_codes.memoryBytes() + m_foldedCodes.memoryBytes() + m_names.memoryBytes() +
-           m_parents.memoryBytes() + m_levels.size() * sizeof(std::int32_t) + m_flags.size() +
+    return m_foldedCodes.memoryBytes() + m_refolded.memoryBytes() + m_names.memoryBytes() +
+           m_parents.size() * sizeof(std::int32_t) + m_orphans.memoryBytes() +
+           m_levels.size() * sizeof(std::int32_t) + m_flags.size() +
            m_hash.size() * sizeof(std::uint32_t) + m_words.memoryBytes();
 }
 
@@ -355,11 +426,11 @@ std::vector<int> NamesIndex::findNames(const std::string& needle, const Filter& 
     switch (filter.kind) {
     case Filter::Kind::Everywhere:
         return scan(m_names, needle, [&](int r) { return named(r) && match(r); });
-    case Filter::Kind::Children:
-        return scan(m_names, needle, [&](int r) {
-            return named(r) && !(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == code &&
-                   match(r);
-        });
+    case Filter::Kind::Children: {
+        const int parent = positionOfFolded(code);
+        return scan(m_names, needle,
+                    [&](int r) { return named(r) && parentIs(r, code, parent) && match(r); });
+    }
     case Filter::Kind::Subtree:
         return scan(m_names, needle, [&](int r) {
             return named(r) && m_levels[std::size_t(r)] >= filter.level &&
@@ -377,8 +448,9 @@ std::vector<int> NamesIndex::findInSection(const std::string& needle, const std:
     // The children's codes, looked up by the heads of each row's code.
     std::unordered_set<std::string_view> children;
     std::set<std::size_t> lengths;
+    const int sectionRow = positionOfFolded(section);
     for (int r = 0; r < size(); ++r) {
-        if (!(m_flags[std::size_t(r)] & NoParent) && m_parents.at(r) == section) {
+        if (parentIs(r, section, sectionRow)) {
             children.insert(m_foldedCodes.at(r));
             lengths.insert(m_foldedCodes.at(r).size());
         }

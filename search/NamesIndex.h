@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SystemMemory.h"
 #include "search/WordIndex.h"
 
 #include <QByteArray>
@@ -23,6 +24,8 @@ class WordQuery;
 // code order (ORDER BY K_O_D), so that the quick searches scan bytes instead of
 // asking SQLite to fold every row through QString. Each column lives in one arena
 // of UTF-8 with an offset per row; a hash of the folded codes finds a code's row.
+// A code is held as stored only where folding changed it (most codes have no
+// capitals), and a parent as the row of its code.
 //
 // Folded UTF-8 makes "contains, letter case ignored" a plain byte search: UTF-8 is
 // self-synchronising, so a byte match of the folded needle is a character match.
@@ -70,7 +73,7 @@ public:
     // ---- After a build (the searches wait themselves) -------------------------------
     int size() const { return int(m_levels.size()); }
     QString code(int position) const;
-    std::string_view codeUtf8(int position) const { return m_codes.at(position); }
+    std::string_view codeUtf8(int position) const;
     // The row of a code (letter case ignored), -1 when absent.
     int positionOf(QStringView code) const;
     int positionOfUtf8(std::string_view code) const;
@@ -96,8 +99,8 @@ private:
     // One column: row i is bytes [start(i), ends[i]), each row followed by a '\0'
     // so that the arena is searched in one pass.
     struct Arena {
-        std::string bytes;
-        std::vector<std::uint32_t> ends;
+        SystemString bytes;
+        SystemVector<std::uint32_t> ends;
 
         void append(std::string_view value);
         std::size_t start(std::size_t row) const { return row == 0 ? 0 : ends[row - 1] + 1; }
@@ -106,10 +109,31 @@ private:
         void clear();
     };
     enum class State { Empty, Building, Ready, Failed };
-    enum Flags : std::uint8_t { NoName = 1, NoParent = 2 };
+    enum Flags : std::uint8_t { NoName = 1, NoParent = 2, Refolded = 4 };
+    // A parent that is no row: an empty REL_KOD (the top level), or a code the table
+    // lacks, whose folded text m_orphans keeps.
+    enum Parent : std::int32_t { TopLevel = -1, Orphan = -2 };
+    // Rows of one side column kept for a few rows only, in row order.
+    struct Sparse {
+        std::vector<std::uint32_t> rows;
+        Arena values;
+
+        void append(std::uint32_t row, std::string_view value);
+        std::string_view of(int row) const;
+        std::size_t memoryBytes() const;
+        void clear();
+    };
 
     void read(Connection& connection, const QString& table);
-    void buildHash();
+    void reserve(std::size_t rows);
+    void addRow(std::size_t row, std::string_view code, std::string_view folded);
+    // The hash holds a row: half full at most, grown when the count read first was short.
+    void hashRow(int row);
+    // Parents are rows: a parent read before its code is resolved once all are read.
+    void setParent(std::size_t row, std::string_view folded);
+    void resolveParents();
+    // Is the row's parent this folded code (whose row is `codeRow`, -1 when absent)?
+    bool parentIs(int row, std::string_view code, int codeRow) const;
     int positionOfFolded(std::string_view folded) const;
     void clear();
     // Named rows holding the needle that the filter takes and `match` accepts.
@@ -123,14 +147,17 @@ private:
     template <typename Accept>
     std::vector<int> scan(const Arena& arena, const std::string& needle, Accept accept) const;
 
-    Arena m_codes; // as stored
     Arena m_foldedCodes;
-    Arena m_names;   // folded INTERPRET
-    Arena m_parents; // folded REL_KOD
-    std::vector<std::int32_t> m_levels;
-    std::vector<std::uint8_t> m_flags;
+    Sparse m_refolded;                    // the codes as stored, of rows whose folded code differs
+    Arena m_names;                        // folded INTERPRET
+    SystemVector<std::int32_t> m_parents; // the row of REL_KOD, or a Parent
+    Sparse m_orphans;                     // folded REL_KOD of Orphan rows
+    // Rows whose parent's code comes later in code order, while reading.
+    std::vector<std::pair<std::uint32_t, std::string>> m_pendingParents;
+    SystemVector<std::int32_t> m_levels;
+    SystemVector<std::uint8_t> m_flags;
     // Open addressing over the folded codes: row + 1, 0 for a free slot.
-    std::vector<std::uint32_t> m_hash;
+    SystemVector<std::uint32_t> m_hash;
     WordIndex m_words;
 
     std::thread m_thread;

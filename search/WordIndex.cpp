@@ -1,9 +1,11 @@
 #include "search/WordIndex.h"
 
+#include "core/DbError.h"
 #include "core/WordQuery.h"
 #include "core/WordStemmer.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zedo {
 
@@ -16,8 +18,11 @@ void WordIndex::reset(const QStringList& columns, std::size_t rows) {
 void WordIndex::clear() {
     m_columns.clear();
     m_rows = 0;
-    std::vector<std::string>().swap(m_words);
+    decltype(m_wordBytes)().swap(m_wordBytes);
+    decltype(m_wordEnds)().swap(m_wordEnds);
     std::vector<Postings>().swap(m_postings);
+    decltype(m_gaps)().swap(m_gaps);
+    decltype(m_starts)().swap(m_starts);
     decltype(m_ids)().swap(m_ids);
 }
 
@@ -25,9 +30,10 @@ std::uint32_t WordIndex::wordId(std::string_view word) {
     const auto found = m_ids.find(word);
     if (found != m_ids.end())
         return found->second;
-    const auto id = std::uint32_t(m_words.size());
-    m_words.emplace_back(word);
-    m_ids.emplace(m_words.back(), id);
+    const auto id = std::uint32_t(m_wordEnds.size());
+    m_wordBytes.append(word);
+    m_wordEnds.push_back(std::uint32_t(m_wordBytes.size()));
+    m_ids.emplace(std::string(word), id);
     m_postings.resize(m_postings.size() + std::size_t(m_columns.size()));
     return id;
 }
@@ -56,10 +62,24 @@ void WordIndex::add(std::size_t row, int column, std::string_view foldedText) {
 
 void WordIndex::finish() {
     decltype(m_ids)().swap(m_ids);
-    m_words.shrink_to_fit();
-    m_postings.shrink_to_fit();
-    for (Postings& p : m_postings)
-        p.gaps.shrink_to_fit();
+    m_wordBytes.shrink_to_fit();
+    m_wordEnds.shrink_to_fit();
+    std::size_t total = 0;
+    for (const Postings& p : m_postings)
+        total += p.gaps.size();
+    // Offsets are 32-bit: a classifier's words take far below 4 GB.
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        throw DbError(QStringLiteral("Классификатор слишком велик"));
+    decltype(m_gaps)().swap(m_gaps);
+    m_gaps.reserve(total);
+    m_starts.assign(1, 0);
+    m_starts.reserve(m_postings.size() + 1);
+    for (Postings& p : m_postings) {
+        m_gaps.insert(m_gaps.end(), p.gaps.begin(), p.gaps.end());
+        m_starts.push_back(std::uint32_t(m_gaps.size()));
+        std::vector<std::uint8_t>().swap(p.gaps);
+    }
+    std::vector<Postings>().swap(m_postings);
 }
 
 int WordIndex::columnOf(const QString& name) const {
@@ -72,11 +92,11 @@ int WordIndex::columnOf(const QString& name) const {
 }
 
 std::size_t WordIndex::memoryBytes() const {
-    std::size_t bytes = m_postings.capacity() * sizeof(Postings);
+    std::size_t bytes = m_postings.capacity() * sizeof(Postings) + m_gaps.capacity() +
+                        m_starts.capacity() * sizeof(std::uint32_t);
     for (const Postings& p : m_postings)
         bytes += p.gaps.capacity();
-    for (const std::string& w : m_words)
-        bytes += sizeof(std::string) + (w.capacity() > 15 ? w.capacity() : 0);
+    bytes += m_wordBytes.capacity() + m_wordEnds.capacity() * sizeof(std::uint32_t);
     return bytes;
 }
 
@@ -102,11 +122,15 @@ bool WordIndex::fits(std::string_view word, const Piece& piece) {
     return word.find(piece.text) != std::string_view::npos;
 }
 
-void WordIndex::markRows(const Postings& postings, RowFlags& rows) const {
+void WordIndex::markRows(std::size_t posting, RowFlags& rows) const {
+    if (posting + 1 >= m_starts.size())
+        return; // not finished: nothing to read yet
     std::uint64_t row = std::uint64_t(-1);
     std::uint64_t gap = 0;
     int shift = 0;
-    for (const std::uint8_t b : postings.gaps) {
+    const std::uint8_t* const end = m_gaps.data() + m_starts[posting + 1];
+    for (const std::uint8_t* at = m_gaps.data() + m_starts[posting]; at != end; ++at) {
+        const std::uint8_t b = *at;
         gap |= std::uint64_t(b & 0x7F) << shift;
         if (b & 0x80) {
             shift += 7;
@@ -123,9 +147,9 @@ template <typename Accept>
 void WordIndex::markWords(int column, Accept accept, RowFlags& rows) const {
     rows.resize(m_rows, 0);
     const std::size_t columns = std::size_t(m_columns.size());
-    for (std::size_t id = 0; id < m_words.size(); ++id) {
-        if (accept(m_words[id]))
-            markRows(m_postings[id * columns + std::size_t(column)], rows);
+    for (std::size_t id = 0; id < m_wordEnds.size(); ++id) {
+        if (accept(word(id)))
+            markRows(id * columns + std::size_t(column), rows);
     }
 }
 

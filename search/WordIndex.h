@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SystemMemory.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -34,12 +36,12 @@ public:
     // Adds the words of a folded text (textfold::foldUtf8) of one row; rows come in
     // ascending order.
     void add(std::size_t row, int column, std::string_view foldedText);
-    // Drops what only the building needed.
+    // Drops what only the building needed; the searches read what it leaves.
     void finish();
     void clear();
 
     std::size_t rowCount() const { return m_rows; }
-    std::size_t wordCount() const { return m_words.size(); }
+    std::size_t wordCount() const { return m_wordEnds.size(); }
     // The column's number, -1 when it is not indexed.
     int columnOf(const QString& name) const;
     std::size_t memoryBytes() const;
@@ -74,14 +76,27 @@ private:
     static bool fits(std::string_view word, const Piece& piece);
     // Flags the rows of every word the test accepts.
     template <typename Accept> void markWords(int column, Accept accept, RowFlags& rows) const;
-    void markRows(const Postings& postings, RowFlags& rows) const;
+    void markRows(std::size_t posting, RowFlags& rows) const;
     std::uint32_t wordId(std::string_view word);
 
     QStringList m_columns;
     std::size_t m_rows = 0;
-    std::vector<std::string> m_words;
-    // One entry per word and column: word * columns + column.
+    // The words back to back, word i ending at m_wordEnds[i]: no string of its own
+    // for each, which would stay scattered among the building's buffers.
+    SystemString m_wordBytes;
+    SystemVector<std::uint32_t> m_wordEnds;
+    std::string_view word(std::size_t id) const {
+        const std::size_t from = id == 0 ? 0 : m_wordEnds[id - 1];
+        return std::string_view(m_wordBytes.data() + from, m_wordEnds[id] - from);
+    }
+    // One entry per word and column: word * columns + column; building only.
     std::vector<Postings> m_postings;
+    // After finish, the gaps of every posting back to back, posting i at
+    // [m_starts[i], m_starts[i + 1]): one block rather than a buffer per word and
+    // column, so that no allocation's slack stays and the building's many small
+    // buffers all go back at once instead of leaving holes among what stays.
+    SystemVector<std::uint8_t> m_gaps;
+    SystemVector<std::uint32_t> m_starts;
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_ids; // building only
 };
 

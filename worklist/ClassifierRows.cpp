@@ -146,9 +146,9 @@ void ClassifierRows::remember(std::uint32_t row, std::string_view code) {
 }
 
 void ClassifierRows::rememberFolded(std::uint32_t row, bool ascii, std::uint64_t hash) {
-    m_index.push_back(Key{std::uint32_t(m_keys.size()), std::uint32_t(m_scratch.size()),
-                          prefixOf(m_scratch), ascii});
-    m_keys += m_scratch;
+    m_index.push_back(Key{prefixOf(m_scratch), std::uint32_t(m_keys.size()),
+                          std::uint32_t(m_scratch.size()), ascii});
+    m_keys.append(std::string_view(m_scratch));
     // Half full at most, so that probes stay short.
     if ((m_index.size()) * 2 > m_slots.size())
         grow();

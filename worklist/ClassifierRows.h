@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ResultSet.h"
+#include "core/SystemMemory.h"
 
 #include <QString>
 #include <QVariantList>
@@ -85,11 +86,12 @@ public:
     std::vector<std::int32_t> compact(const std::vector<const Rows*>& inUse);
 
 private:
+    // 16 bytes a held row: the ASCII flag shares the length's word.
     struct Key {
-        std::uint32_t offset;
-        std::uint32_t length;
         std::uint64_t prefix; // the first eight folded bytes, big-endian
-        bool ascii;
+        std::uint32_t offset;
+        std::uint32_t length : 31;
+        std::uint32_t ascii : 1;
     };
     static void fold(std::string_view code, std::string& out, bool& ascii);
     std::string_view keyOf(std::uint32_t row) const {
@@ -115,8 +117,8 @@ private:
     int m_codeColumn = -1;
     std::shared_ptr<RowStore> m_store;
     std::shared_ptr<const RowStore> m_constStore;
-    std::string m_keys;       // folded codes back to back
-    std::vector<Key> m_index; // by row
+    SystemString m_keys;       // folded codes back to back
+    SystemVector<Key> m_index; // by row
     // Open addressing of rows by folded code. A slot keeps part of its code's hash
     // too, so that a probe past other codes compares no keys: each would be a read
     // from memory far away.
@@ -126,7 +128,7 @@ private:
     };
     static constexpr Slot FreeSlot{-1, 0};
     static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
-    std::vector<Slot> m_slots;
+    SystemVector<Slot> m_slots;
     std::string m_scratch;
     // A batch of codes folded and hashed ahead of their look-ups (adoptHeld).
     struct Folded {

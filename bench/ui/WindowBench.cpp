@@ -1,6 +1,7 @@
 #include "bench/WindowBench.h"
 #include "bench/SavedListsBench.h"
 
+#include "bench/CodePool.h"
 #include "bench/Scenario.h"
 #include "core/ClassifierInfo.h"
 #include "core/Query.h"
@@ -30,7 +31,6 @@ const QString Table = classifierInfo(Classifier).TableName;
 // The context replace starts from the list and searches the word of the lines
 // without a window.
 const QString& Word = ContextWord;
-constexpr int MarkEvery = ContextMarkEvery;
 
 // What the user waits for after a key: the events the command left behind (layouts,
 // queued refills) handled, then the window's first paint, of what the command changed,
@@ -44,9 +44,9 @@ void settle(QWidget& window) {
 // The main window over the classifier, its platform and what the steps work on.
 class WindowRun {
 public:
-    WindowRun(TZanForm& form, FakePlatform& fake, Scenario& scenario)
+    WindowRun(TZanForm& form, FakePlatform& fake, const CodePool& allCodes, Scenario& scenario)
         : m_form(form), m_fake(fake), m_scenario(scenario),
-          m_suffix(QStringLiteral("_%1").arg(listSizeFor(scenario.size))) {}
+          m_suffix(QStringLiteral("_%1").arg(listSizeFor(scenario.size))), m_allCodes(allCodes) {}
 
     void readFixtures();
     void stepDown();
@@ -71,13 +71,12 @@ private:
     FakePlatform& m_fake;
     Scenario& m_scenario;
     const QString m_suffix;
-    QStringList m_allCodes;
+    const CodePool& m_allCodes;
     QString m_parent;
 };
 
 void WindowRun::readFixtures() {
     Query q(&in().session().ADOConnection1);
-    m_allCodes = column(q, QStringLiteral("SELECT K_O_D FROM %1 ORDER BY K_O_D").arg(Table));
     m_parent = widestBranch(q, Table);
     if (m_parent.isEmpty())
         throw Failure{QStringLiteral("window: no codes with children")};
@@ -136,7 +135,7 @@ void WindowRun::stepDown() {
     for (const int before : {0, marks}) {
         CodeSet parent;
         parent.AddCode(m_parent);
-        show(std::move(parent), before == 0 ? CodeSet() : spread(m_allCodes, marks, m_parent));
+        show(std::move(parent), before == 0 ? CodeSet() : m_allCodes.spread(marks, m_parent));
         if (!in().ADOQuery1()->locate(QStringLiteral("K_O_D"), m_parent, false))
             throw Failure{m_parent + QStringLiteral(": not in the window's list")};
         if (before == marks)
@@ -153,7 +152,7 @@ void WindowRun::stepDown() {
 }
 
 void WindowRun::markAllAndDelete() {
-    show(spread(m_allCodes, listSizeFor(m_scenario.size), QString()), CodeSet());
+    show(m_allCodes.spread(listSizeFor(m_scenario.size), QString()), CodeSet());
     repaint(QStringLiteral("window_repaint") + m_suffix);
     press(QStringLiteral("window_mark_all") + m_suffix, Qt::Key_Plus, Qt::KeypadModifier,
           QStringLiteral("mark_all") + m_suffix);
@@ -194,9 +193,7 @@ void WindowRun::namesPanel() {
 
 void WindowRun::contextReplace() {
     CodeSet unmarked, marked;
-    const QStringList codes = spread(m_allCodes, listSizeFor(m_scenario.size), QString()).codes();
-    for (qsizetype i = 0; i < codes.size(); ++i)
-        (i % MarkEvery == 0 ? marked : unmarked).AddCode(codes[i]);
+    contextStartSets(m_allCodes, listSizeFor(m_scenario.size), unmarked, marked);
     show(std::move(unmarked), std::move(marked));
     int found = 0;
     m_fake.onDialog = [&](QDialog* dialog) {
@@ -254,7 +251,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<ZedoApplication>(argc, argv);
 }
 
-void measureWindow(const QString& database, const QString& workFolder, Scenario& scenario) {
+void measureWindow(const QString& database, const CodePool& allCodes, const QString& workFolder,
+                   Scenario& scenario) {
     useDatabase(database);
     const QString before = QDir::currentPath();
     QDir::setCurrent(workFolder);
@@ -268,7 +266,7 @@ void measureWindow(const QString& database, const QString& workFolder, Scenario&
             throw Failure{QStringLiteral("window: the main window did not open")};
         inside(form).waitForNamesIndex();
         inside(form).SetUndoEnabled(true);
-        WindowRun run(form, fake, scenario);
+        WindowRun run(form, fake, allCodes, scenario);
         run.readFixtures();
         run.stepDown();
         run.markAllAndDelete();

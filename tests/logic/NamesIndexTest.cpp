@@ -19,7 +19,7 @@ const QString Table = QStringLiteral("OKVED");
 
 // Rows out of code order and in mixed letter case, names in both scripts with the
 // characters LIKE treats as wildcards, and a run of generated codes so that the
-// hash of codes sees more than a handful.
+// hash of codes sees more than a handful; their parent's code sorts after theirs.
 QByteArray classifierCsv() {
     QByteArray text = "K_O_D,INTERPRET,REL_KOD,NUM_UR,GROUP_NAME,ISKL\n"
                       "Z9,Прочее,,1,,\n"
@@ -49,6 +49,12 @@ protected:
         SettingsStore settings = inst->settings();
         Installer installer(settings, inst->dataDir());
         ASSERT_TRUE(installer.importClassifier(Table, csv, {})) << installer.error().toStdString();
+        // A row whose parent the table lacks: the import refuses one, a database
+        // written otherwise may hold it.
+        Connection db;
+        db.open(path(), Connection::Mode::ReadWrite, key());
+        db.exec(QStringLiteral("INSERT INTO OKVED (K_O_D, INTERPRET, REL_KOD, NUM_UR) "
+                               "VALUES ('D01', 'Вне разделов', 'Q', 2)"));
     }
     static void TearDownTestSuite() {
         delete inst;
@@ -148,6 +154,14 @@ TEST_F(NamesIndexTest, SubtreeFilters) {
         {"ёлки", F::children(QStringLiteral("A")), {"A02"}, "REL_KOD = ?", {"A"}},
         {"лес", F::children(QStringLiteral("A")), {"A01"}, "REL_KOD = ?", {"A"}},
         {"", F::children(QStringLiteral("A0")), {}, "REL_KOD = ?", {"A0"}},
+        {"", F::children(QStringLiteral("q")), {"D01"}, "REL_KOD = ?", {"q"}},
+        {"", F::children(QStringLiteral("D01")), {}, "REL_KOD = ?", {"D01"}},
+        {"отрасль", F::children(QString()), {"A", "B"}, "ifnull(REL_KOD, '') = ?", {""}},
+        {"группа 29",
+         F::children(QStringLiteral("z9")),
+         {"C290", "C291", "C292", "C293", "C294", "C295", "C296", "C297", "C298", "C299"},
+         "REL_KOD = ?",
+         {"z9"}},
         {"сосна",
          F::subtree(QStringLiteral("a02"), 3),
          {"A021", "A0211"},
@@ -213,7 +227,7 @@ TEST_F(NamesIndexTest, WordFormsTakeTheSameFilters) {
 }
 
 TEST_F(NamesIndexTest, CodesAreFoundByTheirFoldedText) {
-    ASSERT_EQ(index.size(), 308);
+    ASSERT_EQ(index.size(), 309);
     for (int r = 0; r < index.size(); ++r) {
         ASSERT_EQ(index.positionOf(index.code(r)), r);
         ASSERT_EQ(index.positionOf(index.code(r).toLower()), r);
