@@ -83,14 +83,10 @@ void RowStore::addBlock(std::size_t bytes) {
 }
 
 char* RowStore::allocate(std::size_t bytes) {
-    // Mapped one huge page larger, so that the bytes can start on a huge page: a
-    // block of megabytes filled at once is faulted in far faster so. The pages
-    // before the start are never touched and take no memory.
-    constexpr std::uintptr_t Huge = 2 << 20;
-    m_blocks.push_back(map<char>(bytes + Huge));
-    const auto mapped = reinterpret_cast<std::uintptr_t>(m_blocks.back().get());
-    char* start = reinterpret_cast<char*>((mapped + Huge - 1) & ~(Huge - 1));
-    adviseHugePages(start, bytes);
+    // Plain pages: asking for huge ones here made the kernel zero and gather 2 MB
+    // pages for every chunk read, three times the time of the read itself.
+    m_blocks.push_back(map<char>(std::max<std::size_t>(bytes, 1)));
+    char* start = m_blocks.back().get();
     m_heldOffset = addSpans(start, bytes);
     m_heldStart = start;
     m_heldBytes = bytes;
