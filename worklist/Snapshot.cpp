@@ -25,7 +25,9 @@ namespace {
 constexpr int RowsPerColumnVersion = 1;
 constexpr int FormatVersion = 2;
 const QString VersionTable = QStringLiteral("zedo_snapshot");
-const QString RowsTable = QStringLiteral("zedo_rows");
+// Also named to the blob interface, which takes the name as UTF-8.
+constexpr char RowsTableName[] = "zedo_rows";
+const QString RowsTable = QString::fromLatin1(RowsTableName);
 const QString ColumnsTable = QStringLiteral("zedo_columns");
 // Added beside the version rather than in a new format version: earlier builds
 // read such a file as before.
@@ -98,7 +100,7 @@ public:
         m_insert.reset();
         const int rc =
             m_blob ? sqlite3_blob_reopen(m_blob, number)
-                   : sqlite3_blob_open(m_db, "main", "zedo_rows", "rows", number, 1, &m_blob);
+                   : sqlite3_blob_open(m_db, "main", RowsTableName, "rows", number, 1, &m_blob);
         if (rc != SQLITE_OK)
             throw DbError(sqliteError(m_db));
         m_offset = 0;
@@ -403,8 +405,8 @@ void readChunks(Connection& db, const QStringList& expected, Snapshot::Sink& sin
     std::vector<RowStore::Value> row(std::size_t(columns.size()));
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const int rc = blob.blob ? sqlite3_blob_reopen(blob.blob, chunks[i])
-                                 : sqlite3_blob_open(handle, "main", "zedo_rows", "rows", chunks[i],
-                                                     0, &blob.blob);
+                                 : sqlite3_blob_open(handle, "main", RowsTableName, "rows",
+                                                     chunks[i], 0, &blob.blob);
         if (rc != SQLITE_OK)
             throw DbError(sqliteError(handle));
         const int size = sqlite3_blob_bytes(blob.blob);
