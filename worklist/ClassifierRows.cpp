@@ -235,27 +235,29 @@ char* ClassifierRows::allocate(std::size_t bytes) {
     return m_store->allocate(bytes);
 }
 
+void ClassifierRows::addToBatch(Batch& batch, std::string_view code, std::string& scratch) const {
+    bool ascii = true;
+    fold(code, scratch, ascii);
+    const std::uint64_t hash = hashOf(scratch);
+    batch.codes.push_back(
+        {std::uint32_t(batch.keys.size()), std::uint32_t(scratch.size()), hash, ascii});
+    batch.keys += scratch;
+    prefetchSlot(hash);
+}
+
 void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count, Rows& out) {
     const auto columns = std::size_t(m_store->columnCount());
     // Each code is folded and hashed once, and its slot asked for from memory before
     // any is looked up: the slots of the batch then arrive together, not one after
     // another, each a read from far away.
     m_batch.clear();
-    m_batchKeys.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const RowStore::Value& code = values[i * columns + std::size_t(m_codeColumn)];
-        bool ascii = true;
-        fold(std::string_view(code.data, std::size_t(code.length)), m_scratch, ascii);
-        const std::uint64_t hash = hashOf(m_scratch);
-        m_batch.push_back(
-            {std::uint32_t(m_batchKeys.size()), std::uint32_t(m_scratch.size()), hash, ascii});
-        m_batchKeys += m_scratch;
-        prefetchSlot(hash);
+        addToBatch(m_batch, std::string_view(code.data, std::size_t(code.length)), m_scratch);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const Folded& f = m_batch[i];
-        m_scratch.assign(m_batchKeys, f.offset, f.length);
-        const std::int32_t held = m_slots.empty() ? -1 : m_slots[slotOf(m_scratch, f.hash)].row;
+        const Folded& f = m_batch.codes[i];
+        const std::int32_t held = heldRow(m_batch.key(i), f.hash);
         if (held >= 0) {
             out.push_back(std::uint32_t(held));
             continue;
@@ -264,6 +266,7 @@ void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count,
         for (std::size_t c = 0; c < columns; ++c)
             m_store->appendHeld(row[c].data, row[c].length, row[c].null);
         const auto added = std::uint32_t(m_store->endRow());
+        m_scratch.assign(m_batch.key(i));
         rememberFolded(added, f.ascii, f.hash);
         out.push_back(added);
     }
@@ -272,27 +275,19 @@ void ClassifierRows::adoptHeld(const RowStore::Value* values, std::size_t count,
 QStringList ClassifierRows::notHeld(const CodeSet& codes) const {
     QStringList out;
     std::vector<std::string_view> batch;
-    std::vector<Folded> folded;
-    std::string keys;
-    std::string key;
+    Batch folded;
+    std::string scratch;
     const auto lookUp = [&] {
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            const std::string_view k(keys.data() + folded[i].offset, folded[i].length);
-            if (m_slots.empty() || m_slots[slotOf(k, folded[i].hash)].row < 0)
+            if (heldRow(folded.key(i), folded.codes[i].hash) < 0)
                 out << QString::fromUtf8(batch[i].data(), qsizetype(batch[i].size()));
         }
         batch.clear();
         folded.clear();
-        keys.clear();
     };
     codes.forEachUtf8([&](std::string_view code) {
-        bool ascii = true;
-        fold(code, key, ascii);
-        const std::uint64_t hash = hashOf(key);
         batch.push_back(code);
-        folded.push_back({std::uint32_t(keys.size()), std::uint32_t(key.size()), hash, ascii});
-        keys += key;
-        prefetchSlot(hash);
+        addToBatch(folded, code, scratch);
         if (batch.size() == BatchCodes)
             lookUp();
     });

@@ -130,15 +130,32 @@ private:
     static std::uint32_t tagOf(std::uint64_t hash) { return std::uint32_t(hash >> 32); }
     SystemVector<Slot> m_slots;
     std::string m_scratch;
-    // A batch of codes folded and hashed ahead of their look-ups (adoptHeld).
+    // Codes folded and hashed ahead of their look-ups, their slots asked for from
+    // memory, so that the slots of a batch arrive together (adoptHeld, notHeld).
     struct Folded {
-        std::uint32_t offset; // in m_batchKeys
+        std::uint32_t offset; // in keys
         std::uint32_t length;
         std::uint64_t hash;
         bool ascii;
     };
-    std::vector<Folded> m_batch;
-    std::string m_batchKeys;
+    struct Batch {
+        std::vector<Folded> codes;
+        std::string keys;
+        std::string_view key(std::size_t i) const {
+            return std::string_view(keys.data() + codes[i].offset, codes[i].length);
+        }
+        void clear() {
+            codes.clear();
+            keys.clear();
+        }
+    };
+    // Folds the code into `scratch`, adds it to the batch and asks for its slot.
+    void addToBatch(Batch& batch, std::string_view code, std::string& scratch) const;
+    // The held row of a folded code, -1 when none.
+    std::int32_t heldRow(std::string_view key, std::uint64_t hash) const {
+        return m_slots.empty() ? -1 : m_slots[slotOf(key, hash)].row;
+    }
+    Batch m_batch;
     static constexpr std::size_t BatchCodes = 64;
     std::size_t m_compactionFloor;
 };
